@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The desktop shell: opening an address with the user's default program and starting
+// another program. Tests install handlers that record the calls instead.
+namespace Desktop {
+
+// Hands url (an address or a "file://" path) to the desktop; returns a shell-style
+// result code: above 32 when the desktop accepted it, 32 or less when not.
+int shellOpen(const QString &url);
+
+// Starts program as a separate process without waiting for it; false when it cannot start.
+bool startProgram(const QString &program);
+
+using OpenHandler = std::function<int(const QString &)>;
+using StartHandler = std::function<bool(const QString &)>;
+void setOpenHandler(OpenHandler handler);
+void setStartHandler(StartHandler handler);
+
+} // namespace Desktop

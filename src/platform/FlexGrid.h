@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QTableWidget>
+
+#include <cstdint>
+#include <optional>
+
+// The result grid control: a table whose row 0 is a fixed header row and whose
+// column 0 is a fixed caption column, with the few operations the ranking run uses.
+// Widths are in twips; colours are Windows colour values (red in the lowest byte).
+class FlexGrid : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FlexGrid(QWidget *parent = nullptr);
+
+    // Sections between "|" become the header texts of row 0; a leading "^" centres a column.
+    void setFormatString(const QString &format);
+    void setColWidth(int col, std::int32_t twips);
+    void setRows(std::int32_t rows);
+    std::int32_t rows() const { return rowCount(); }
+    void addItem(const QString &text);
+
+    void setCol(std::int32_t col) { currentCol = col; }
+    void setRow(std::int32_t row) { currentRow = row; }
+    std::int32_t col() const { return currentCol; }
+    std::int32_t row() const { return currentRow; }
+    void setCellBackColor(std::uint32_t color);
+    // The colour a cell was given, or nothing when it keeps the grid's own background.
+    std::optional<std::uint32_t> cellBackColor(int row, int col) const;
+    QString textAt(int row, int col) const;
+
+    std::int32_t mouseRow() const { return lastMouseRow; }
+    std::int32_t mouseCol() const { return lastMouseCol; }
+
+    static QColor toQColor(std::uint32_t color);
+
+signals:
+    // The user clicked a cell; mouseRow() and mouseCol() name it.
+    void gridClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QTableWidgetItem *itemFor(int row, int col);
+    void styleFixedCell(QTableWidgetItem *item) const;
+
+    std::int32_t currentRow = 0;
+    std::int32_t currentCol = 0;
+    std::int32_t lastMouseRow = 0;
+    std::int32_t lastMouseCol = 0;
+    std::int32_t pressRow = -1;
+    std::int32_t pressCol = -1;
+};

@@ -1,0 +1,80 @@
+#include "run/RunState.h"
+
+namespace {
+
+struct EngineEntry {
+    const char *name;
+    const char *host;
+    std::array<const char *, kMaxPages> paths;
+};
+
+const std::array<EngineEntry, kEngineCount> kEngines = {{
+    {"Altavista.de", "www.altavista.de",
+     {"/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de",
+      "/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de&stq=10",
+      "/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de&stq=20",
+      "/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de&stq=30",
+      "/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de&stq=40"}},
+    {"Google.de", "www.google.de",
+     {"/search?q=##query##&hl=de&csr=",
+      "/search?q=##query##&hl=de&lr=&csr=&safe=off&start=10&sa=N",
+      "/search?q=##query##&hl=de&lr=&csr=&safe=off&start=20&sa=N",
+      "/search?q=##query##&hl=de&lr=&csr=&safe=off&start=30&sa=N",
+      "/search?q=##query##&hl=de&lr=&csr=&safe=off&start=40&sa=N"}},
+    {"Fireball.de", "www.fireball.de",
+     {"/fcgi/query.fcg?action=query&pg=express&action=query&pg=express&q=##query##&submit2=suchen&what=german_web",
+      "/fcgi/query.fcg?action=query&pg=express&fmt=d&r=&q=##query##&stq=11&d0=&d1=&what=german_web&qe=&qb=&hq=&dmn=alle",
+      "/fcgi/query.fcg?action=query&pg=express&fmt=d&r=&q=##query##&stq=21&d0=&d1=&what=german_web&qe=&qb=&hq=&dmn=alle",
+      "/fcgi/query.fcg?action=query&pg=express&fmt=d&r=&q=##query##&stq=31&d0=&d1=&what=german_web&qe=&qb=&hq=&dmn=alle",
+      "/fcgi/query.fcg?action=query&pg=express&fmt=d&r=&q=##query##&stq=41&d0=&d1=&what=german_web&qe=&qb=&hq=&dmn=alle"}},
+    {"Infoseek.de", "www.infoseek.de",
+     {"/seek/s.cgi?qt=##query##&sv=IS&col=all",
+      "/seek/s.cgi?sv=IS&col=all&qt=##query##&nh=10&st=11&rf=0&fs=",
+      "/seek/s.cgi?sv=IS&col=all&qt=##query##&nh=10&st=21&rf=0&fs=",
+      "/seek/s.cgi?sv=IS&col=all&qt=##query##&nh=10&st=31&rf=0&fs=",
+      "/seek/s.cgi?sv=IS&col=all&qt=##query##&nh=10&st=41&rf=0&fs="}},
+    {"Excite.de", "www.excite.de",
+     {"/search.gw?lang=de&look=excite_de&search=##query##&c=web.de",
+      "/search.gw?lang=de&look=excite%5Fde&search=##query##&c=web.de&start=10",
+      "/search.gw?lang=de&look=excite%5Fde&search=##query##&c=web.de&start=20",
+      "/search.gw?lang=de&look=excite%5Fde&search=##query##&c=web.de&start=30",
+      "/search.gw?lang=de&look=excite%5Fde&search=##query##&c=web.de&start=40"}},
+    {"Lycos.de", "www.lycos.de",
+     {"/cgi-bin/pursuit?matchmode=and&mtemp=main&etemp=error&query=##query##&cat=de_spkr",
+      "/cgi-bin/pursuit?matchmode=and&mtemp=main&etemp=error&query=##query##&cat=de_spkr&npl1=pq&sn=0&seed=0&s1=0&c1=3&p1=10&pn=57552&d1=0&pag=1&maxhits=10&cn=0",
+      "/cgi-bin/pursuit?matchmode=and&mtemp=main&etemp=error&query=##query##&cat=de_spkr&npl1=pq&sn=0&seed=0&s1=0&c1=3&p1=10&pn=57552&d1=0&pag=2&maxhits=10&cn=0",
+      "/cgi-bin/pursuit?matchmode=and&mtemp=main&etemp=error&query=##query##&cat=de_spkr&npl1=pq&sn=0&seed=0&s1=0&c1=3&p1=10&pn=55271&d1=0&pag=3&maxhits=10&cn=0",
+      "/cgi-bin/pursuit?matchmode=and&mtemp=main&etemp=error&query=##query##&cat=de_spkr&npl1=pq&sn=0&seed=0&s1=0&c1=3&p1=10&pn=55271&d1=0&pag=4&maxhits=10&cn=0"}},
+    {"Hotbot deutsch", "www.hotbot.de",
+     {"/result.html?query=##query##&bool=all&z=1111121111111111211&languagefield=any&numresult_field=10&description_field=full&uk=ww&hs=s",
+      "/result.html?query=##query##&numresults=10&fields=url%2C%20title%2C%20score%2C%20abstract%2C%20size%2C%20date&pure_query=##query##&languagefield_2=any&language_save=any&bool=all&z=1111121111111111211&languagefield=any&numresult_field=10&description_field=full&uk=ww&hs=s&firstresult=10",
+      "/result.html?query=##query##&numresults=10&fields=url%2C%20title%2C%20score%2C%20abstract%2C%20size%2C%20date&pure_query=##query##&languagefield_2=any&language_save=any&bool=all&z=1111121111111111211&languagefield=any&numresult_field=10&description_field=full&uk=ww&hs=s&firstresult=20",
+      "/result.html?query=##query##&numresults=10&fields=url%2C%20title%2C%20score%2C%20abstract%2C%20size%2C%20date&pure_query=##query##&languagefield_2=any&language_save=any&bool=all&z=1111121111111111211&languagefield=any&numresult_field=10&description_field=full&uk=ww&hs=s&firstresult=30",
+      "/result.html?query=##query##&numresults=10&fields=url%2C%20title%2C%20score%2C%20abstract%2C%20size%2C%20date&pure_query=##query##&languagefield_2=any&language_save=any&bool=all&z=1111121111111111211&languagefield=any&numresult_field=10&description_field=full&uk=ww&hs=s&firstresult=40"}},
+    {"Abacho", "www.abacho.de",
+     {"/index.cfm?q=##query##&country=de",
+      "/index.cfm?country=de&lang=de&q=##query##&offset=0023",
+      "/index.cfm?country=de&lang=de&q=##query##&offset=00230018",
+      "/index.cfm?country=de&lang=de&q=##query##&offset=002300180014",
+      "/index.cfm?country=de&lang=de&q=##query##&offset=0023001800140016"}},
+}};
+
+} // namespace
+
+void FillEngineCatalogue(RunState &state)
+{
+    for (int e = 1; e <= kEngineCount; ++e) {
+        const EngineEntry &entry = kEngines[e - 1];
+        auto &row = state.EngineTable[e];
+        const QString host = QString::fromLatin1(entry.host);
+        state.EngineHost[e] = host;
+        row[1] = QString::fromLatin1(entry.name);
+        for (int p = 1; p <= kMaxPages; ++p)
+            row[p + 1] =
+                QStringLiteral("http://") + host + QString::fromLatin1(entry.paths[p - 1]);
+    }
+    for (int e = 9; e <= 12; ++e) {
+        for (int r = 1; r <= 6; ++r)
+            state.EngineTable[e][r].clear();
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+#include "run/RunState.h"
+
+class FlexGrid;
+
+namespace CellColor {
+constexpr std::uint32_t White = 16777215;
+constexpr std::uint32_t Yellow = 65535;
+constexpr std::uint32_t Red = 255;
+constexpr std::uint32_t Green = 52224;
+constexpr std::uint32_t Grey = 10066329;
+} // namespace CellColor
+
+// Colours every job's cell from its marker or from whether its answer contains the
+// page address. Keeps each answer's verdict until the answer or the address changes,
+// so repainting during a run does not rescan every page.
+class GridPainter
+{
+public:
+    void PaintGrid(const RunState &state, FlexGrid &grid, const QString &address);
+
+    // The colour PaintGrid gives job's cell.
+    std::uint32_t colorFor(const RunState &state, int job, const QString &address);
+
+private:
+    struct Verdict {
+        std::uint64_t version = 0;
+        bool valid = false;
+        bool found = false;
+    };
+
+    void useAddress(const QString &address);
+
+    QString lastAddress;
+    QByteArray addressBytes;
+    bool addressEncodable = true;
+    bool addressKnown = false;
+    std::array<Verdict, kJobSlots> verdicts{};
+};

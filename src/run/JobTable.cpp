@@ -1,0 +1,55 @@
+#include "run/JobTable.h"
+
+#include "platform/FlexGrid.h"
+#include "platform/MsgBox.h"
+#include "run/QueryEncoding.h"
+#include "run/RunState.h"
+#include "run/RunView.h"
+
+std::optional<QString> PrepareRun(RunView &view, RunState &state)
+{
+    const QString term = view.queryText();
+    if (term.size() < 2) {
+        MsgBox::show(view.dialogParent(), kQueryTooShortMessage);
+        view.focusQuery();
+        return std::nullopt;
+    }
+    state.PagesPerEngine = view.pageIndex() + 1;
+    return EncodedQueryFor(term);
+}
+
+QString SubstituteQuery(const QString &urlTemplate, const QString &encodedQuery)
+{
+    // QString::replace scans forward and never rescans what it inserted.
+    return QString(urlTemplate).replace(QStringLiteral("##query##"), encodedQuery, Qt::CaseSensitive);
+}
+
+void BuildJobTable(RunView &view, RunState &state, const QString &encodedQuery)
+{
+    for (int e = 1; e <= kEngineCount; ++e)
+        state.EngineEnabled[e] = view.engineTicked(e) ? 1 : 0;
+
+    FlexGrid &grid = view.grid();
+    grid.setRows(1);
+    int row = 1;
+    for (int e = 1; e <= kEngineCount; ++e) {
+        if (state.EngineEnabled[e] > 0) {
+            state.EngineRow[e] = row++;
+            grid.addItem(state.EngineTable[e][1]);
+        }
+    }
+
+    int job = 1;
+    for (int p = 1; p <= state.PagesPerEngine; ++p) {
+        for (int e = 1; e <= kEngineCount; ++e) {
+            if (state.EngineEnabled[e] <= 0)
+                continue;
+            state.JobUrl[job] = SubstituteQuery(state.EngineTable[e][p + 1], encodedQuery);
+            state.setJobResult(job, QByteArray());
+            state.JobEngine[job] = e;
+            state.JobPage[job] = p;
+            ++job;
+        }
+    }
+    state.JobCount = job - 1;
+}

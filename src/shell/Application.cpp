@@ -1,0 +1,37 @@
+#include "shell/Application.h"
+
+#include "shell/AppInfo.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace Application {
+
+QIcon appIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/zelvano/icon16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/zelvano/icon32.png"), QSize(32, 32));
+    return icon;
+}
+
+void setUp(QApplication &app)
+{
+    QApplication::setApplicationName(AppInfo::AppTitle);
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.0.%3")
+                                            .arg(AppInfo::VersionMajor)
+                                            .arg(AppInfo::VersionMinor)
+                                            .arg(AppInfo::VersionRevision));
+    QApplication::setWindowIcon(appIcon());
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+} // namespace Application

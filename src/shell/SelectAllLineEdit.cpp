@@ -1,0 +1,9 @@
+#include "shell/SelectAllLineEdit.h"
+
+#include <QFocusEvent>
+
+void SelectAllLineEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    setSelection(0, static_cast<int>(text().size()));
+}

@@ -1,0 +1,343 @@
+#include "shell/frmZLV.h"
+
+#include "platform/FlexGrid.h"
+#include "shell/AppInfo.h"
+#include "shell/Application.h"
+#include "shell/ClickLabel.h"
+#include "shell/HyperJump.h"
+#include "shell/SelectAllLineEdit.h"
+#include "shell/Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+// The client area draws the etched line under the menu bar.
+class ClientArea : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawLine(0, 0, twips(8040), 0);
+        painter.setPen(Qt::white);
+        painter.drawLine(0, 1, twips(8040), 1);
+    }
+};
+
+struct EngineBoxSpec {
+    const char *name;
+    const char *text;
+    QRect geometry;
+};
+
+const std::array<EngineBoxSpec, kEngineCount> kEngineBoxes = {{
+    {"chkAltavistade", "Altavista.de", twipsRect(480, 1560, 1335, 195)},
+    {"chkGooglede", "Google.de", twipsRect(2280, 1560, 1335, 195)},
+    {"chkFireballde", "Fireball.de", twipsRect(3960, 1560, 1335, 195)},
+    {"chkInfoseekde", "Infoseek.de", twipsRect(5760, 1560, 1455, 255)},
+    {"chkExcitede", "Excite.de", twipsRect(480, 1920, 1455, 195)},
+    {"chkLycosde", "Lycos.de", twipsRect(2280, 1920, 1335, 195)},
+    {"chkHotbotde", "Hotbot deutsch", twipsRect(3960, 1920, 1575, 195)},
+    {"chkAbacho", "Abacho", twipsRect(5760, 1920, 1335, 195)},
+}};
+
+const QString kLinkToolTip = QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen");
+
+} // namespace
+
+frmZLV::frmZLV(QWidget *parent)
+    : QMainWindow(parent)
+    , driver(*this, state)
+{
+    setObjectName(QStringLiteral("frmZLV"));
+    setWindowTitle(AppInfo::AppTitle);
+    setWindowIcon(Application::appIcon());
+    buildControls();
+    buildMenus();
+    setUpTabOrder();
+    loadSequence();
+    // Fixed size: the window takes exactly the size of its menu bar, client area and status bar.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    txtURL->setFocus(Qt::OtherFocusReason);
+}
+
+frmZLV::~frmZLV() = default;
+
+void frmZLV::buildControls()
+{
+    auto *client = new ClientArea(this);
+    client->setObjectName(QStringLiteral("clientArea"));
+    client->setFixedSize(twips(8025), twips(6780));
+    setCentralWidget(client);
+
+    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setGeometry(geometry);
+    };
+
+    txtURL = new SelectAllLineEdit(QStringLiteral("http://"), client);
+    place(txtURL, "txtURL", twipsRect(360, 240, 4455, 285));
+    auto *label1 = new QLabel(QStringLiteral("URL"), client);
+    place(label1, "Label1", twipsRect(4920, 285, 495, 255));
+    butStart = new QPushButton(QStringLiteral("Start"), client);
+    place(butStart, "butStart", twipsRect(6000, 240, 1575, 375));
+    butStart->setDefault(true);
+
+    txtQuery = new SelectAllLineEdit(client);
+    place(txtQuery, "txtQuery", twipsRect(360, 720, 4455, 285));
+    auto *label2 = new QLabel(QStringLiteral("Suchbegriff"), client);
+    place(label2, "Label2", twipsRect(4920, 765, 975, 255));
+    butStop = new QPushButton(QStringLiteral("Stop"), client);
+    place(butStop, "butStop", twipsRect(6000, 720, 1575, 375));
+
+    auto *frmSumas = new QGroupBox(QStringLiteral("Diese Suchmaschinen abfragen"), client);
+    place(frmSumas, "frmSumas", twipsRect(360, 1200, 7215, 1215));
+    frmSumas->setFocusPolicy(Qt::NoFocus);
+    for (int e = 1; e <= kEngineCount; ++e) {
+        const EngineBoxSpec &spec = kEngineBoxes[e - 1];
+        auto *box = new QCheckBox(QString::fromLatin1(spec.text), client);
+        // Positions are relative to the client area, as designed; the group box only frames them.
+        place(box, spec.name, spec.geometry);
+        box->setChecked(true);
+        engineBoxes[e] = box;
+    }
+
+    comboAnzSeiten = new QComboBox(client);
+    place(comboAnzSeiten, "comboAnzSeiten", twipsRect(360, 2640, 1335, 315));
+    comboAnzSeiten->setEditable(false);
+    auto *lblAnzSeiten = new QLabel(QStringLiteral("je Suchmaschine abfragen"), client);
+    place(lblAnzSeiten, "lblAnzSeiten", twipsRect(1800, 2670, 2055, 255));
+
+    const std::array<QRect, kFetchSlots + 1> sinkGeometry = {
+        QRect(), twipsRect(5760, 2640, 615, 285), twipsRect(4920, 2640, 615, 285),
+        twipsRect(4080, 2640, 615, 285)};
+    for (int k = 1; k <= kFetchSlots; ++k) {
+        auto *sink = new QLineEdit(client);
+        place(sink, QStringLiteral("txtSock%1").arg(k).toLatin1().constData(), sinkGeometry[k]);
+        sink->setFocusPolicy(Qt::NoFocus);
+        sink->setVisible(false);
+        sockSinks[k] = sink;
+    }
+
+    gridOutput = new FlexGrid(client);
+    place(gridOutput, "gridOutput", twipsRect(360, 3120, 7215, 2295));
+    QFont gridFont(QStringLiteral("Arial"));
+    gridFont.setPointSizeF(8.25);
+    gridOutput->setFont(gridFont);
+    connect(gridOutput, &FlexGrid::gridClicked, this, &frmZLV::gridClicked);
+
+    imgZLV = new ClickLabel(client);
+    place(imgZLV, "imgZLV", twipsRect(1440, 5640, 5145, 630));
+    imgZLV->setFrameShape(QFrame::Box);
+    imgZLV->setLineWidth(1);
+    imgZLV->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    imgZLV->setPixmap(QPixmap(QStringLiteral(":/zelvano/banner.png")));
+    imgZLV->setToolTip(kLinkToolTip);
+    imgZLV->setCursor(Qt::PointingHandCursor);
+    connect(imgZLV, &ClickLabel::clicked, this, [] { HyperJump(homePageAddress()); });
+
+    lblZLV = new ClickLabel(AppInfo::MakerHost + QStringLiteral(" - alle Infos zur Optimierung Ihrer Website"),
+                            client);
+    place(lblZLV, "lblZLV", twipsRect(1485, 6360, 5055, 255));
+    QFont linkFont = lblZLV->font();
+    linkFont.setPointSizeF(8.25);
+    linkFont.setUnderline(true);
+    lblZLV->setFont(linkFont);
+    QPalette linkPalette = lblZLV->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lblZLV->setPalette(linkPalette);
+    lblZLV->setToolTip(kLinkToolTip);
+    lblZLV->setCursor(Qt::PointingHandCursor);
+    connect(lblZLV, &ClickLabel::clicked, this, [] { HyperJump(homePageAddress()); });
+
+    auto *sbrZLV = new QStatusBar(this);
+    sbrZLV->setObjectName(QStringLiteral("sbrZLV"));
+    sbrZLV->setSizeGripEnabled(false);
+    sbrZLV->setFixedSize(twips(8025), twips(270));
+    statusLabel = new QLabel(QStringLiteral("Bereit"), sbrZLV);
+    statusLabel->setObjectName(QStringLiteral("sbrZLVText"));
+    sbrZLV->addWidget(statusLabel, 1);
+    setStatusBar(sbrZLV);
+
+    connect(butStart, &QPushButton::clicked, this, [this] { driver.startClicked(); });
+    connect(butStop, &QPushButton::clicked, this, [this] { driver.stopClicked(); });
+
+    // Enter starts a run from the fields, the check boxes, the list and the grid, as the
+    // default button would in a dialog; a main window does not do that by itself.
+    for (QWidget *w : std::initializer_list<QWidget *>{txtURL, txtQuery, butStart, butStop, comboAnzSeiten,
+                                                       gridOutput})
+        w->installEventFilter(this);
+    for (int e = 1; e <= kEngineCount; ++e)
+        engineBoxes[e]->installEventFilter(this);
+}
+
+void frmZLV::buildMenus()
+{
+    QMenu *mnuDatei = menuBar()->addMenu(QStringLiteral("Datei"));
+    mnuDatei->setObjectName(QStringLiteral("mnuDatei"));
+    QAction *mnuEinstellungen = mnuDatei->addAction(QStringLiteral("Einstellungen ..."));
+    mnuEinstellungen->setObjectName(QStringLiteral("mnuEinstellungen"));
+    QAction *mnuBeenden = mnuDatei->addAction(QStringLiteral("Beenden"));
+    mnuBeenden->setObjectName(QStringLiteral("mnuBeenden"));
+
+    QMenu *mnuHilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    mnuHilfe->setObjectName(QStringLiteral("mnuHilfe"));
+    QAction *mnuInhalt = mnuHilfe->addAction(QStringLiteral("Inhalt"));
+    mnuInhalt->setObjectName(QStringLiteral("mnuInhalt"));
+    QAction *mnuUeberZLV = mnuHilfe->addAction(QStringLiteral("Über Zelvano"));
+    mnuUeberZLV->setObjectName(QStringLiteral("mnuUeberZLV"));
+
+    connect(mnuEinstellungen, &QAction::triggered, this, &frmZLV::openSettings);
+    connect(mnuBeenden, &QAction::triggered, this, &frmZLV::CloseMainWindow);
+    connect(mnuInhalt, &QAction::triggered, this, [] { HyperJump(helpAddress()); });
+    connect(mnuUeberZLV, &QAction::triggered, this, &frmZLV::openAbout);
+}
+
+void frmZLV::setUpTabOrder()
+{
+    QList<QWidget *> chain{txtURL, txtQuery, butStart};
+    for (int e = 1; e <= kEngineCount; ++e)
+        chain << engineBoxes[e];
+    chain << gridOutput << butStop << comboAnzSeiten;
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i], chain[i + 1]);
+}
+
+void frmZLV::loadSequence()
+{
+    // Settings file first; then grid and page list; then the catalogue.
+    setUpGridAndPageList();
+    FillEngineCatalogue(state);
+}
+
+void frmZLV::setUpGridAndPageList()
+{
+    gridOutput->setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
+    gridOutput->setColWidth(0, 3000);
+    for (int c = 1; c <= 5; ++c)
+        gridOutput->setColWidth(c, 400);
+    gridOutput->setColWidth(6, 2200);
+
+    comboAnzSeiten->addItems({QStringLiteral("1 Seite"), QStringLiteral("2 Seiten"), QStringLiteral("3 Seiten"),
+                              QStringLiteral("4 Seiten"), QStringLiteral("5 Seiten")});
+    comboAnzSeiten->setCurrentIndex(2);
+}
+
+QString frmZLV::homePageAddress()
+{
+    return AppInfo::makerAddress(QStringLiteral("?ref=tq072"));
+}
+
+QString frmZLV::helpAddress()
+{
+    return AppInfo::makerAddress(QStringLiteral("/software/hilfe/inhalt.htm"));
+}
+
+QString frmZLV::statusText() const
+{
+    return statusLabel->text();
+}
+
+QString frmZLV::queryText() const
+{
+    return txtQuery->text();
+}
+
+int frmZLV::pageIndex() const
+{
+    return comboAnzSeiten->currentIndex();
+}
+
+bool frmZLV::engineTicked(int engine) const
+{
+    return engineBoxes[engine]->isChecked();
+}
+
+QString frmZLV::addressText() const
+{
+    return txtURL->text();
+}
+
+void frmZLV::focusQuery()
+{
+    txtQuery->setFocus(Qt::OtherFocusReason);
+}
+
+void frmZLV::setStatusText(const QString &text)
+{
+    statusLabel->setText(text);
+}
+
+FlexGrid &frmZLV::grid()
+{
+    return *gridOutput;
+}
+
+QWidget *frmZLV::dialogParent()
+{
+    return closed ? nullptr : this;
+}
+
+void frmZLV::PaintGrid()
+{
+    painter.PaintGrid(state, *gridOutput, txtURL->text());
+}
+
+void frmZLV::CloseMainWindow()
+{
+    if (closed)
+        return;
+    closed = true;
+    driver.closeSlotSockets();
+    close();
+}
+
+void frmZLV::closeEvent(QCloseEvent *event)
+{
+    if (!closed) {
+        closed = true;
+        driver.closeSlotSockets();
+    }
+    event->accept();
+}
+
+bool frmZLV::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == comboAnzSeiten && comboAnzSeiten->view()->isVisible())
+                return QMainWindow::eventFilter(watched, event);
+            (watched == butStop ? butStop : butStart)->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmZLV::openSettings()
+{
+}
+
+void frmZLV::openAbout()
+{
+}
+
+void frmZLV::gridClicked()
+{
+}

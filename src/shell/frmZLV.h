@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+
+#include "run/GridPainter.h"
+#include "run/RunDriver.h"
+#include "run/RunState.h"
+#include "run/RunView.h"
+
+class ClickLabel;
+class FlexGrid;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SelectAllLineEdit;
+
+// The main window: input fields, engine choice, the result grid and the menus.
+// It owns all run state for the life of the program.
+class frmZLV : public QMainWindow, public RunView
+{
+    Q_OBJECT
+
+public:
+    explicit frmZLV(QWidget *parent = nullptr);
+    ~frmZLV() override;
+
+    RunState &runState() { return state; }
+    RunDriver &runDriver() { return driver; }
+    QString statusText() const;
+
+    // RunView
+    QString queryText() const override;
+    int pageIndex() const override;
+    bool engineTicked(int engine) const override;
+    QString addressText() const override;
+    void focusQuery() override;
+    void setStatusText(const QString &text) override;
+    FlexGrid &grid() override;
+    QWidget *dialogParent() override;
+    void PaintGrid() override;
+    void CloseMainWindow() override;
+    bool windowClosed() const override { return closed; }
+
+    static QString homePageAddress();
+    static QString helpAddress();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void setUpTabOrder();
+    void loadSequence();
+    void setUpGridAndPageList();
+
+    void openSettings();
+    void openAbout();
+    void gridClicked();
+
+    RunState state;
+    GridPainter painter;
+    RunDriver driver;
+    bool closed = false;
+
+    SelectAllLineEdit *txtURL = nullptr;
+    SelectAllLineEdit *txtQuery = nullptr;
+    QPushButton *butStart = nullptr;
+    QPushButton *butStop = nullptr;
+    std::array<QCheckBox *, kEngineCount + 1> engineBoxes{};
+    QComboBox *comboAnzSeiten = nullptr;
+    std::array<QLineEdit *, kFetchSlots + 1> sockSinks{};
+    FlexGrid *gridOutput = nullptr;
+    ClickLabel *imgZLV = nullptr;
+    ClickLabel *lblZLV = nullptr;
+    QLabel *statusLabel = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "platform/MsgBox.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <vector>
+
+// Answers message boxes and records every desktop call for the life of a test.
+class Seams
+{
+public:
+    Seams();
+    ~Seams();
+    Seams(const Seams &) = delete;
+    Seams &operator=(const Seams &) = delete;
+
+    // Answers given to the next Yes/No boxes in turn; when none is queued the answer is No.
+    void queueAnswer(MsgBox::Answer answer) { answers.push_back(answer); }
+
+    std::vector<MsgBox::Request> messages;
+    QStringList opened;   // addresses handed to the shell
+    QStringList started;  // programs started
+    int openResult = 42;
+    bool startResult = true;
+
+    // A fresh, empty program folder for the test.
+    QString folder() const { return programDir.path(); }
+
+private:
+    std::deque<MsgBox::Answer> answers;
+    QTemporaryDir programDir;
+};
