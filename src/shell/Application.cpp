@@ -3,6 +3,7 @@
 #include "shell/AppInfo.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -27,6 +28,10 @@ void setUp(QApplication &app)
                                             .arg(AppInfo::VersionRevision));
     QApplication::setWindowIcon(appIcon());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // The windows are laid out for a small dialog font of 8 points.
+    QFont dialogFont = QApplication::font();
+    dialogFont.setPointSizeF(8);
+    QApplication::setFont(dialogFont);
 
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "shell/Application.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
@@ -9,5 +11,6 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    Application::setUp(app);
     return RUN_ALL_TESTS();
 }

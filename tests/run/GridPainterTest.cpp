@@ -1,0 +1,109 @@
+#include "platform/FlexGrid.h"
+#include "run/GridPainter.h"
+#include "run/RunState.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Engines 2 and 5 enabled in rows 1 and 2, three pages each.
+class GridPainterTest : public ::testing::Test
+{
+protected:
+    RunState state;
+    FlexGrid grid;
+    GridPainter painter;
+
+    void SetUp() override
+    {
+        grid.setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
+        grid.addItem(QStringLiteral("Google.de"));
+        grid.addItem(QStringLiteral("Excite.de"));
+        state.EngineEnabled[2] = 1;
+        state.EngineEnabled[5] = 1;
+        state.EngineRow[2] = 1;
+        state.EngineRow[5] = 2;
+        state.PagesPerEngine = 3;
+        int j = 1;
+        for (int p = 1; p <= 3; ++p) {
+            for (int e : {2, 5}) {
+                state.JobEngine[j] = e;
+                state.JobPage[j] = p;
+                ++j;
+            }
+        }
+        state.JobCount = 6;
+    }
+
+    std::optional<std::uint32_t> colorAt(int job)
+    {
+        return grid.cellBackColor(state.EngineRow[state.JobEngine[job]], state.JobPage[job]);
+    }
+};
+
+TEST_F(GridPainterTest, ColoursEachMarkerAndVerdict)
+{
+    const QByteArray page = QByteArrayLiteral("HTTP/1.0 200 OK\r\nLocation: http://www.Example.de/\r\n\r\n<a href=\"http://www.kunde.de/\">");
+    struct Case {
+        QByteArray result;
+        QString address;
+        std::uint32_t color;
+    };
+    const Case cases[] = {
+        {QByteArray(), QStringLiteral("www.kunde.de"), CellColor::White},
+        {JobMarker::Waiting, QStringLiteral("s"), CellColor::Yellow},
+        {JobMarker::Timeout, QStringLiteral("TIMEOUT"), CellColor::Red},
+        {page, QStringLiteral("www.kunde.de"), CellColor::Green},
+        {page, QStringLiteral("www.andere.de"), CellColor::Grey},
+        {page, QString(), CellColor::Green},                              // the empty text occurs anywhere
+        {page, QStringLiteral("http://"), CellColor::Green},              // the initial field text
+        {page, QStringLiteral("www.example.de"), CellColor::Grey},        // case matters
+        {page, QStringLiteral("http://www.Example.de/"), CellColor::Green}, // headers count too
+        {QByteArrayLiteral("x m\xfcller.de y"), QStringLiteral("müller.de"), CellColor::Green}, // same code page
+        {QByteArrayLiteral("x ?.de y"), QStringLiteral("\u4e2d.de"), CellColor::Grey},         // not in the code page
+    };
+    for (const Case &c : cases) {
+        state.setJobResult(3, c.result);
+        painter.PaintGrid(state, grid, c.address);
+        EXPECT_EQ(colorAt(3), c.color) << c.result.left(20).constData() << " / " << c.address.toStdString();
+    }
+}
+
+TEST_F(GridPainterTest, PaintsOnlyTheRunsJobsAndFollowsAddressEdits)
+{
+    const QByteArray page = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.kunde.de");
+    for (int j = 1; j <= 6; ++j)
+        state.setJobResult(j, page);
+    state.setJobResult(6, JobMarker::Waiting);
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    for (int j = 1; j <= 5; ++j)
+        EXPECT_EQ(colorAt(j), CellColor::Green);
+    EXPECT_EQ(colorAt(6), CellColor::Yellow);
+    // Pages above the page count, the name column and the header stay unpainted.
+    for (int row = 0; row <= 2; ++row) {
+        for (int col : {0, 4, 5, 6})
+            EXPECT_FALSE(grid.cellBackColor(row, col).has_value());
+    }
+    // The last painted job is the current cell.
+    EXPECT_EQ(grid.row(), 2);
+    EXPECT_EQ(grid.col(), 3);
+
+    // The verdict follows the address and a changed answer.
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de/x"));
+    EXPECT_EQ(colorAt(1), CellColor::Grey);
+    state.setJobResult(1, page + "/x");
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de/x"));
+    EXPECT_EQ(colorAt(1), CellColor::Green);
+    EXPECT_EQ(colorAt(2), CellColor::Grey);
+}
+
+TEST_F(GridPainterTest, NoEnginePaintsNothing)
+{
+    state.JobCount = 0;
+    grid.setRows(1);
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    for (int col = 0; col <= 6; ++col)
+        EXPECT_FALSE(grid.cellBackColor(0, col).has_value());
+}
+
+} // namespace

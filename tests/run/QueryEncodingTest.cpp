@@ -1,0 +1,48 @@
+#include "run/QueryEncoding.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EncodingCase {
+    const char16_t *term;
+    const char16_t *encoded;      // after EncodeQuery
+    const char16_t *queryText;    // after the space replacement
+};
+
+void PrintTo(const EncodingCase &c, std::ostream *os)
+{
+    *os << QString::fromUtf16(c.term).toStdString();
+}
+
+class QueryEncodingTest : public ::testing::TestWithParam<EncodingCase>
+{
+};
+
+TEST_P(QueryEncodingTest, EncodesTheEightCharactersAndControlsOnly)
+{
+    const EncodingCase &c = GetParam();
+    const QString term = QString::fromUtf16(c.term);
+    EXPECT_EQ(EncodeQuery(term), QString::fromUtf16(c.encoded));
+    EXPECT_EQ(EncodedQueryFor(term), QString::fromUtf16(c.queryText));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QueryEncodingTest,
+    ::testing::Values(
+        EncodingCase{u"Haus+Garten Bau", u"Haus%2BGarten Bau", u"Haus%2BGarten+Bau"},
+        EncodingCase{u"Auto-Test 2.0", u"Auto%2DTest 2%2E0", u"Auto%2DTest+2%2E0"},
+        EncodingCase{u"Preis = 5?", u"Preis %3D 5%3F", u"Preis+%3D+5%3F"},
+        EncodingCase{u"100%", u"100%", u"100%"},
+        EncodingCase{u"Müller & Söhne", u"Müller %26 Söhne", u"Müller+%26+Söhne"},
+        EncodingCase{u"a*b@c", u"a%2Ab%40c", u"a%2Ab%40c"},
+        EncodingCase{u"+-&*.=?@", u"%2B%2D%26%2A%2E%3D%3F%40", u"%2B%2D%26%2A%2E%3D%3F%40"},
+        EncodingCase{u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß"},
+        EncodingCase{u"a  b", u"a  b", u"a++b"},
+        EncodingCase{u" ab ", u" ab ", u"+ab+"},
+        EncodingCase{u"", u"", u""},
+        // Control characters would break the request line.
+        EncodingCase{u"a\r\nHost: x", u"a%0D%0AHost: x", u"a%0D%0AHost:+x"},
+        EncodingCase{u"\t\x1f\x7f", u"%09%1F%7F", u"%09%1F%7F"}));
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "platform/FlexGrid.h"
+#include "shell/frmZLV.h"
+#include "support/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    Seams seams;
+    frmZLV window;
+
+    template <typename T = QWidget>
+    T *child(const char *name)
+    {
+        T *widget = window.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    void showActive()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QAction *action(const char *name) { return window.findChild<QAction *>(QString::fromLatin1(name)); }
+};
+
+TEST_F(MainWindowTest, ControlsStandWhereTheyAreDesigned)
+{
+    struct Placement {
+        const char *name;
+        int left, top, width, height;
+    };
+    const Placement placements[] = {
+        {"txtURL", 360, 240, 4455, 285},        {"Label1", 4920, 285, 495, 255},
+        {"butStart", 6000, 240, 1575, 375},     {"txtQuery", 360, 720, 4455, 285},
+        {"Label2", 4920, 765, 975, 255},        {"butStop", 6000, 720, 1575, 375},
+        {"frmSumas", 360, 1200, 7215, 1215},    {"chkAltavistade", 480, 1560, 1335, 195},
+        {"chkGooglede", 2280, 1560, 1335, 195}, {"chkFireballde", 3960, 1560, 1335, 195},
+        {"chkInfoseekde", 5760, 1560, 1455, 255}, {"chkExcitede", 480, 1920, 1455, 195},
+        {"chkLycosde", 2280, 1920, 1335, 195},  {"chkHotbotde", 3960, 1920, 1575, 195},
+        {"chkAbacho", 5760, 1920, 1335, 195},   {"comboAnzSeiten", 360, 2640, 1335, 315},
+        {"lblAnzSeiten", 1800, 2670, 2055, 255}, {"gridOutput", 360, 3120, 7215, 2295},
+        {"imgZLV", 1440, 5640, 5145, 630},      {"lblZLV", 1485, 6360, 5055, 255},
+    };
+    for (const Placement &p : placements) {
+        QWidget *w = child(p.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), QRect((p.left + 7) / 15, (p.top + 7) / 15, (p.width + 7) / 15, (p.height + 7) / 15))
+            << p.name;
+    }
+    showActive();
+    // Client area 8025 x 7050 twips under the menu bar, status bar included; not resizable.
+    const QWidget *client = window.centralWidget();
+    EXPECT_EQ(client->width() , 535);
+    EXPECT_EQ(client->height() + window.statusBar()->height(), 470);
+    EXPECT_EQ(window.statusBar()->objectName(), QStringLiteral("sbrZLV"));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zelvano Tavolin"));
+}
+
+TEST_F(MainWindowTest, StartsWithItsInitialContent)
+{
+    EXPECT_EQ(child<QLineEdit>("txtURL")->text(), QStringLiteral("http://"));
+    EXPECT_TRUE(child<QLineEdit>("txtQuery")->text().isEmpty());
+    EXPECT_EQ(window.statusText(), QStringLiteral("Bereit"));
+    for (const char *box : {"chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
+                            "chkLycosde", "chkHotbotde", "chkAbacho"})
+        EXPECT_TRUE(child<QCheckBox>(box)->isChecked()) << box;
+    auto *pages = child<QComboBox>("comboAnzSeiten");
+    ASSERT_EQ(pages->count(), 5);
+    EXPECT_EQ(pages->itemText(0), QStringLiteral("1 Seite"));
+    EXPECT_EQ(pages->itemText(4), QStringLiteral("5 Seiten"));
+    EXPECT_EQ(pages->currentText(), QStringLiteral("3 Seiten"));
+    EXPECT_EQ(child<QGroupBox>("frmSumas")->title(), QStringLiteral("Diese Suchmaschinen abfragen"));
+    EXPECT_EQ(child<QLabel>("lblZLV")->text(), QStringLiteral("www.zelvano.de - alle Infos zur Optimierung Ihrer Website"));
+    EXPECT_EQ(child<QLabel>("lblZLV")->toolTip(), QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen"));
+    EXPECT_EQ(child<QLabel>("imgZLV")->toolTip(), QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen"));
+    EXPECT_EQ(child<QLabel>("imgZLV")->pixmap().size(), QSize(339, 38));
+    EXPECT_TRUE(child<QPushButton>("butStart")->isDefault());
+    for (const char *sink : {"txtSock1", "txtSock2", "txtSock3"})
+        EXPECT_FALSE(child(sink)->isVisibleTo(&window)) << sink;
+
+    FlexGrid &grid = window.grid();
+    ASSERT_EQ(grid.columnCount(), 7);
+    EXPECT_EQ(grid.rows(), 1);
+    const QStringList headers{"Suchmaschine ", "1", "2", "3", "4", "5", " "};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(grid.textAt(0, c), headers[c]);
+    EXPECT_EQ(grid.columnWidth(0), 200);
+    EXPECT_EQ(grid.columnWidth(3), 27);
+    EXPECT_EQ(grid.columnWidth(6), 147);
+
+    QStringList menus;
+    for (QAction *a : window.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"Datei", "Hilfe"}));
+    EXPECT_EQ(action("mnuEinstellungen")->text(), QStringLiteral("Einstellungen ..."));
+    EXPECT_EQ(action("mnuBeenden")->text(), QStringLiteral("Beenden"));
+    EXPECT_EQ(action("mnuInhalt")->text(), QStringLiteral("Inhalt"));
+    EXPECT_EQ(action("mnuUeberZLV")->text(), QStringLiteral("Über Zelvano"));
+}
+
+TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
+{
+    child<QLineEdit>("txtQuery")->setText(QStringLiteral("Haus"));
+    showActive();
+    auto *url = child<QLineEdit>("txtURL");
+    EXPECT_EQ(QApplication::focusWidget(), url);
+    EXPECT_EQ(url->selectedText(), QStringLiteral("http://"));
+
+    const QStringList order{"txtQuery", "butStart", "chkAltavistade", "chkGooglede", "chkFireballde",
+                            "chkInfoseekde", "chkExcitede", "chkLycosde", "chkHotbotde", "chkAbacho",
+                            "gridOutput", "butStop", "comboAnzSeiten", "txtURL"};
+    for (const QString &name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), name);
+        if (name == QLatin1String("txtQuery")) {
+            EXPECT_EQ(child<QLineEdit>("txtQuery")->selectedText(), QStringLiteral("Haus"));
+        }
+    }
+    // Focus set by the program selects the whole text too.
+    child<QLineEdit>("txtQuery")->deselect();
+    window.focusQuery();
+    EXPECT_EQ(child<QLineEdit>("txtQuery")->selectedText(), QStringLiteral("Haus"));
+}
+
+TEST_F(MainWindowTest, EnterStartsARunFromFieldsAndCheckBoxes)
+{
+    for (const char *name : {"chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
+                             "chkLycosde", "chkHotbotde", "chkAbacho"})
+        child<QCheckBox>(name)->setChecked(false);
+    child<QLineEdit>("txtQuery")->setText(QStringLiteral("ab"));
+    showActive();
+    auto *pages = child<QComboBox>("comboAnzSeiten");
+    int expectedPages = 1;
+    for (const char *name : {"txtURL", "txtQuery", "chkAbacho", "butStart"}) {
+        pages->setCurrentIndex(expectedPages - 1);
+        QWidget *w = child(name);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(window.runState().PagesPerEngine, expectedPages) << name;
+        ++expectedPages;
+    }
+    // Escape does nothing.
+    QTest::keyClick(child("txtURL"), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, LinksAndHelpOpenTheMakersPages)
+{
+    showActive();
+    QTest::mouseClick(child("imgZLV"), Qt::LeftButton);
+    QTest::mouseClick(child("lblZLV"), Qt::LeftButton);
+    action("mnuInhalt")->trigger();
+    EXPECT_EQ(seams.opened, (QStringList{"http://www.zelvano.de?ref=tq072", "http://www.zelvano.de?ref=tq072",
+                                         "http://www.zelvano.de/software/hilfe/inhalt.htm"}));
+    EXPECT_TRUE(seams.messages.empty());
+}
+
+TEST_F(MainWindowTest, BeendenClosesTheWindowWithoutAsking)
+{
+    showActive();
+    action("mnuBeenden")->trigger();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.windowClosed());
+    EXPECT_TRUE(seams.messages.empty());
+}
+
+TEST_F(MainWindowTest, ClosingFromOutsideRunsTheCloseSequenceToo)
+{
+    showActive();
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(window.windowClosed());
+}
+
+// Saves a picture of the window for the README when ZLV_SCREENSHOT names a file.
+TEST_F(MainWindowTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("ZLV_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "set ZLV_SCREENSHOT to a file name to save a screenshot";
+    child<QLineEdit>("txtURL")->setText(QStringLiteral("http://www.kunde.de"));
+    child<QLineEdit>("txtQuery")->setText(QStringLiteral("Gartenbau Berlin"));
+    showActive();
+    ASSERT_TRUE(window.grab().save(target));
+}
+
+} // namespace
