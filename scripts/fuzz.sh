@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a while.
+# Usage: scripts/fuzz.sh [seconds per target, default 15]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-15}
+bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
+CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+cmake --build build-fuzz -j "$(nproc)"
+for target in build-fuzz/tests/fuzz/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="build-fuzz/corpus/$name"
+    mkdir -p "$corpus"
+    echo "== $name: ${seconds}s"
+    QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -print_final_stats=0 \
+        -close_fd_mask=3 "$corpus" tests/fuzz/seeds/"${name#fuzz_}" 2>/dev/null || {
+        echo "$name found a crash"; exit 1; }
+done
+echo "fuzzing: no crash"
