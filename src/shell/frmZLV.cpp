@@ -1,6 +1,8 @@
 #include "shell/frmZLV.h"
 
 #include "platform/FlexGrid.h"
+#include "settings/OptionsFile.h"
+#include "settings/frmEinstellungen.h"
 #include "shell/AppInfo.h"
 #include "shell/Application.h"
 #include "shell/ClickLabel.h"
@@ -221,6 +223,8 @@ void frmZLV::setUpTabOrder()
 void frmZLV::loadSequence()
 {
     // Settings file first; then grid and page list; then the catalogue.
+    // The window is not on screen yet, so a message stands on its own.
+    LoadOptions(state, nullptr);
     setUpGridAndPageList();
     FillEngineCatalogue(state);
 }
@@ -332,6 +336,8 @@ bool frmZLV::eventFilter(QObject *watched, QEvent *event)
 
 void frmZLV::openSettings()
 {
+    frmEinstellungen dialog(state, this);
+    dialog.exec();
 }
 
 void frmZLV::openAbout()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+struct RunState;
+
+// The three settings beside the program in "optionen.ini": a header comment, then the
+// timeout, the proxy host and the proxy port, one per line, in the 8-bit code page.
+namespace OptionsFile {
+
+inline const QByteArray Header = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!");
+constexpr std::int32_t DefaultSockTimeOut = 6000000;
+
+// What a file yields; a value that is missing or unusable stays empty.
+struct ParsedOptions {
+    std::optional<std::int32_t> SockTimeOut;
+    std::optional<QString> ProxyServer;
+    std::optional<QString> ProxyPort;
+};
+
+// Lines starting with "#" are comments; the first three other lines are the values.
+// Accepts CR LF and LF line ends.
+ParsedOptions parseOptions(const QByteArray &bytes);
+
+// The four-line form the program writes, every line closed by CR LF.
+QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);
+
+// The program folder followed directly by "/optionen.ini".
+QString path();
+
+// Replaces the file; false when it cannot be created or written.
+bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);
+
+} // namespace OptionsFile
+
+// Sets the defaults, then takes what the options file holds; without a file, tells the
+// user and creates one with the defaults. A file that cannot be read is reported the
+// same way and left as it is.
+void LoadOptions(RunState &state, QWidget *messageParent = nullptr);

@@ -1,0 +1,119 @@
+#include "settings/frmEinstellungen.h"
+
+#include "platform/MsgBox.h"
+#include "run/RunState.h"
+#include "settings/OptionsFile.h"
+#include "shell/SelectAllLineEdit.h"
+#include "shell/Twips.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+struct TimeoutEntry {
+    const char *text;
+    std::int32_t value;
+};
+
+const std::array<TimeoutEntry, 5> kTimeouts = {{
+    {"sehr kurz (LAN)", 1000000},
+    {"kurz (DSL)", 2000000},
+    {"normal (ISDN)", 4000000},
+    {"lang (Modem)", 6000000},
+    {"sehr lang (langsames Modem)", 8000000},
+}};
+constexpr int kFallbackEntry = 2;
+
+} // namespace
+
+frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , state(runState)
+{
+    setObjectName(QStringLiteral("frmEinstellungen"));
+    setWindowTitle(QStringLiteral("Tavolin Einstellungen"));
+    setFixedSize(twips(6000), twips(1905));
+    move(twips(2760), twips(3750));
+
+    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setGeometry(geometry);
+    };
+
+    txtProxy = new SelectAllLineEdit(this);
+    place(txtProxy, "txtProxy", twipsRect(1080, 120, 3255, 285));
+    txtPort = new SelectAllLineEdit(this);
+    place(txtPort, "txtPort", twipsRect(1080, 480, 855, 285));
+    comboTimeout = new QComboBox(this);
+    place(comboTimeout, "comboTimeout", twipsRect(120, 1320, 2775, 315));
+    comboTimeout->setEditable(false);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    place(OKButton, "OKButton", twipsRect(4680, 120, 1215, 375));
+    CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
+    place(CancelButton, "CancelButton", twipsRect(4680, 600, 1215, 375));
+    // Neither button answers Enter; a dialog would otherwise make the focused one the default.
+    OKButton->setAutoDefault(false);
+    CancelButton->setAutoDefault(false);
+    auto *lblTimeout = new QLabel(QStringLiteral("Timeout einstellen"), this);
+    place(lblTimeout, "lblTimeout", twipsRect(3000, 1395, 1455, 255));
+    auto *lblProxy = new QLabel(QStringLiteral("Proxyserver"), this);
+    place(lblProxy, "lblProxy", twipsRect(120, 135, 975, 255));
+    auto *lblPort = new QLabel(QStringLiteral("Port"), this);
+    place(lblPort, "lblPort", twipsRect(120, 480, 375, 255));
+
+    setTabOrder(txtProxy, txtPort);
+    setTabOrder(txtPort, comboTimeout);
+    setTabOrder(comboTimeout, OKButton);
+    setTabOrder(OKButton, CancelButton);
+
+    for (const TimeoutEntry &entry : kTimeouts)
+        comboTimeout->addItem(QString::fromLatin1(entry.text), QVariant::fromValue<int>(entry.value));
+    comboTimeout->setCurrentIndex(kFallbackEntry);
+    for (int i = 0; i < static_cast<int>(kTimeouts.size()); ++i) {
+        if (state.SockTimeOut == kTimeouts[static_cast<size_t>(i)].value)
+            comboTimeout->setCurrentIndex(i);
+    }
+    txtProxy->setText(state.ProxyServer);
+    txtPort->setText(state.ProxyPort);
+    txtProxy->setFocus(Qt::OtherFocusReason);
+
+    connect(OKButton, &QPushButton::clicked, this, &frmEinstellungen::okClicked);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmEinstellungen::Save_Options()
+{
+    return OptionsFile::save(comboTimeout->currentData().toInt(), txtProxy->text(), txtPort->text());
+}
+
+void frmEinstellungen::okClicked()
+{
+    state.ProxyServer = txtProxy->text();
+    state.ProxyPort = txtPort->text();
+    state.SockTimeOut = comboTimeout->currentData().toInt();
+    // The new settings are in force either way; the user must know they will not outlive the program.
+    if (!Save_Options())
+        MsgBox::show(this, QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
+    accept();
+}
+
+void frmEinstellungen::keyPressEvent(QKeyEvent *event)
+{
+    // Enter and Escape press no button and do not close the dialog.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,297 @@
+#include "platform/ProgramFolder.h"
+#include "run/RunState.h"
+#include "settings/OptionsFile.h"
+#include "settings/frmEinstellungen.h"
+#include "shell/AppInfo.h"
+#include "shell/frmZLV.h"
+#include "support/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QByteArray kHeader = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n");
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+bool waitFor(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class SettingsDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        state.SockTimeOut = 6000000;
+        state.ProxyServer = QStringLiteral("proxy.local");
+        state.ProxyPort = QStringLiteral("8080");
+    }
+
+    // Shows the dialog as the user gets it: active, focus in its first box.
+    void open()
+    {
+        dialog = std::make_unique<frmEinstellungen>(state);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        ASSERT_TRUE(waitFor([this] { return proxy()->hasFocus(); }));
+    }
+
+    template <typename T>
+    T *child(const char *name)
+    {
+        T *widget = dialog->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit *proxy() { return child<QLineEdit>("txtProxy"); }
+    QLineEdit *port() { return child<QLineEdit>("txtPort"); }
+    QComboBox *combo() { return child<QComboBox>("comboTimeout"); }
+    QPushButton *ok() { return child<QPushButton>("OKButton"); }
+    QPushButton *cancel() { return child<QPushButton>("CancelButton"); }
+
+    Seams seams;
+    RunState state;
+    std::unique_ptr<frmEinstellungen> dialog;
+};
+
+TEST_F(SettingsDialog, OpensWithTheCurrentSettingsAndTheHostSelected)
+{
+    open();
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("frmEinstellungen"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tavolin Einstellungen"));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_EQ(dialog->size(), QSize(400, 127));
+    EXPECT_EQ(proxy()->text(), QStringLiteral("proxy.local"));
+    EXPECT_EQ(proxy()->selectedText(), QStringLiteral("proxy.local"));
+    EXPECT_EQ(port()->text(), QStringLiteral("8080"));
+    EXPECT_EQ(ok()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(cancel()->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(child<QLabel>("lblTimeout")->text(), QStringLiteral("Timeout einstellen"));
+    EXPECT_EQ(child<QLabel>("lblProxy")->text(), QStringLiteral("Proxyserver"));
+    EXPECT_EQ(child<QLabel>("lblPort")->text(), QStringLiteral("Port"));
+
+    QStringList texts;
+    QList<int> values;
+    for (int i = 0; i < combo()->count(); ++i) {
+        texts << combo()->itemText(i);
+        values << combo()->itemData(i).toInt();
+    }
+    EXPECT_EQ(texts, QStringList({"sehr kurz (LAN)", "kurz (DSL)", "normal (ISDN)", "lang (Modem)",
+                                  "sehr lang (langsames Modem)"}));
+    EXPECT_EQ(values, QList<int>({1000000, 2000000, 4000000, 6000000, 8000000}));
+    EXPECT_FALSE(combo()->isEditable());
+
+    // Tab order: the two boxes, the list, OK, Abbrechen, and round again.
+    QStringList order;
+    for (int i = 0; i < 6; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, QStringList({"txtProxy", "txtPort", "comboTimeout", "OKButton", "CancelButton", "txtProxy"}));
+}
+
+TEST_F(SettingsDialog, PreselectsTheEntryOfTheTimeout)
+{
+    const struct {
+        std::int32_t timeout;
+        int entry;
+    } rows[] = {{1000000, 0}, {2000000, 1}, {4000000, 2}, {6000000, 3}, {8000000, 4}, {1234567, 2}, {0, 2}};
+    for (const auto &row : rows) {
+        state.SockTimeOut = row.timeout;
+        frmEinstellungen fresh(state);
+        EXPECT_EQ(fresh.findChild<QComboBox *>(QStringLiteral("comboTimeout"))->currentIndex(), row.entry)
+            << row.timeout;
+    }
+    state.SockTimeOut = 6000000;
+    frmEinstellungen defaults(state);
+    EXPECT_EQ(defaults.findChild<QComboBox *>(QStringLiteral("comboTimeout"))->currentText(),
+              QStringLiteral("lang (Modem)"));
+}
+
+TEST_F(SettingsDialog, OkWithAnUnknownTimeoutStoresTheFallbackEntry)
+{
+    state.SockTimeOut = 1234567;
+    open();
+    EXPECT_EQ(combo()->currentText(), QStringLiteral("normal (ISDN)"));
+    ok()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(state.SockTimeOut, 4000000);
+    EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "4000000\r\nproxy.local\r\n8080\r\n");
+    EXPECT_TRUE(seams.messages.empty());
+}
+
+TEST_F(SettingsDialog, OkRewritesAHandEditedFileInTheFourLineForm)
+{
+    writeFile(OptionsFile::path(), "#own\n8000000\n#c\nhost.a\n81\nextra\n#more\n");
+    LoadOptions(state);
+    open();
+    ok()->click();
+    EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "8000000\r\nhost.a\r\n81\r\n");
+    EXPECT_EQ(state.SockTimeOut, 8000000);
+    EXPECT_EQ(state.ProxyServer, QStringLiteral("host.a"));
+    EXPECT_EQ(state.ProxyPort, QStringLiteral("81"));
+}
+
+TEST_F(SettingsDialog, OkStoresEditedValuesAndWritesTheCodePage)
+{
+    open();
+    // Typing replaces the selected host; QTest types ASCII only, so the umlaut is sent by hand.
+    QTest::keyClicks(proxy(), QStringLiteral("m"));
+    QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_Udiaeresis, Qt::NoModifier, QStringLiteral(u"\u00fc"));
+    QApplication::sendEvent(proxy(), &umlaut);
+    QTest::keyClicks(proxy(), QStringLiteral("ller-proxy"));
+    QTest::keyClick(proxy(), Qt::Key_Tab);
+    QTest::keyClicks(port(), QStringLiteral("3128"));
+    combo()->setCurrentIndex(0);
+    ok()->click();
+    EXPECT_EQ(state.ProxyServer, QStringLiteral(u"m\u00fcller-proxy"));
+    EXPECT_EQ(state.ProxyPort, QStringLiteral("3128"));
+    EXPECT_EQ(state.SockTimeOut, 1000000);
+    EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "1000000\r\nm\xfcller-proxy\r\n3128\r\n");
+}
+
+TEST_F(SettingsDialog, TabIntoThePortSelectsItsText)
+{
+    open();
+    QTest::keyClick(proxy(), Qt::Key_Tab);
+    ASSERT_TRUE(port()->hasFocus());
+    EXPECT_EQ(port()->selectedText(), QStringLiteral("8080"));
+    QTest::keyClicks(port(), QStringLiteral("3128"));
+    EXPECT_EQ(port()->text(), QStringLiteral("3128"));
+}
+
+TEST_F(SettingsDialog, CancelAndTheCloseBoxChangeNothing)
+{
+    const QByteArray file = kHeader + "6000000\r\nproxy.local\r\n8080\r\n";
+    for (const bool closeBox : {false, true}) {
+        writeFile(OptionsFile::path(), file);
+        open();
+        QTest::keyClicks(proxy(), QStringLiteral("other"));
+        port()->setText(QStringLiteral("1"));
+        combo()->setCurrentIndex(0);
+        if (closeBox)
+            dialog->close();
+        else
+            cancel()->click();
+        EXPECT_EQ(dialog->result(), QDialog::Rejected) << closeBox;
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(state.SockTimeOut, 6000000);
+        EXPECT_EQ(state.ProxyServer, QStringLiteral("proxy.local"));
+        EXPECT_EQ(state.ProxyPort, QStringLiteral("8080"));
+        EXPECT_EQ(readFile(OptionsFile::path()), file);
+    }
+}
+
+TEST_F(SettingsDialog, EnterAndEscapeDoNothing)
+{
+    open();
+    const char *focusOn[] = {"txtProxy", "txtPort", "comboTimeout", "OKButton", "CancelButton"};
+    for (const char *name : focusOn) {
+        QWidget *target = child<QWidget>(name);
+        target->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(target, key);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible()) << name;
+    }
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_FALSE(QFile::exists(OptionsFile::path()));
+    EXPECT_EQ(state.SockTimeOut, 6000000);
+}
+
+TEST_F(SettingsDialog, OkInAFolderThatTakesNoFileKeepsTheSettingsAndSaysSo)
+{
+    const QString blocker = seams.folder() + QStringLiteral("/blocker");
+    writeFile(blocker, "x");
+    ProgramFolder::setOverride(blocker + QStringLiteral("/sub"));
+    open();
+    port()->setText(QStringLiteral("3128"));
+    combo()->setCurrentIndex(1);
+    ok()->click();
+    EXPECT_EQ(state.ProxyPort, QStringLiteral("3128"));
+    EXPECT_EQ(state.SockTimeOut, 2000000);
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
+    EXPECT_EQ(seams.messages[0].title, AppInfo::AppTitle);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST(SettingsMenu, OpensTheDialogModallyAndTheNewProxyIsInForce)
+{
+    Seams seams;
+    frmZLV window;
+    seams.messages.clear();
+    window.show();
+    auto *menuEntry = window.findChild<QAction *>(QStringLiteral("mnuEinstellungen"));
+    ASSERT_NE(menuEntry, nullptr);
+
+    int openings = 0;
+    QString shownHost;
+    auto answer = [&](const QString &host) {
+        // Runs inside the dialog's own event loop.
+        QTimer::singleShot(0, [&, host] {
+            auto *dialog = qobject_cast<frmEinstellungen *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++openings;
+            auto *proxy = dialog->findChild<QLineEdit *>(QStringLiteral("txtProxy"));
+            shownHost = proxy->text();
+            proxy->setText(host);
+            dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        });
+    };
+
+    answer(QStringLiteral("proxy.one"));
+    menuEntry->trigger();
+    EXPECT_EQ(openings, 1);
+    EXPECT_EQ(window.runState().ProxyServer, QStringLiteral("proxy.one"));
+
+    // Opened afresh: it shows what the last OK stored.
+    answer(QStringLiteral("proxy.two"));
+    menuEntry->trigger();
+    EXPECT_EQ(openings, 2);
+    EXPECT_EQ(shownHost, QStringLiteral("proxy.one"));
+    EXPECT_EQ(window.runState().ProxyServer, QStringLiteral("proxy.two"));
+    EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "6000000\r\nproxy.two\r\n\r\n");
+    EXPECT_TRUE(seams.messages.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
