@@ -21,6 +21,9 @@ namespace {
 class MainWindowTest : public ::testing::Test
 {
 protected:
+    // Only what happens after the first start's options message counts.
+    MainWindowTest() { seams.messages.clear(); }
+
     Seams seams;
     frmZLV window;
 
