@@ -4,6 +4,7 @@
 #include "shell/AppInfo.h"
 #include "shell/Application.h"
 #include "shell/ClickLabel.h"
+#include "shell/frmAbout.h"
 #include "shell/HyperJump.h"
 #include "shell/SelectAllLineEdit.h"
 #include "shell/Twips.h"
@@ -304,6 +305,7 @@ void frmZLV::CloseMainWindow()
         return;
     closed = true;
     driver.closeSlotSockets();
+    viewer.DeleteSavedPages();
     close();
 }
 
@@ -312,6 +314,7 @@ void frmZLV::closeEvent(QCloseEvent *event)
     if (!closed) {
         closed = true;
         driver.closeSlotSockets();
+        viewer.DeleteSavedPages();
     }
     event->accept();
 }
@@ -336,8 +339,11 @@ void frmZLV::openSettings()
 
 void frmZLV::openAbout()
 {
+    frmAbout dialog(this);
+    dialog.exec();
 }
 
 void frmZLV::gridClicked()
 {
+    viewer.cellClicked(state, gridOutput->mouseRow(), gridOutput->mouseCol(), dialogParent());
 }
