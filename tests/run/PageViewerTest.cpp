@@ -58,6 +58,11 @@ struct ClickCase {
     QString message;   // empty: the page is saved and opened
 };
 
+void PrintTo(const ClickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PageViewerClickTest : public PageViewerTest, public ::testing::WithParamInterface<ClickCase>
 {
 };

@@ -11,6 +11,11 @@ struct ReplyCase {
     bool differs; // only read when there is a version
 };
 
+void PrintTo(const ReplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const QByteArray kHeaders = QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
 
 class UpdateReplyTest : public ::testing::TestWithParam<ReplyCase>

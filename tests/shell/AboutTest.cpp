@@ -111,6 +111,11 @@ struct SysInfoCase {
     bool expectMessage;
 };
 
+void PrintTo(const SysInfoCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SysInfoTest : public ::testing::TestWithParam<SysInfoCase>
 {
 protected:
@@ -206,6 +211,11 @@ struct KeyValueCase {
     bool found;
     QString value;
 };
+
+void PrintTo(const KeyValueCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GetKeyValueTest : public ::testing::TestWithParam<KeyValueCase>
 {
