@@ -52,7 +52,7 @@ void fillDefaults()
     Store &s = store();
     s.keys.clear();
     s.filled = true;
-    // Common system-information programs of the Linux desktops, most specific first.
+    // Common system-information programs of the Linux desktops, in order of preference.
     for (const char *name : {"hardinfo", "hardinfo2", "kinfocenter", "gnome-system-monitor"}) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!program.isEmpty()) {
