@@ -6,6 +6,7 @@
 #include "shell/AppInfo.h"
 #include "shell/Application.h"
 #include "shell/ClickLabel.h"
+#include "shell/frmAbout.h"
 #include "shell/HyperJump.h"
 #include "shell/SelectAllLineEdit.h"
 #include "shell/Twips.h"
@@ -308,6 +309,7 @@ void frmZLV::CloseMainWindow()
         return;
     closed = true;
     driver.closeSlotSockets();
+    viewer.DeleteSavedPages();
     close();
 }
 
@@ -316,6 +318,7 @@ void frmZLV::closeEvent(QCloseEvent *event)
     if (!closed) {
         closed = true;
         driver.closeSlotSockets();
+        viewer.DeleteSavedPages();
     }
     event->accept();
 }
@@ -342,8 +345,11 @@ void frmZLV::openSettings()
 
 void frmZLV::openAbout()
 {
+    frmAbout dialog(this);
+    dialog.exec();
 }
 
 void frmZLV::gridClicked()
 {
+    viewer.cellClicked(state, gridOutput->mouseRow(), gridOutput->mouseCol(), dialogParent());
 }

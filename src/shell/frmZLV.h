@@ -5,6 +5,7 @@
 #include <array>
 
 #include "run/GridPainter.h"
+#include "run/PageViewer.h"
 #include "run/RunDriver.h"
 #include "run/RunState.h"
 #include "run/RunView.h"
@@ -30,6 +31,7 @@ public:
 
     RunState &runState() { return state; }
     RunDriver &runDriver() { return driver; }
+    PageViewer &pageViewer() { return viewer; }
     QString statusText() const;
 
     // RunView
@@ -66,6 +68,7 @@ private:
     RunState state;
     GridPainter painter;
     RunDriver driver;
+    PageViewer viewer;
     bool closed = false;
 
     SelectAllLineEdit *txtURL = nullptr;

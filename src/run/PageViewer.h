@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+struct RunState;
+
+inline const QString kPageWaitMessage = QStringLiteral("Bitte warten. Seite wurde noch nicht übertragen.");
+inline const QString kPageUnusableMessage = QStringLiteral("Timeout oder fehlerhafte Antwort erhalten.");
+inline const QString kPageNotSavedMessage = QStringLiteral("Die Seite konnte nicht gespeichert werden.");
+
+// Shows the answer behind a result grid cell in the browser, by way of a numbered
+// HTML file in the program's folder, and removes those files again at the end.
+class PageViewer
+{
+public:
+    // Answers shorter than this many bytes are not worth showing.
+    static constexpr int kMinimumPageSize = 101;
+
+    // The job whose cell is at (row, col), or 0 when the cell belongs to no job.
+    static int jobAt(const RunState &state, int row, int col);
+
+    // The click on cell (row, col): saves and opens the job's answer, or says why not.
+    void cellClicked(const RunState &state, int row, int col, QWidget *dialogParent);
+
+    // Deletes the pages saved in this program run, and only those.
+    void DeleteSavedPages();
+
+    const QStringList &savedPages() const { return saved; }
+
+private:
+    QStringList saved;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reading the maker's update info reply: its body begins with "major.minor." and the
+// text before the second "." names the current release.
+namespace UpdateReply {
+
+// The body of a whole reply: what follows the first blank line (CR LF CR LF), or,
+// when there is none, everything from the fourth byte on.
+QByteArray body(const QByteArray &reply);
+
+// The version text the reply names, or nothing when its body holds fewer than two
+// "." (such a reply is not usable: no question, and the check stays to be done).
+std::optional<QString> versionText(const QByteArray &reply);
+
+// The running program's "major.minor", "0.7".
+QString runningVersionText();
+
+// True when the named version is not the running one; any difference counts.
+bool differsFromRunning(const QString &version);
+
+} // namespace UpdateReply

@@ -1,0 +1,207 @@
+#include "shell/frmAbout.h"
+
+#include "platform/CodePage.h"
+#include "platform/Desktop.h"
+#include "platform/FileService.h"
+#include "platform/MsgBox.h"
+#include "platform/Registry.h"
+#include "shell/AppInfo.h"
+#include "shell/Application.h"
+#include "shell/Twips.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+constexpr std::uint32_t kKeyAccess = 0x2003F;
+constexpr std::uint32_t kValueRoom = 1024;
+
+const QString kSysInfoPathKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+const QString kSysInfoPathValue = QStringLiteral("PATH");
+const QString kSysInfoFolderKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
+const QString kSysInfoFolderValue = QStringLiteral("MSINFO");
+
+const QString kDisclaimer = QStringLiteral("© Zelvano. Alle Rechte vorbehalten.\n"
+                                           "Die Nutzung erfolgt ohne Gewähr.");
+
+// Closes the key on every way out, the raised error included.
+class OpenKey
+{
+public:
+    ~OpenKey()
+    {
+        if (handle != 0)
+            Registry::closeKey(handle);
+    }
+    Registry::Handle handle = 0;
+};
+
+QLabel *blackLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setModal(true);
+    setFixedSize(twips(6060), twips(4275));
+    move(twips(2340), twips(1935));
+
+    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setGeometry(geometry);
+    };
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    place(cmdOK, "cmdOK", twipsRect(4605, 3345, 1260, 345));
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+
+    picIcon = new QLabel(this);
+    const QPixmap icon = Application::appIcon().pixmap(32, 32);
+    place(picIcon, "picIcon", QRect(QPoint(twips(240), twips(240)), icon.size()));
+    picIcon->setPixmap(icon);
+
+    cmdSysInfo = new QPushButton(QStringLiteral("&Systeminfo..."), this);
+    place(cmdSysInfo, "cmdSysInfo", twipsRect(4620, 3795, 1245, 345));
+    cmdSysInfo->setAutoDefault(false);
+
+    lblDescription = blackLabel(this);
+    place(lblDescription, "lblDescription", twipsRect(1050, 1125, 4725, 1890));
+    lblDescription->setWordWrap(true);
+    lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    lblDisclaimer = blackLabel(this);
+    place(lblDisclaimer, "lblDisclaimer", twipsRect(255, 3345, 4230, 825));
+    lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblDisclaimer->setText(kDisclaimer);
+
+    lblTitle = blackLabel(this);
+    place(lblTitle, "lblTitle", twipsRect(1050, 240, 4725, 480));
+    QFont titleFont = lblTitle->font();
+    titleFont.setPointSize(12);
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    lblVersion = new QLabel(this);
+    place(lblVersion, "lblVersion", twipsRect(1050, 780, 4725, 225));
+
+    for (QLabel *label : {picIcon, lblDescription, lblDisclaimer, lblTitle, lblVersion})
+        label->setFocusPolicy(Qt::NoFocus);
+    QWidget::setTabOrder(cmdOK, cmdSysInfo);
+
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+
+    load();
+    cmdOK->setFocus(Qt::OtherFocusReason);
+}
+
+void frmAbout::load()
+{
+    setWindowTitle(QStringLiteral("Info zu ") + AppInfo::AppTitle);
+    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
+                            .arg(AppInfo::VersionMajor)
+                            .arg(AppInfo::VersionMinor)
+                            .arg(AppInfo::VersionRevision));
+    lblTitle->setText(AppInfo::AppTitle);
+    lblDescription->setText(descriptionText());
+}
+
+QString frmAbout::descriptionText()
+{
+    const QStringList lines{
+        QStringLiteral("Zelvano Tavolin ermittelt die Position beliebiger Seiten in den")
+            + QStringLiteral(" wichtigsten deutschen Suchmaschinen."),
+        QString(),
+        QString(),
+        QString(),
+        QString(),
+        QStringLiteral("http://") + AppInfo::MakerHost,
+        AppInfo::MakerMail,
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void frmAbout::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    // The etched separator above the buttons.
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.drawLine(twips(90), twips(3165), twips(5880), twips(3165));
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawLine(twips(105), twips(3180), twips(5880), twips(3180));
+}
+
+void frmAbout::StartSysInfo()
+{
+    try {
+        QString path;
+        if (!GetKeyValue(Registry::HKEY_LOCAL_MACHINE, kSysInfoPathKey, kSysInfoPathValue, path)) {
+            if (!GetKeyValue(Registry::HKEY_LOCAL_MACHINE, kSysInfoFolderKey, kSysInfoFolderValue, path)) {
+                MsgBox::show(this, kSysInfoUnavailableMessage);
+                return;
+            }
+            const QString program = path + QDir::separator() + QStringLiteral("MSINFO32.EXE");
+            if (!FileService::exists(program)) {
+                MsgBox::show(this, kSysInfoUnavailableMessage);
+                return;
+            }
+            path = program;
+        }
+        if (!Desktop::startProgram(path))
+            MsgBox::show(this, kSysInfoUnavailableMessage);
+    } catch (...) {
+        MsgBox::show(this, kSysInfoUnavailableMessage);
+    }
+}
+
+bool frmAbout::GetKeyValue(const std::uint32_t &KeyRoot, const QString &KeyName, const QString &SubKeyRef,
+                           QString &KeyVal)
+{
+    OpenKey key;
+    if (Registry::openKey(KeyRoot, KeyName, 0, kKeyAccess, key.handle) != Registry::Success) {
+        KeyVal.clear();
+        return false;
+    }
+
+    QByteArray buffer(static_cast<int>(kValueRoom), '\0');
+    std::uint32_t size = kValueRoom;
+    std::uint32_t type = 0;
+    if (Registry::queryValue(key.handle, SubKeyRef, type, buffer, size) != Registry::Success) {
+        KeyVal.clear();
+        return false;
+    }
+
+    if (size == 0)
+        throw KeyValueError("registry value of size 0");
+    const int kept = buffer.at(static_cast<int>(size) - 1) == '\0' ? static_cast<int>(size) - 1
+                                                                   : static_cast<int>(size);
+    const QString text = CodePage::toUnicode(buffer.left(kept));
+
+    if (type == Registry::TypeText) {
+        KeyVal = text;
+    } else if (type == Registry::TypeDword) {
+        // The value's four bytes come lowest first; the text shows the highest first.
+        QString digits;
+        for (int i = 3; i >= 0; --i)
+            digits += QStringLiteral("%1").arg(static_cast<unsigned char>(buffer.at(i)), 2, 16, QLatin1Char('0'));
+        KeyVal = QStringLiteral("&h") + digits.toUpper();
+    }
+    return true;
+}

@@ -1,0 +1,62 @@
+#include "run/UpdateReply.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReplyCase {
+    const char *name;
+    QByteArray reply;
+    std::optional<QString> version;
+    bool differs; // only read when there is a version
+};
+
+void PrintTo(const ReplyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QByteArray kHeaders = QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
+
+class UpdateReplyTest : public ::testing::TestWithParam<ReplyCase>
+{
+};
+
+TEST_P(UpdateReplyTest, NamesTheVersionBeforeTheSecondDot)
+{
+    const ReplyCase &c = GetParam();
+    const std::optional<QString> version = UpdateReply::versionText(c.reply);
+    ASSERT_EQ(version, c.version);
+    if (version) {
+        EXPECT_EQ(UpdateReply::differsFromRunning(*version), c.differs);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, UpdateReplyTest,
+    ::testing::Values(
+        ReplyCase{"SameVersion", kHeaders + "0.7.0.2", QStringLiteral("0.7"), false},
+        ReplyCase{"Newer", kHeaders + "0.8.1\r\n", QStringLiteral("0.8"), true},
+        ReplyCase{"Older", kHeaders + "0.6.9", QStringLiteral("0.6"), true},
+        ReplyCase{"LineBreakBeforeSecondDot", kHeaders + "0.7\r\nsiehe www.zelvano.de",
+                  QStringLiteral("0.7\r\nsiehe www"), true},
+        ReplyCase{"ErrorPage",
+                  "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
+                  "<html><body>Die Datei /dadazozevuv.udi gibt es nicht.</body></html>",
+                  QStringLiteral("<html><body>Die Datei /dadazozevuv.udi gibt es nicht"), true},
+        ReplyCase{"OnlyTheFirstBlankLineCounts", kHeaders + "\r\n\r\n0.7.0.2", QStringLiteral("\r\n\r\n0.7"),
+                  true},
+        ReplyCase{"NoBlankLineDropsThreeBytes", "abc0.7.0.2", QStringLiteral("0.7"), false},
+        ReplyCase{"OneDot", kHeaders + "0.7", std::nullopt, false},
+        ReplyCase{"NoDot", kHeaders + "neu", std::nullopt, false},
+        ReplyCase{"EmptyBody", kHeaders, std::nullopt, false},
+        ReplyCase{"DotsOnlyInTheHeaders", "HTTP/1.0 200 OK\r\nServer: a.b.c\r\n\r\n07", std::nullopt, false},
+        ReplyCase{"EmptyReply", QByteArray(), std::nullopt, false}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(UpdateReplyRunning, IsMajorDotMinor)
+{
+    EXPECT_EQ(UpdateReply::runningVersionText(), QStringLiteral("0.7"));
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+#include "platform/Registry.h"
+#include "shell/frmAbout.h"
+#include "shell/frmZLV.h"
+#include "support/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kPathKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+const QString kFolderKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
+constexpr Registry::Root HKLM = Registry::HKEY_LOCAL_MACHINE;
+
+QString labelText(QWidget *dialog, const char *name)
+{
+    auto *label = dialog->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing>");
+}
+
+struct Opening {
+    bool modal = false;
+    QString caption;
+    QString title;
+    QString version;
+    QString description;
+    QString focus;
+    bool closedByKey = false;
+};
+
+// Opens the about box from the menu and, inside it, reads it and presses key.
+Opening openAboutAndPress(frmZLV &window, Qt::Key key)
+{
+    Opening seen;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QStringLiteral("frmAbout"))
+            return;
+        seen.modal = true;
+        seen.caption = dialog->windowTitle();
+        seen.title = labelText(dialog, "lblTitle");
+        seen.version = labelText(dialog, "lblVersion");
+        seen.description = labelText(dialog, "lblDescription");
+        seen.focus = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+        // Spoil the texts: the next opening must fill them again.
+        dialog->findChild<QLabel *>(QStringLiteral("lblVersion"))->setText(QStringLiteral("alt"));
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, key);
+        seen.closedByKey = !dialog->isVisible();
+        if (!seen.closedByKey)
+            static_cast<QDialog *>(dialog)->reject();
+    });
+    window.findChild<QAction *>(QStringLiteral("mnuUeberZLV"))->trigger();
+    return seen;
+}
+
+TEST(AboutDialog, EachOpeningIsFreshAndEnterOrEscapeCloses)
+{
+    Seams seams;
+    frmZLV window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const QString description = QStringLiteral(
+        "Zelvano Tavolin ermittelt die Position beliebiger Seiten in den wichtigsten deutschen Suchmaschinen."
+        "\r\n\r\n\r\n\r\n\r\nhttp://" ZLV_MAKER_HOST "\r\n" ZLV_MAKER_MAIL);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        const Opening seen = openAboutAndPress(window, key);
+        ASSERT_TRUE(seen.modal);
+        EXPECT_EQ(seen.caption, QStringLiteral("Info zu Zelvano Tavolin"));
+        EXPECT_EQ(seen.title, QStringLiteral("Zelvano Tavolin"));
+        EXPECT_EQ(seen.version, QStringLiteral("Version 0.7.2"));
+        EXPECT_EQ(seen.description, description);
+        EXPECT_EQ(seen.focus, QStringLiteral("cmdOK"));
+        EXPECT_TRUE(seen.closedByKey);
+    }
+    EXPECT_TRUE(window.findChildren<frmAbout *>().isEmpty());
+    window.CloseMainWindow();
+}
+
+TEST(AboutDialog, ShowsIconNoticeAndFixedSize)
+{
+    frmAbout dialog;
+    auto *icon = dialog.findChild<QLabel *>(QStringLiteral("picIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull());
+    EXPECT_EQ(icon->size(), icon->pixmap().size());
+    EXPECT_TRUE(labelText(&dialog, "lblDisclaimer").contains(QStringLiteral("Zelvano")));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(),
+              QStringLiteral("&Systeminfo..."));
+    EXPECT_TRUE(dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isDefault());
+}
+
+// The registry as a case sets it up, then a click on "Systeminfo...".
+struct SysInfoCase {
+    const char *name;
+    QByteArray firstValue;   // "PATH" of the first key; empty: missing
+    bool firstDenied;        // the first key opens for reading only
+    bool secondValue;        // the second key names the test's folder
+    bool fileInFolder;       // MSINFO32.EXE lies in that folder
+    bool startWorks;
+    const char *expectStart; // "first", "second" or nothing
+    bool expectMessage;
+};
+
+void PrintTo(const SysInfoCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SysInfoTest : public ::testing::TestWithParam<SysInfoCase>
+{
+protected:
+    void SetUp() override { Registry::clear(); }
+    void TearDown() override { Registry::restoreDefaults(); }
+};
+
+QByteArray withZero(const QByteArray &text)
+{
+    return text + QByteArray(1, '\0');
+}
+
+TEST_P(SysInfoTest, StartsWhatTheRegistryNamesOrSaysItIsUnavailable)
+{
+    const SysInfoCase &c = GetParam();
+    Seams seams;
+    seams.startResult = c.startWorks;
+    const QString firstPath = QStringLiteral("/nirgends/hardinfo");
+    const QString secondProgram = seams.folder() + QStringLiteral("/MSINFO32.EXE");
+
+    if (!c.firstValue.isEmpty())
+        Registry::setValue(HKLM, kPathKey, QStringLiteral("PATH"), Registry::TypeText, c.firstValue);
+    if (c.firstDenied)
+        Registry::setAllowedAccess(HKLM, kPathKey, Registry::ReadAccess);
+    if (c.secondValue)
+        Registry::setText(HKLM, kFolderKey, QStringLiteral("MSINFO"), seams.folder());
+    if (c.fileInFolder) {
+        ASSERT_TRUE(QFile(secondProgram).open(QIODevice::WriteOnly));
+    }
+
+    frmAbout dialog;
+    dialog.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->click();
+
+    const QString expected = c.expectStart == nullptr ? QString()
+                             : QByteArray(c.expectStart) == "first"
+                                 ? QString::fromLatin1(c.firstValue).section(QChar(0), 0, 0)
+                                 : secondProgram;
+    EXPECT_EQ(seams.started, expected.isEmpty() ? QStringList() : QStringList{expected});
+    if (c.expectMessage) {
+        ASSERT_EQ(seams.messages.size(), 1u);
+        EXPECT_EQ(seams.messages[0].text, QStringLiteral("Systeminformationen sind momentan nicht verfügbar"));
+        EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
+        EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::Ok);
+    } else {
+        EXPECT_TRUE(seams.messages.empty());
+    }
+    EXPECT_EQ(Registry::openHandleCount(), 0);
+}
+
+const QByteArray kFirst = withZero("/nirgends/hardinfo");
+const QByteArray kFitsExactly = withZero(QByteArray(1023, 'p'));
+const QByteArray kTooLong = withZero(QByteArray(1024, 'p'));
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, SysInfoTest,
+    ::testing::Values(
+        // The first path is started as it stands: it does not exist, and nobody looks.
+        SysInfoCase{"FirstStartedWithoutFileTest", kFirst, false, true, true, true, "first", false},
+        SysInfoCase{"FirstNotStartableSecondNotTried", kFirst, false, true, true, false, "first", true},
+        SysInfoCase{"SecondFolderWithProgram", {}, false, true, true, true, "second", false},
+        SysInfoCase{"SecondFolderWithoutProgram", {}, false, true, false, true, nullptr, true},
+        SysInfoCase{"NeitherPresent", {}, false, false, false, true, nullptr, true},
+        SysInfoCase{"FirstOf1024BytesIsRead", kFitsExactly, false, true, true, true, "first", false},
+        SysInfoCase{"FirstTooLongCountsAsMissing", kTooLong, false, true, true, true, "second", false},
+        SysInfoCase{"FirstDeniedFallsThrough", kFirst, true, true, true, true, "second", false},
+        SysInfoCase{"FirstDeniedNoSecond", kFirst, true, false, false, true, nullptr, true}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// A value of size 0 needs the raw layer: setValue with no bytes at all.
+TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
+{
+    Registry::clear();
+    Seams seams;
+    Registry::setValue(HKLM, kPathKey, QStringLiteral("PATH"), Registry::TypeText, QByteArray());
+    Registry::setText(HKLM, kFolderKey, QStringLiteral("MSINFO"), seams.folder());
+    ASSERT_TRUE(QFile(seams.folder() + QStringLiteral("/MSINFO32.EXE")).open(QIODevice::WriteOnly));
+
+    QString value = QStringLiteral("vorher");
+    EXPECT_THROW(frmAbout::GetKeyValue(HKLM, kPathKey, QStringLiteral("PATH"), value), frmAbout::KeyValueError);
+
+    frmAbout dialog;
+    dialog.StartSysInfo();
+    EXPECT_TRUE(seams.started.isEmpty());
+    EXPECT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(Registry::openHandleCount(), 0);
+    Registry::restoreDefaults();
+}
+
+struct KeyValueCase {
+    const char *name;
+    std::uint32_t type;
+    QByteArray data;
+    bool found;
+    QString value;
+};
+
+void PrintTo(const KeyValueCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GetKeyValueTest : public ::testing::TestWithParam<KeyValueCase>
+{
+protected:
+    void SetUp() override { Registry::clear(); }
+    void TearDown() override { Registry::restoreDefaults(); }
+};
+
+TEST_P(GetKeyValueTest, ReadsTrimsAndFormats)
+{
+    const KeyValueCase &c = GetParam();
+    Registry::setValue(HKLM, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("Wert"), c.type, c.data);
+
+    QString value = QStringLiteral("vorher");
+    EXPECT_EQ(frmAbout::GetKeyValue(HKLM, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("Wert"), value), c.found);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(Registry::openHandleCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, GetKeyValueTest,
+    ::testing::Values(
+        KeyValueCase{"TextWithZero", Registry::TypeText, QByteArray("C:\\x.exe\0", 9), true,
+                     QStringLiteral("C:\\x.exe")},
+        KeyValueCase{"TextWithoutZero", Registry::TypeText, "abc", true, QStringLiteral("abc")},
+        KeyValueCase{"TextInCodePage", Registry::TypeText, QByteArray("Gr\xfc\xdf" "e\0", 6), true,
+                     QStringLiteral("Grüße")},
+        KeyValueCase{"Dword", Registry::TypeDword, QByteArray("\x2a\x00\x00\x00", 4), true,
+                     QStringLiteral("&h0000002A")},
+        KeyValueCase{"DwordHighByteFirst", Registry::TypeDword, QByteArray("\x01\x02\x03\xf4", 4), true,
+                     QStringLiteral("&hF4030201")},
+        KeyValueCase{"OtherTypeLeavesValue", 3, "bin", true, QStringLiteral("vorher")},
+        KeyValueCase{"TooLong", Registry::TypeText, QByteArray(1025, 'x'), false, QString()}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
+{
+    Registry::clear();
+    Registry::setText(HKLM, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("Wert"), QStringLiteral("x"));
+    Registry::setAllowedAccess(HKLM, QStringLiteral("SOFTWARE\\Gesperrt"), Registry::ReadAccess);
+    Registry::setText(HKLM, QStringLiteral("SOFTWARE\\Gesperrt"), QStringLiteral("Wert"), QStringLiteral("x"));
+
+    for (const auto &[key, name] : {std::pair{"SOFTWARE\\Fehlt", "Wert"}, {"SOFTWARE\\Test", "Fehlt"},
+                                    {"SOFTWARE\\Gesperrt", "Wert"}}) {
+        QString value = QStringLiteral("vorher");
+        EXPECT_FALSE(frmAbout::GetKeyValue(HKLM, QString::fromLatin1(key), QString::fromLatin1(name), value))
+            << key << " " << name;
+        EXPECT_TRUE(value.isEmpty());
+    }
+    EXPECT_EQ(Registry::openHandleCount(), 0);
+    Registry::restoreDefaults();
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "platform/FileService.h"
+#include "platform/FlexGrid.h"
+#include "run/JobTable.h"
+#include "run/PageViewer.h"
+#include "shell/frmZLV.h"
+#include "support/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+class GridClickTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<frmZLV>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // All eight engines, three pages: engine e sits on row e, job (p - 1) * 8 + e.
+        window->runState().PagesPerEngine = 3;
+        BuildJobTable(*window, window->runState(), QStringLiteral("kaffee"));
+        seams.messages.clear();
+    }
+
+    void TearDown() override
+    {
+        if (window && !window->windowClosed())
+            window->CloseMainWindow();
+    }
+
+    void clickCell(int row, int col)
+    {
+        FlexGrid *grid = window->findChild<FlexGrid *>(QStringLiteral("gridOutput"));
+        ASSERT_NE(grid, nullptr);
+        const QRect cell = grid->visualRect(grid->model()->index(row, col));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    QString pagePath(int n) const { return seams.folder() + QStringLiteral("/%1.html").arg(n); }
+
+    Seams seams;
+    std::unique_ptr<frmZLV> window;
+};
+
+TEST_F(GridClickTest, ClickOnAFinishedCellOpensItsPageAndTheOthersExplain)
+{
+    const QByteArray answer = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(120, 'g');
+    window->runState().setJobResult(8 + 2, answer); // engine 2, page 2
+    window->runState().setJobResult(8 + 3, JobMarker::Waiting);
+    window->PaintGrid();
+
+    clickCell(2, 2);
+    ASSERT_EQ(seams.opened, QStringList{QStringLiteral("file://") + pagePath(1)});
+    EXPECT_EQ(FileService::readAll(pagePath(1)).value_or(QByteArray()), answer);
+
+    clickCell(3, 2);
+    clickCell(2, 3);
+    clickCell(0, 2);
+    ASSERT_EQ(seams.messages.size(), 3u);
+    EXPECT_EQ(seams.messages[0].text, kPageWaitMessage);
+    EXPECT_EQ(seams.messages[1].text, kPageUnusableMessage);
+    EXPECT_EQ(seams.messages[2].text, kPageUnusableMessage);
+    EXPECT_EQ(seams.opened.size(), 1);
+}
+
+// Both ways of closing run the clean-up; a page of the user's own stays.
+class GridCloseTest : public GridClickTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(GridCloseTest, ClosingDeletesTheSavedPages)
+{
+    window->runState().setJobResult(1, QByteArray(150, 'a'));
+    clickCell(1, 1);
+    clickCell(1, 1);
+    ASSERT_TRUE(QFile::exists(pagePath(2)));
+    ASSERT_TRUE(FileService::writeAll(pagePath(3), QByteArrayLiteral("mine")));
+
+    if (GetParam())
+        window->findChild<QAction *>(QStringLiteral("mnuBeenden"))->trigger();
+    else
+        window->close();
+
+    EXPECT_TRUE(window->windowClosed());
+    EXPECT_FALSE(QFile::exists(pagePath(1)));
+    EXPECT_FALSE(QFile::exists(pagePath(2)));
+    EXPECT_TRUE(QFile::exists(pagePath(3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, GridCloseTest, ::testing::Bool(),
+                         [](const auto &row) { return row.param ? "Beenden" : "WindowClose"; });
+
+} // namespace
