@@ -9,18 +9,10 @@
 #include <QLocale>
 #include <QTranslator>
 
-// The images live in the core library, which is static: nothing would pull them in.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace Application {
 
 QIcon appIcon()
 {
-    static const bool resourcesReady = (initResources(), true);
-    Q_UNUSED(resourcesReady);
     QIcon icon;
     icon.addFile(QStringLiteral(":/zelvano/icon16.png"), QSize(16, 16));
     icon.addFile(QStringLiteral(":/zelvano/icon32.png"), QSize(32, 32));
