@@ -1,4 +1,6 @@
 #include "platform/FlexGrid.h"
+#include "settings/frmEinstellungen.h"
+#include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
 
@@ -194,16 +196,22 @@ TEST_F(MainWindowTest, ClosingFromOutsideRunsTheCloseSequenceToo)
     EXPECT_TRUE(window.windowClosed());
 }
 
-// Saves a picture of the window for the README when ZLV_SCREENSHOT names a file.
+// Saves pictures of the windows for the README when ZLV_SCREENSHOT_DIR names a folder.
 TEST_F(MainWindowTest, Screenshot)
 {
-    const QString target = qEnvironmentVariable("ZLV_SCREENSHOT");
-    if (target.isEmpty())
-        GTEST_SKIP() << "set ZLV_SCREENSHOT to a file name to save a screenshot";
+    const QString folder = qEnvironmentVariable("ZLV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set ZLV_SCREENSHOT_DIR to a folder to save screenshots";
     child<QLineEdit>("txtURL")->setText(QStringLiteral("http://www.kunde.de"));
     child<QLineEdit>("txtQuery")->setText(QStringLiteral("Gartenbau Berlin"));
     showActive();
-    ASSERT_TRUE(window.grab().save(target));
+    ASSERT_TRUE(window.grab().save(folder + QStringLiteral("/main-window.png")));
+    frmAbout about(&window);
+    about.show();
+    ASSERT_TRUE(about.grab().save(folder + QStringLiteral("/about.png")));
+    frmEinstellungen settings(window.runState(), &window);
+    settings.show();
+    ASSERT_TRUE(settings.grab().save(folder + QStringLiteral("/settings.png")));
 }
 
 } // namespace
