@@ -101,7 +101,8 @@ void Fetcher::OnSocketEvent(int k, int socket)
         return;
     if (socket != slot.Socket || slot.Job == 0) {
         // Nobody waits for this socket any more; closing it ends its notifications.
-        ReleaseSocket(socket);
+        if (Sockets::isOpen(socket))
+            ReleaseSocket(socket);
         if (socket == slot.Socket)
             slot.Socket = 0;
         return;

@@ -284,6 +284,11 @@ void closeSocket(int socket)
     purgeRetired();
 }
 
+bool isOpen(int socket)
+{
+    return find(socket) != nullptr;
+}
+
 int openSocketCount()
 {
     return int(layer().sockets.size());

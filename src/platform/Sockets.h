@@ -53,6 +53,7 @@ int lastError();
 
 // Closes the socket and stops its notifications; unknown handles (0 included) are ignored.
 void closeSocket(int socket);
+bool isOpen(int socket);
 int openSocketCount();
 
 // Test seams.
