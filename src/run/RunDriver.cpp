@@ -133,7 +133,8 @@ void RunDriver::TimeOutSlot(int k)
     slot.Job = 0;
     fetch.ReleaseSocket(slot.Socket);
     slot.Socket = 0;
-    view.PaintGrid();
+    if (!view.windowClosed())
+        view.PaintGrid();
 }
 
 bool RunDriver::waitPass(const std::function<bool()> &done)

@@ -22,6 +22,11 @@ struct UrlCase {
     const char *path;
 };
 
+void PrintTo(const UrlCase &c, std::ostream *os)
+{
+    *os << c.url;
+}
+
 class UrlSplit : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(UrlSplit, HostBeforeFirstSlashPathAfterIt)

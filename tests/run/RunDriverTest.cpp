@@ -1,6 +1,7 @@
 #include "fetch/RequestText.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
+#include "run/TimeLimit.h"
 #include "support/RunRig.h"
 
 #include <QElapsedTimer>
@@ -50,6 +51,22 @@ protected:
 
     std::vector<Dispatch> dispatched;
 };
+
+TEST(TimeLimit, StoredTimeoutsAllowTenToEightySeconds)
+{
+    struct Case {
+        std::int32_t sockTimeOut;
+        double passes;
+        int milliseconds;
+    };
+    const Case cases[] = {{1000000, 20, 10000}, {2000000, 40, 20000}, {4000000, 80, 40000},
+                          {6000000, 120, 60000}, {8000000, 160, 80000}, {100000, 2, 1000}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(TimeoutPasses(c.sockTimeOut), c.passes) << c.sockTimeOut;
+        EXPECT_EQ(TimeoutPasses(c.sockTimeOut) * kPassMilliseconds, c.milliseconds) << c.sockTimeOut;
+        EXPECT_EQ(TimeLimitMilliseconds(c.sockTimeOut), c.milliseconds) << c.sockTimeOut;
+    }
+}
 
 TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
 {

@@ -130,6 +130,13 @@ bool HttpTestServer::waitUntilIdle(int timeoutMs)
     return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return active == 0; });
 }
 
+bool HttpTestServer::waitUntilServed(int count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [this, count] { return int(recorded.size()) >= count && active == 0; });
+}
+
 QByteArray HttpTestServer::okResponse(const QByteArray &body)
 {
     return QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n") + body;

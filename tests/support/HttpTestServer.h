@@ -57,6 +57,8 @@ public:
     int connectionCount() const;
     // Waits (without pumping the caller's events) until no connection is being served.
     bool waitUntilIdle(int timeoutMs = 10000);
+    // Waits (without pumping) until count connections have been accepted and served.
+    bool waitUntilServed(int count, int timeoutMs = 10000);
 
     // "HTTP/1.0 200 OK", a content type, an empty line and body.
     static QByteArray okResponse(const QByteArray &body);
