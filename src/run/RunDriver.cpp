@@ -1,24 +1,38 @@
 #include "run/RunDriver.h"
 
+#include "fetch/RequestText.h"
+#include "platform/MsgBox.h"
 #include "run/JobTable.h"
 #include "run/RunState.h"
 #include "run/RunView.h"
+#include "run/TimeLimit.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+namespace {
+const QString kRunFinishedStatus = QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen.");
+const QString kRunFinishedMessage = QStringLiteral("Abfrage beendet.");
+const QString kRequestedSuffix = QStringLiteral(" angefordert");
+} // namespace
 
 RunDriver::RunDriver(RunView &runView, RunState &runState)
     : view(runView)
     , state(runState)
+    , fetch(runView, runState)
 {
 }
 
 void RunDriver::startClicked()
 {
+    // A click during a run (from inside one of its event pumps) would rebuild the job
+    // table under the running loops.
     if (active)
         return;
-    const auto encodedQuery = PrepareRun(view, state);
-    if (!encodedQuery)
-        return;
-    BuildJobTable(view, state, *encodedQuery);
-    view.PaintGrid();
+    active = true;
+    run();
+    active = false;
 }
 
 void RunDriver::stopClicked()
@@ -26,6 +40,137 @@ void RunDriver::stopClicked()
     state.StopRequested = 1;
 }
 
+void RunDriver::run()
+{
+    const auto encodedQuery = PrepareRun(view, state);
+    if (!encodedQuery)
+        return;
+    if (state.UpdateChecked == 0 && updateCheck) {
+        updateCheck();
+        if (view.windowClosed())
+            return;
+    }
+    BuildJobTable(view, state, *encodedQuery);
+
+    for (int k = 1; k <= kFetchSlots; ++k)
+        state.Slot[k].Job = 0;
+    NextJob = 1;
+    state.StopRequested = 0;
+    pass = 0;
+
+    do {
+        ++pass;
+        for (int k = 1; k <= kFetchSlots; ++k) {
+            if (state.Slot[k].Job == 0 && NextJob <= state.JobCount) {
+                DispatchJob(k);
+                if (view.windowClosed())
+                    return;
+            }
+        }
+        if (!waitPass())
+            return;
+        countPass();
+    } while (NextJob <= state.JobCount && state.StopRequested != 1);
+
+    auto allFree = [this] {
+        return state.Slot[1].Job == 0 && state.Slot[2].Job == 0 && state.Slot[3].Job == 0;
+    };
+    do {
+        ++pass;
+        if (!waitPass())
+            return;
+        countPass();
+    } while (!allFree() && state.StopRequested != 1);
+
+    view.PaintGrid();
+    view.setStatusText(kRunFinishedStatus);
+    for (int k = 1; k <= kFetchSlots; ++k)
+        fetch.ReleaseSocket(state.Slot[k].Socket);
+    MsgBox::show(view.dialogParent(), kRunFinishedMessage);
+    if (view.windowClosed())
+        return;
+    view.PaintGrid();
+}
+
+void RunDriver::countPass()
+{
+    for (int k = 1; k <= kFetchSlots; ++k)
+        state.Slot[k].IdleTicks += 1;
+    for (int k = 1; k <= kFetchSlots; ++k) {
+        if (state.Slot[k].Job != 0 && slotOverdue(k))
+            TimeOutSlot(k);
+    }
+}
+
+bool RunDriver::slotOverdue(int k) const
+{
+    return state.Slot[k].IdleTicks > TimeoutPasses(state.SockTimeOut);
+}
+
+void RunDriver::DispatchJob(int k)
+{
+    const int j = NextJob;
+    FetchSlot &slot = state.Slot[k];
+    slot.Job = j;
+    slot.ReceiveBuffer.clear();
+    state.setJobResult(j, JobMarker::Waiting);
+    view.PaintGrid();
+
+    const QString url = state.JobUrl[j];
+    fetch.SendRequest(k, UrlHost(url), UrlPath(url));
+    if (view.windowClosed())
+        return;
+    view.setStatusText(UrlHost(url) + kRequestedSuffix);
+    NextJob = j + 1;
+    if (dispatchObserver)
+        dispatchObserver(j, k, pass);
+}
+
+void RunDriver::TimeOutSlot(int k)
+{
+    FetchSlot &slot = state.Slot[k];
+    state.setJobResult(slot.Job, JobMarker::Timeout);
+    slot.Job = 0;
+    fetch.ReleaseSocket(slot.Socket);
+    slot.Socket = 0;
+    if (!view.windowClosed())
+        view.PaintGrid();
+}
+
+bool RunDriver::waitPass(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(kPassMilliseconds, Qt::PreciseTimer);
+    // Only there to wake the wait below at the end of the pass.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!view.windowClosed() && !(done && done())) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            break;
+        wake.start(int(left));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return !view.windowClosed();
+}
+
+bool RunDriver::waitForSlot(int k)
+{
+    const auto slotFree = [this, k] { return state.Slot[k].Job == 0; };
+    while (!slotFree()) {
+        if (!waitPass(slotFree))
+            return false;
+        state.Slot[k].IdleTicks += 1;
+        if (!slotFree() && slotOverdue(k))
+            return false;
+    }
+    return true;
+}
+
 void RunDriver::closeSlotSockets()
 {
+    for (int k = 1; k <= kFetchSlots; ++k) {
+        if (state.Slot[k].Socket != 0)
+            fetch.ReleaseSocket(state.Slot[k].Socket);
+    }
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "fetch/Fetcher.h"
+
+#include <functional>
+
 class RunView;
 struct RunState;
 
@@ -16,8 +20,39 @@ public:
     // Closes the fetch slots' open sockets when the window closes.
     void closeSlotSockets();
 
+    Fetcher &fetcher() { return fetch; }
+
+    // Runs at the start of a run while no update check has succeeded.
+    void setUpdateCheck(std::function<void()> check) { updateCheck = std::move(check); }
+
+    // Handles window and socket events for one pass (half a second), or less once done
+    // returns true. False when the window has closed meanwhile.
+    bool waitPass(const std::function<bool()> &done = {});
+    // Waits pass by pass, counting them on slot k's IdleTicks, until the slot is free or
+    // its time limit has passed. True when the slot is free.
+    bool waitForSlot(int k);
+    // True when slot k has been busy longer than the time limit allows.
+    bool slotOverdue(int k) const;
+
+    void DispatchJob(int k);
+    void TimeOutSlot(int k);
+
+    // Told after each job handed out, with its slot and the pass (from 1) of the run.
+    void setDispatchObserver(std::function<void(int job, int slot, int pass)> observer)
+    {
+        dispatchObserver = std::move(observer);
+    }
+
 private:
+    void run();
+    void countPass();
+
     RunView &view;
     RunState &state;
+    Fetcher fetch;
     bool active = false;
+    int NextJob = 1;
+    int pass = 0;
+    std::function<void()> updateCheck;
+    std::function<void(int, int, int)> dispatchObserver;
 };

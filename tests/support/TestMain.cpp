@@ -1,3 +1,5 @@
+#include "platform/Sockets.h"
+
 #include <gtest/gtest.h>
 
 #include "shell/Application.h"
@@ -9,6 +11,8 @@ int main(int argc, char *argv[])
     // The windows run for real, on Qt's offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test may look up a real host name: names missing from the host table fail.
+    Sockets::setStrictHostTable(true);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     Application::setUp(app);

@@ -1,0 +1,154 @@
+#include "fetch/Fetcher.h"
+
+#include "fetch/RequestText.h"
+#include "platform/CodePage.h"
+#include "platform/MsgBox.h"
+#include "platform/Sockets.h"
+#include "run/RunState.h"
+#include "run/RunView.h"
+#include "run/TimeLimit.h"
+
+std::int16_t MAKEWORD(std::uint8_t bLow, std::uint8_t bHigh)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bHigh * 256 + bLow));
+}
+
+Fetcher::Fetcher(RunView &runView, RunState &runState)
+    : view(runView)
+    , state(runState)
+    , chunk(Sockets::kMaxReceive)
+{
+}
+
+int Fetcher::ConnectHost(const QString &host)
+{
+    std::uint16_t port = Sockets::directPort();
+    if (!state.ProxyServer.isEmpty()) {
+        const auto proxyPort = ProxyPortNumber(state.ProxyPort);
+        // Not a port number: the connection fails like any other, before anything is started.
+        if (!proxyPort)
+            return 0;
+        port = *proxyPort;
+    }
+
+    const int started = Sockets::WSAStartup(static_cast<std::uint16_t>(MAKEWORD(2, 2)));
+    if (started != 0) {
+        if (started == Sockets::WSASYSNOTREADY)
+            MsgBox::show(view.dialogParent(), FetchText::SysNotReady);
+        else if (started == Sockets::WSAVERNOTSUPPORTED)
+            MsgBox::show(view.dialogParent(), FetchText::VerNotSupported);
+        else if (started == Sockets::WSAEINPROGRESS)
+            MsgBox::show(view.dialogParent(), FetchText::InProgress);
+        else if (started == Sockets::WSAEPROCLIM)
+            MsgBox::show(view.dialogParent(), FetchText::ProcLim);
+        MsgBox::show(view.dialogParent(), FetchText::NetworkError);
+        view.CloseMainWindow();
+        return 0;
+    }
+
+    const auto address = Sockets::resolveHost(CodePage::fromUnicode(host));
+    if (!address) {
+        ReleaseSocket(0);
+        return 0;
+    }
+    const int s = Sockets::openTcpSocket();
+    if (s == 0) {
+        ReleaseSocket(0);
+        return 0;
+    }
+    if (!Sockets::connectSocket(s, *address, port, TimeLimitMilliseconds(state.SockTimeOut))) {
+        ReleaseSocket(s);
+        return 0;
+    }
+    return s;
+}
+
+void Fetcher::ReleaseSocket(int s)
+{
+    Sockets::closeSocket(s);
+    Sockets::WSACleanup();
+}
+
+void Fetcher::SendRequest(int k, const QString &host, const QString &path)
+{
+    FetchSlot &slot = state.Slot[k];
+    const QString connectTo = state.ProxyServer.isEmpty() ? host : state.ProxyServer;
+
+    slot.Socket = ConnectHost(connectTo);
+    if (slot.Socket == 0) {
+        if (slot.Job != 0)
+            state.setJobResult(slot.Job, JobMarker::Timeout);
+        paint();
+        slot.Job = 0;
+        return;
+    }
+
+    if (!Sockets::attachNotifier(slot.Socket, [this, k](int socket) { OnSocketEvent(k, socket); })) {
+        failSlot(k);
+        return;
+    }
+
+    const int sent = Sockets::sendBytes(slot.Socket, RequestText(host, path, state.ProxyServer));
+    slot.IdleTicks = 0;
+    if (sent == -1)
+        failSlot(k);
+}
+
+void Fetcher::OnSocketEvent(int k, int socket)
+{
+    FetchSlot &slot = state.Slot[k];
+    if (socket == 0)
+        return;
+    if (socket != slot.Socket || slot.Job == 0) {
+        // Nobody waits for this socket any more; closing it ends its notifications.
+        if (Sockets::isOpen(socket))
+            ReleaseSocket(socket);
+        if (socket == slot.Socket)
+            slot.Socket = 0;
+        return;
+    }
+
+    const int n = Sockets::receive(slot.Socket, chunk.data(), Sockets::kMaxReceive);
+    if (n < 0) {
+        if (Sockets::lastError() == Sockets::WSAEWOULDBLOCK)
+            return;
+        failSlot(k);
+        return;
+    }
+    if (n > 0) {
+        slot.ReceiveBuffer.append(chunk.data(), n);
+        if (slot.ReceiveBuffer.size() > kMaxAnswerBytes) {
+            slot.ReceiveBuffer.clear();
+            failSlot(k);
+        }
+        return;
+    }
+
+    // The server has closed: the answer is complete, unless nothing came at all.
+    if (slot.ReceiveBuffer.isEmpty()) {
+        failSlot(k);
+        return;
+    }
+    state.setJobResult(slot.Job, slot.ReceiveBuffer);
+    paint();
+    slot.Job = 0;
+    ReleaseSocket(slot.Socket);
+    slot.Socket = 0;
+}
+
+void Fetcher::failSlot(int k)
+{
+    FetchSlot &slot = state.Slot[k];
+    if (slot.Job != 0)
+        state.setJobResult(slot.Job, JobMarker::Timeout);
+    paint();
+    slot.Job = 0;
+    ReleaseSocket(slot.Socket);
+    slot.Socket = 0;
+}
+
+void Fetcher::paint()
+{
+    if (!view.windowClosed())
+        view.PaintGrid();
+}

@@ -1,0 +1,56 @@
+#include "fetch/RequestText.h"
+
+#include "platform/CodePage.h"
+
+namespace {
+
+QString withoutScheme(const QString &url)
+{
+    return QString(url).remove(QStringLiteral("http://"), Qt::CaseSensitive);
+}
+
+} // namespace
+
+QString UrlHost(const QString &url)
+{
+    const QString rest = withoutScheme(url);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    return slash < 0 ? rest : rest.left(slash);
+}
+
+QString UrlPath(const QString &url)
+{
+    const QString rest = withoutScheme(url);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : rest.mid(slash + 1);
+}
+
+QByteArray RequestText(const QString &host, const QString &path, const QString &proxyServer)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const bool viaProxy = !proxyServer.isEmpty();
+    const QString target = viaProxy ? QStringLiteral("http://") + host + QLatin1Char('/') + path
+                                    : QLatin1Char('/') + path;
+    QString text = QStringLiteral("GET ") + target + QStringLiteral(" HTTP/1.0") + crlf;
+    text += QStringLiteral("Host: ") + host + crlf;
+    text += QStringLiteral("User-Agent: ") + kUserAgent + crlf;
+    if (!viaProxy)
+        text += QStringLiteral("Proxy-Connection: Keep-Alive") + crlf;
+    text += crlf;
+    return CodePage::fromUnicode(text);
+}
+
+std::optional<std::uint16_t> ProxyPortNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    if (value < 1 || value > 65535)
+        return std::nullopt;
+    return std::uint16_t(value);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// The few socket operations the fetch code needs: a start-up count, IPv4 name
+// resolution, a TCP connection, a notification per slot, send, receive and close.
+// Handles are positive numbers of our own, never 0, handed out in rising order, so a
+// stale handle names no socket at all instead of someone else's.
+namespace Sockets {
+
+// Start-up results the callers tell apart.
+constexpr int WSASYSNOTREADY = 10091;
+constexpr int WSAVERNOTSUPPORTED = 10092;
+constexpr int WSAEINPROGRESS = 10036;
+constexpr int WSAEPROCLIM = 10067;
+constexpr int WSANOTINITIALISED = 10093;
+// lastError() after a receive that found nothing waiting.
+constexpr int WSAEWOULDBLOCK = 10035;
+
+constexpr int kMaxReceive = 65000;
+constexpr std::uint32_t kLoopback = 0x7F000001; // 127.0.0.1, host order
+
+// Counts one start-up; 0 on success, else an error code and nothing counted.
+int WSAStartup(std::uint16_t version);
+// Takes one start-up back; WSANOTINITIALISED when none is outstanding.
+int WSACleanup();
+int startupCount();
+
+// The first IPv4 address of name (host order), or nothing when it does not resolve.
+std::optional<std::uint32_t> resolveHost(const QByteArray &name);
+
+// A new TCP socket, or 0.
+int openTcpSocket();
+// Blocking connect that gives up after timeoutMs; the socket stays blocking.
+bool connectSocket(int socket, std::uint32_t address, std::uint16_t port, int timeoutMs);
+
+// Runs on the GUI thread with the socket's handle whenever data is waiting or the peer
+// closed or reset the connection, again and again while that lasts.
+using Sink = std::function<void(int socket)>;
+// Makes the socket non-blocking and attaches sink; false when the handle is unknown.
+bool attachNotifier(int socket, Sink sink);
+
+// Bytes sent, or -1. A closed peer never raises a signal.
+int sendBytes(int socket, const QByteArray &bytes);
+// Up to size bytes into buffer: their count, 0 once the peer has closed, -1 on error.
+int receive(int socket, char *buffer, int size);
+// WSAEWOULDBLOCK when the last failed receive found nothing waiting, else another code.
+int lastError();
+
+// Closes the socket and stops its notifications; unknown handles (0 included) are ignored.
+void closeSocket(int socket);
+bool isOpen(int socket);
+int openSocketCount();
+
+// Test seams.
+// Maps a name to an address, or with nothing to "does not resolve".
+void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address);
+void clearHostTable();
+// Strict: names missing from the table fail without any lookup.
+void setStrictHostTable(bool strict);
+// The port direct connections use (80 unless a test says otherwise).
+void setDirectPort(std::uint16_t port);
+std::uint16_t directPort();
+// Makes every WSAStartup fail with code; 0 restores normal start-ups.
+void setStartupFailure(int code);
+// Makes every send fail as if the peer had gone.
+void setSendFailure(bool fail);
+
+} // namespace Sockets

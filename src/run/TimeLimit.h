@@ -1,0 +1,20 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+// One pass of the run's waiting loops.
+constexpr int kPassMilliseconds = 500;
+
+// SockTimeOut allows a busy slot SockTimeOut / 50000 passes, SockTimeOut / 100000 seconds:
+// 10 s for the smallest stored value, 60 s for the default.
+inline double TimeoutPasses(std::int32_t sockTimeOut)
+{
+    return sockTimeOut / 50000.0;
+}
+
+// The same limit in milliseconds, for a connect that must not hold the window longer.
+inline int TimeLimitMilliseconds(std::int32_t sockTimeOut)
+{
+    return std::max(sockTimeOut / 100, 1);
+}

@@ -1,0 +1,319 @@
+#include "fetch/RequestText.h"
+#include "platform/Sockets.h"
+#include "run/GridPainter.h"
+#include "run/TimeLimit.h"
+#include "support/RunRig.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+
+namespace {
+
+using Fault = HttpTestServer::Fault;
+
+const QString kFinishedStatus = QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen.");
+const QString kFinishedMessage = QStringLiteral("Abfrage beendet.");
+const QByteArray kAddress = "meine-seite.de";
+
+struct Dispatch {
+    int job, slot, pass;
+};
+
+QByteArray hostOf(const QByteArray &request)
+{
+    const int at = request.indexOf("\r\nHost: ");
+    if (at < 0)
+        return {};
+    const int start = at + 8;
+    return request.mid(start, request.indexOf("\r\n", start) - start);
+}
+
+// Google's pages and Altavista's third page contain the address, no other page does.
+HttpTestServer::Reply searchEngineReply(const QByteArray &request)
+{
+    const bool found = hostOf(request) == "www.google.de" || request.contains("&stq=20 ");
+    return {HttpTestServer::okResponse("<html>result " + (found ? kAddress : QByteArray("elsewhere.de"))
+                                       + "</html>")};
+}
+
+class RunDriverTest : public ::testing::Test {
+protected:
+    void record(RunRig &rig)
+    {
+        rig.window.runDriver().setDispatchObserver(
+            [this](int job, int slot, int pass) { dispatched.push_back({job, slot, pass}); });
+    }
+
+    std::vector<Dispatch> dispatched;
+};
+
+TEST(TimeLimit, StoredTimeoutsAllowTenToEightySeconds)
+{
+    struct Case {
+        std::int32_t sockTimeOut;
+        double passes;
+        int milliseconds;
+    };
+    const Case cases[] = {{1000000, 20, 10000}, {2000000, 40, 20000}, {4000000, 80, 40000},
+                          {6000000, 120, 60000}, {8000000, 160, 80000}, {100000, 2, 1000}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(TimeoutPasses(c.sockTimeOut), c.passes) << c.sockTimeOut;
+        EXPECT_EQ(TimeoutPasses(c.sockTimeOut) * kPassMilliseconds, c.milliseconds) << c.sockTimeOut;
+        EXPECT_EQ(TimeLimitMilliseconds(c.sockTimeOut), c.milliseconds) << c.sockTimeOut;
+    }
+}
+
+TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
+{
+    RunRig rig(searchEngineReply);
+    rig.setQuery(QStringLiteral("zwei Worte"));
+    rig.setAddress(QString::fromLatin1(kAddress));
+    rig.setPages(5);
+    record(rig);
+    const int fdsBefore = openFdCount();
+
+    QElapsedTimer clock;
+    clock.start();
+    rig.clickStart();
+    const qint64 elapsed = clock.elapsed();
+
+    ASSERT_EQ(rig.state.JobCount, 40);
+    ASSERT_EQ(dispatched.size(), 40u);
+    std::map<int, int> perPass;
+    std::array<int, kFetchSlots + 1> lastPassOfSlot{};
+    for (size_t i = 0; i < dispatched.size(); ++i) {
+        const Dispatch &d = dispatched[i];
+        EXPECT_EQ(d.job, int(i) + 1);
+        ++perPass[d.pass];
+        // A slot freed during a pass takes its next job only in a later pass.
+        EXPECT_GT(d.pass, lastPassOfSlot[size_t(d.slot)]) << "job " << d.job;
+        lastPassOfSlot[size_t(d.slot)] = d.pass;
+    }
+    for (const auto &[pass, count] : perPass)
+        EXPECT_LE(count, 3) << "pass " << pass;
+
+    // The server saw the jobs' requests in the same order.
+    const auto requests = rig.server.requests();
+    ASSERT_EQ(requests.size(), 40u);
+    for (int j = 1; j <= 40; ++j) {
+        const QByteArray line = "GET /" + UrlPath(rig.state.JobUrl[j]).toLatin1() + " HTTP/1.0\r\n";
+        EXPECT_TRUE(requests[size_t(j - 1)].startsWith(line)) << "job " << j;
+    }
+
+    for (int j = 1; j <= 40; ++j) {
+        const int engine = rig.state.JobEngine[j];
+        const int page = rig.state.JobPage[j];
+        const bool found = engine == 2 || (engine == 1 && page == 3);
+        EXPECT_EQ(rig.cellColor(engine, page), found ? CellColor::Green : CellColor::Grey)
+            << "engine " << engine << " page " << page;
+    }
+    EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
+    ASSERT_EQ(rig.seams.messages.size(), 1u);
+    EXPECT_EQ(rig.seams.messages[0].text, kFinishedMessage);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    ASSERT_TRUE(rig.server.waitUntilIdle());
+    EXPECT_EQ(openFdCount(), fdsBefore);
+
+    std::cout << "[ MEASURE  ] 40 jobs in " << elapsed << " ms over " << perPass.size()
+              << " dispatch passes (pacing minimum 7500 ms)" << std::endl;
+}
+
+TEST_F(RunDriverTest, StopInMidRunLeavesUnfinishedJobsYellow)
+{
+    // Page 1 of every engine (jobs 1..8) is answered, every later page keeps its slot waiting.
+    RunRig rig([](const QByteArray &request) {
+        static const QByteArray pageOneEnds[] = {"&what=de ", "&csr= ", "&what=german_web ", "&col=all ",
+                                                 "&c=web.de ", "&cat=de_spkr ", "&hs=s ", "&country=de "};
+        for (const QByteArray &end : pageOneEnds) {
+            if (request.contains(end))
+                return searchEngineReply(request);
+        }
+        return HttpTestServer::Reply{QByteArray(), Fault::NeverAnswer};
+    });
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setAddress(QString::fromLatin1(kAddress));
+    rig.setPages(3);
+    record(rig);
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&rig] {
+        if (rig.state.Slot[1].Job >= 9 && rig.state.Slot[2].Job >= 9 && rig.state.Slot[3].Job >= 9)
+            rig.clickStop();
+    });
+    stopper.start(20);
+    const int fdsBefore = openFdCount();
+
+    rig.clickStart();
+    stopper.stop();
+
+    ASSERT_EQ(rig.state.JobCount, 24);
+    for (int j = 1; j <= 24; ++j) {
+        const int engine = rig.state.JobEngine[j];
+        const int page = rig.state.JobPage[j];
+        std::uint32_t expected = CellColor::White;
+        if (j <= 8)
+            expected = engine == 2 ? CellColor::Green : CellColor::Grey;
+        else if (j <= 11)
+            expected = CellColor::Yellow;
+        EXPECT_EQ(rig.cellColor(engine, page), expected) << "job " << j;
+    }
+    EXPECT_EQ(dispatched.size(), 11u);
+    EXPECT_EQ(rig.state.JobResult(10), JobMarker::Waiting);
+    EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
+    ASSERT_EQ(rig.seams.messages.size(), 1u);
+    EXPECT_EQ(rig.seams.messages[0].text, kFinishedMessage);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    ASSERT_TRUE(rig.server.waitUntilIdle());
+    EXPECT_EQ(openFdCount(), fdsBefore);
+}
+
+TEST_F(RunDriverTest, ConnectionFailureTurnsRedAtOnceWithItsHostInTheStatusBar)
+{
+    RunRig rig(searchEngineReply);
+    rig.net.mapUnresolvable("www.altavista.de");
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setAddress(QString::fromLatin1(kAddress));
+    rig.setPages(1);
+    rig.tickOnly({1, 2});
+    std::vector<std::pair<std::optional<std::uint32_t>, QString>> seen;
+    rig.window.runDriver().setDispatchObserver([&](int job, int, int) {
+        seen.emplace_back(rig.cellColor(rig.state.JobEngine[job], 1), rig.window.statusText());
+    });
+
+    rig.clickStart();
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, CellColor::Red);
+    EXPECT_EQ(seen[0].second, QStringLiteral("www.altavista.de angefordert"));
+    EXPECT_EQ(seen[1].first, CellColor::Yellow);
+    EXPECT_EQ(seen[1].second, QStringLiteral("www.google.de angefordert"));
+    EXPECT_EQ(rig.cellColor(1, 1), CellColor::Red);
+    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+}
+
+TEST_F(RunDriverTest, NoEngineTickedStillCompletes)
+{
+    RunRig rig;
+    rig.setQuery(QStringLiteral("abc"));
+    rig.tickOnly({});
+    record(rig);
+    rig.clickStart();
+
+    EXPECT_EQ(rig.state.JobCount, 0);
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
+    EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+    EXPECT_EQ(rig.server.connectionCount(), 0);
+}
+
+TEST_F(RunDriverTest, SecondStartDuringARunIsIgnored)
+{
+    RunRig rig(searchEngineReply);
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setPages(2);
+    record(rig);
+    int clicks = 0;
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        if (rig.window.runDriver().runActive() && clicks < 3) {
+            ++clicks;
+            rig.clickStart();
+        }
+    });
+    again.start(100);
+    rig.clickStart();
+    again.stop();
+
+    EXPECT_GT(clicks, 0);
+    ASSERT_EQ(dispatched.size(), 16u);
+    for (size_t i = 0; i < dispatched.size(); ++i)
+        EXPECT_EQ(dispatched[i].job, int(i) + 1);
+    EXPECT_EQ(rig.server.connectionCount(), 16);
+    EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+}
+
+TEST_F(RunDriverTest, ClosingTheWindowEndsTheRunWithoutTouchingIt)
+{
+    RunRig rig;
+    rig.server.setReply({QByteArray(), Fault::NeverAnswer});
+    rig.setQuery(QStringLiteral("abc"));
+    record(rig);
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (dispatched.size() >= 3)
+            rig.window.CloseMainWindow();
+    });
+    closer.start(20);
+
+    rig.clickStart();
+    closer.stop();
+
+    EXPECT_TRUE(rig.window.windowClosed());
+    EXPECT_EQ(dispatched.size(), 3u);
+    EXPECT_TRUE(rig.seams.messages.empty());
+    EXPECT_NE(rig.window.statusText(), kFinishedStatus);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    EXPECT_TRUE(rig.server.waitUntilIdle());
+}
+
+TEST_F(RunDriverTest, UpdateCheckHookCanBorrowSlotOneAndWaitForIt)
+{
+    RunRig rig([](const QByteArray &request) {
+        if (request.startsWith("GET /dadazozevuv.udi "))
+            return HttpTestServer::Reply{HttpTestServer::okResponse("0.7.0.2")};
+        return searchEngineReply(request);
+    });
+    rig.net.mapToLoopback("maker.test");
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setPages(1);
+    rig.tickOnly({2});
+    RunDriver &driver = rig.window.runDriver();
+    int checks = 0;
+    QByteArray reply;
+    bool freed = false;
+    driver.setUpdateCheck([&] {
+        ++checks;
+        rig.state.Slot[1].Job = 1;
+        rig.state.Slot[1].ReceiveBuffer.clear();
+        driver.fetcher().SendRequest(1, QStringLiteral("maker.test"), QStringLiteral("dadazozevuv.udi"));
+        freed = driver.waitForSlot(1);
+        reply = rig.state.JobResult(1);
+        rig.state.UpdateChecked = 1;
+    });
+
+    rig.clickStart();
+    rig.clickStart();
+
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(reply, HttpTestServer::okResponse("0.7.0.2"));
+    EXPECT_EQ(rig.server.connectionCount(), 3);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+}
+
+TEST_F(RunDriverTest, WaitForSlotGivesUpAfterTheTimeLimit)
+{
+    RunRig rig;
+    rig.server.setReply({QByteArray(), Fault::NeverAnswer});
+    rig.state.SockTimeOut = 100000;
+    RunDriver &driver = rig.window.runDriver();
+    rig.state.Slot[1].Job = 1;
+    driver.fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
+    ASSERT_NE(rig.state.Slot[1].Socket, 0);
+
+    EXPECT_FALSE(driver.waitForSlot(1));
+    EXPECT_GT(rig.state.Slot[1].IdleTicks, 2.0);
+    EXPECT_EQ(rig.state.Slot[1].Job, 1);
+
+    driver.TimeOutSlot(1);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+#include "support/HttpTestServer.h"
+
+#include <chrono>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLifetime = std::chrono::seconds(120);
+constexpr auto kConnectionHold = std::chrono::seconds(15);
+constexpr int kMaxConnections = 400;
+constexpr int kMaxRequestBytes = 64 * 1024;
+
+int pollSliceMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : int(std::min<long long>(left, 50));
+}
+
+// Sends everything or gives up when the client is gone or the server stops.
+bool sendAll(int fd, const char *data, size_t size, const std::atomic<bool> &stop)
+{
+    const auto deadline = Clock::now() + kConnectionHold;
+    while (size > 0) {
+        if (stop.load() || Clock::now() > deadline)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool pause(int ms, const std::atomic<bool> &stop)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (stop.load())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10)));
+    }
+    return true;
+}
+
+} // namespace
+
+HttpTestServer::HttpTestServer(Handler requestHandler)
+    : handler(std::move(requestHandler))
+{
+    listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listenFd, 64) != 0)
+        return;
+    socklen_t length = sizeof address;
+    getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length);
+    listenPort = ntohs(address.sin_port);
+    if (pipe2(wakePipe, O_CLOEXEC) != 0)
+        return;
+    acceptor = std::thread([this] { acceptLoop(); });
+}
+
+HttpTestServer::~HttpTestServer()
+{
+    stopFlag = true;
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &byte, 1);
+    }
+    if (acceptor.joinable())
+        acceptor.join();
+    for (std::thread &worker : workers)
+        worker.join();
+    for (int fd : {listenFd, wakePipe[0], wakePipe[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void HttpTestServer::setReply(const Reply &reply)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    fixedReply = reply;
+    fixedReplySet = true;
+}
+
+void HttpTestServer::setHandler(Handler requestHandler)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    handler = std::move(requestHandler);
+    fixedReplySet = false;
+}
+
+std::vector<QByteArray> HttpTestServer::requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return recorded;
+}
+
+int HttpTestServer::connectionCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(recorded.size());
+}
+
+bool HttpTestServer::waitUntilIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return active == 0; });
+}
+
+bool HttpTestServer::waitUntilServed(int count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [this, count] { return int(recorded.size()) >= count && active == 0; });
+}
+
+QByteArray HttpTestServer::okResponse(const QByteArray &body)
+{
+    return QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n") + body;
+}
+
+std::uint16_t HttpTestServer::unusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+void HttpTestServer::acceptLoop()
+{
+    const auto end = Clock::now() + kLifetime;
+    while (!stopping() && Clock::now() < end) {
+        pollfd p[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        if (poll(p, 2, 100) <= 0 || !(p[0].revents & POLLIN))
+            continue;
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (int(recorded.size()) >= kMaxConnections) {
+            ::close(fd);
+            continue;
+        }
+        const int index = int(recorded.size());
+        recorded.emplace_back();
+        ++active;
+        workers.emplace_back([this, fd, index] { serve(fd, index); });
+    }
+}
+
+HttpTestServer::Reply HttpTestServer::replyFor(const QByteArray &request)
+{
+    Handler current;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (fixedReplySet)
+            return fixedReply;
+        current = handler;
+    }
+    if (current)
+        return current(request);
+    return Reply{okResponse("<html>ok</html>")};
+}
+
+void HttpTestServer::serve(int fd, int index)
+{
+    const int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    const auto deadline = Clock::now() + kConnectionHold;
+
+    bool closeAtOnce = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closeAtOnce = fixedReplySet && fixedReply.fault == Fault::CloseBeforeReading;
+    }
+
+    QByteArray request;
+    bool clientGone = false;
+    while (!closeAtOnce && !stopping() && Clock::now() < deadline && !request.contains("\r\n\r\n")
+           && request.size() < kMaxRequestBytes) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, pollSliceMs(deadline)) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0) {
+            clientGone = true;
+            break;
+        }
+        request.append(buffer, int(n));
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        recorded[size_t(index)] = request;
+    }
+
+    if (!closeAtOnce && !clientGone) {
+        const Reply reply = replyFor(request);
+        const QByteArray &bytes = reply.bytes;
+        const size_t half = size_t(bytes.size() / 2);
+        switch (reply.fault) {
+        case Fault::None:
+            sendAll(fd, bytes.constData(), size_t(bytes.size()), stopFlag);
+            break;
+        case Fault::SmallChunks:
+            for (qsizetype at = 0; at < bytes.size() && !stopping(); at += reply.chunkSize) {
+                const size_t size = size_t(std::min<qsizetype>(reply.chunkSize, bytes.size() - at));
+                if (!sendAll(fd, bytes.constData() + at, size, stopFlag) || !pause(1, stopFlag))
+                    break;
+            }
+            break;
+        case Fault::Delay:
+            if (pause(reply.delayMs, stopFlag))
+                sendAll(fd, bytes.constData(), size_t(bytes.size()), stopFlag);
+            break;
+        case Fault::NeverAnswer:
+            // Silent until the client closes, the hold runs out or the server stops.
+            while (!stopping() && Clock::now() < deadline) {
+                pollfd p{fd, POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0)
+                    continue;
+                char buffer[512];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                    break;
+            }
+            break;
+        case Fault::CloseWithoutData:
+        case Fault::CloseBeforeReading:
+            break;
+        case Fault::CloseMidAnswer:
+            sendAll(fd, bytes.constData(), half, stopFlag);
+            break;
+        case Fault::Reset: {
+            sendAll(fd, bytes.constData(), half, stopFlag);
+            const linger hard{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            break;
+        }
+        }
+    }
+    ::close(fd);
+
+    std::lock_guard<std::mutex> lock(mutex);
+    --active;
+    idle.notify_all();
+}

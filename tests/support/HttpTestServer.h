@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A small HTTP server on 127.0.0.1 and an ephemeral port, for tests. It accepts on a
+// thread of its own and serves each connection on another, so slow or silent answers
+// never hold the others up. Every wait inside it is bounded: connections give up after
+// a few seconds, and the server stops by itself after two minutes or when destroyed.
+class HttpTestServer
+{
+public:
+    enum class Fault {
+        None,               // answer at once, then close
+        SmallChunks,        // answer in many small pieces
+        Delay,              // wait delayMs, then answer
+        NeverAnswer,        // read the request, then keep silent until the client goes
+        CloseWithoutData,   // read the request, close without a byte
+        CloseMidAnswer,     // send the first half of the answer, then close
+        Reset,              // send the first half, then reset the connection
+        CloseBeforeReading, // close as soon as accepted (as the fixed reply only)
+    };
+
+    struct Reply {
+        QByteArray bytes;
+        Fault fault = Fault::None;
+        int delayMs = 0;
+        int chunkSize = 64;
+    };
+
+    // Runs on a server thread with the request as received; must not touch test state
+    // that the test's own thread changes.
+    using Handler = std::function<Reply(const QByteArray &request)>;
+
+    // Without a handler every request gets okResponse("<html>ok</html>").
+    explicit HttpTestServer(Handler handler = {});
+    ~HttpTestServer();
+    HttpTestServer(const HttpTestServer &) = delete;
+    HttpTestServer &operator=(const HttpTestServer &) = delete;
+
+    std::uint16_t port() const { return listenPort; }
+
+    // The same reply for every connection; CloseBeforeReading works only here, since
+    // a handler sees the request after it has been read.
+    void setReply(const Reply &reply);
+    void setHandler(Handler handler);
+
+    // Request bytes in the order the connections were accepted (empty when none came).
+    std::vector<QByteArray> requests() const;
+    int connectionCount() const;
+    // Waits (without pumping the caller's events) until no connection is being served.
+    bool waitUntilIdle(int timeoutMs = 10000);
+    // Waits (without pumping) until count connections have been accepted and served.
+    bool waitUntilServed(int count, int timeoutMs = 10000);
+
+    // "HTTP/1.0 200 OK", a content type, an empty line and body.
+    static QByteArray okResponse(const QByteArray &body);
+    // A port on 127.0.0.1 that nothing listens on (it was free a moment ago).
+    static std::uint16_t unusedPort();
+
+private:
+    void acceptLoop();
+    void serve(int fd, int index);
+    Reply replyFor(const QByteArray &request);
+    bool stopping() const { return stopFlag.load(); }
+
+    int listenFd = -1;
+    int wakePipe[2] = {-1, -1};
+    std::uint16_t listenPort = 0;
+    std::atomic<bool> stopFlag{false};
+
+    mutable std::mutex mutex;
+    std::condition_variable idle;
+    Handler handler;
+    bool fixedReplySet = false;
+    Reply fixedReply;
+    std::vector<QByteArray> recorded;
+    int active = 0;
+    std::vector<std::thread> workers;
+    std::thread acceptor;
+};

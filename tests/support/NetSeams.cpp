@@ -1,0 +1,51 @@
+#include "support/NetSeams.h"
+
+#include "platform/Sockets.h"
+#include "run/RunState.h"
+
+#include <dirent.h>
+
+NetSeams::NetSeams(std::uint16_t directPort)
+{
+    Sockets::setStrictHostTable(true);
+    Sockets::clearHostTable();
+    Sockets::setDirectPort(directPort);
+}
+
+NetSeams::~NetSeams()
+{
+    Sockets::clearHostTable();
+    Sockets::setDirectPort(80);
+    Sockets::setStartupFailure(0);
+    Sockets::setSendFailure(false);
+}
+
+void NetSeams::mapToLoopback(const QByteArray &name)
+{
+    Sockets::setHostAddress(name, Sockets::kLoopback);
+}
+
+void NetSeams::mapUnresolvable(const QByteArray &name)
+{
+    Sockets::setHostAddress(name, std::nullopt);
+}
+
+void NetSeams::mapEngineHosts(const RunState &state)
+{
+    for (int e = 1; e <= kEngineCount; ++e)
+        mapToLoopback(state.EngineHost[e].toLatin1());
+}
+
+int openFdCount()
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int count = 0;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(dir);
+    return count;
+}

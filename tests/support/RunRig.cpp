@@ -1,0 +1,74 @@
+#include "support/RunRig.h"
+
+#include "platform/FlexGrid.h"
+
+#include <QCheckBox>
+#include <QTest>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const char *const kEngineBoxNames[] = {"",           "chkAltavistade", "chkGooglede", "chkFireballde",
+                                       "chkInfoseekde", "chkExcitede",    "chkLycosde",  "chkHotbotde",
+                                       "chkAbacho"};
+} // namespace
+
+RunRig::RunRig(HttpTestServer::Handler handler)
+    : server(std::move(handler))
+    , net(server.port())
+    , state(window.runState())
+{
+    net.mapEngineHosts(state);
+}
+
+void RunRig::setQuery(const QString &text)
+{
+    window.findChild<QLineEdit *>(QStringLiteral("txtQuery"))->setText(text);
+}
+
+void RunRig::setAddress(const QString &text)
+{
+    window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->setText(text);
+}
+
+void RunRig::setPages(int pages)
+{
+    window.findChild<QComboBox *>(QStringLiteral("comboAnzSeiten"))->setCurrentIndex(pages - 1);
+}
+
+void RunRig::tickOnly(std::initializer_list<int> engines)
+{
+    for (int e = 1; e <= kEngineCount; ++e)
+        window.findChild<QCheckBox *>(QString::fromLatin1(kEngineBoxNames[e]))->setChecked(false);
+    for (int e : engines)
+        window.findChild<QCheckBox *>(QString::fromLatin1(kEngineBoxNames[e]))->setChecked(true);
+}
+
+void RunRig::clickStart()
+{
+    window.findChild<QPushButton *>(QStringLiteral("butStart"))->click();
+}
+
+void RunRig::clickStop()
+{
+    window.findChild<QPushButton *>(QStringLiteral("butStop"))->click();
+}
+
+std::optional<std::uint32_t> RunRig::cellColor(int engine, int page)
+{
+    return window.grid().cellBackColor(state.EngineRow[engine], page);
+}
+
+int RunRig::messageCount(const QString &text) const
+{
+    int count = 0;
+    for (const MsgBox::Request &request : seams.messages)
+        count += request.text == text ? 1 : 0;
+    return count;
+}
+
+bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}

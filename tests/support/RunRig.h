@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/frmZLV.h"
+#include "support/HttpTestServer.h"
+#include "support/NetSeams.h"
+#include "support/Seams.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+// The main window wired to a local test server: every engine host resolves to
+// 127.0.0.1 and direct connections go to the server's port.
+struct RunRig {
+    explicit RunRig(HttpTestServer::Handler handler = {});
+
+    void setQuery(const QString &text);
+    void setAddress(const QString &text);
+    void setPages(int pages);
+    // Ticks exactly these engines (1..8).
+    void tickOnly(std::initializer_list<int> engines);
+    // Clicks Start; returns when the whole run is over.
+    void clickStart();
+    void clickStop();
+
+    std::optional<std::uint32_t> cellColor(int engine, int page);
+    int messageCount(const QString &text) const;
+
+    Seams seams;
+    HttpTestServer server;
+    NetSeams net;
+    frmZLV window;
+    RunState &state;
+};
+
+// Handles events until condition holds or timeoutMs passes; true when it holds.
+bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
