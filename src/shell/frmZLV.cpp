@@ -1,6 +1,7 @@
 #include "shell/frmZLV.h"
 
 #include "platform/FlexGrid.h"
+#include "run/UpdateCheck.h"
 #include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"
 #include "shell/AppInfo.h"
@@ -74,6 +75,7 @@ frmZLV::frmZLV(QWidget *parent)
     buildMenus();
     setUpTabOrder();
     loadSequence();
+    driver.setUpdateCheck([this] { CheckForUpdate(*this, state, driver); });
     // Fixed size: the window takes exactly the size of its menu bar, client area and status bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     txtURL->setFocus(Qt::OtherFocusReason);

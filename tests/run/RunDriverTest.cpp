@@ -274,6 +274,7 @@ TEST_F(RunDriverTest, UpdateCheckHookCanBorrowSlotOneAndWaitForIt)
     rig.setQuery(QStringLiteral("abc"));
     rig.setPages(1);
     rig.tickOnly({2});
+    rig.state.UpdateChecked = 0;
     RunDriver &driver = rig.window.runDriver();
     int checks = 0;
     QByteArray reply;

@@ -20,6 +20,10 @@ RunRig::RunRig(HttpTestServer::Handler handler)
     , state(window.runState())
 {
     net.mapEngineHosts(state);
+    // The first start's options message is not part of any run, and the update check has
+    // tests of its own: runs here start with it done.
+    seams.messages.clear();
+    state.UpdateChecked = 1;
 }
 
 void RunRig::setQuery(const QString &text)

@@ -1,0 +1,48 @@
+#include "run/UpdateCheck.h"
+
+#include "platform/MsgBox.h"
+#include "run/RunDriver.h"
+#include "run/RunState.h"
+#include "run/RunView.h"
+#include "run/UpdateReply.h"
+#include "shell/AppInfo.h"
+#include "shell/HyperJump.h"
+
+QString downloadPageAddress()
+{
+    return AppInfo::makerAddress(QStringLiteral("/software/"));
+}
+
+void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
+{
+    view.setStatusText(kUpdateSearchText);
+    FetchSlot &slot = state.Slot[1];
+    slot.Job = 1;
+    slot.ReceiveBuffer.clear();
+    // Only a reply to this request may count: a failed send or receive leaves it empty.
+    state.setJobResult(1, QByteArray());
+    driver.fetcher().SendRequest(1, AppInfo::MakerHost, kUpdateInfoPath);
+
+    const bool freed = driver.waitForSlot(1);
+    if (view.windowClosed())
+        return;
+    if (!freed) {
+        slot.Job = 0;
+        driver.fetcher().ReleaseSocket(slot.Socket);
+        slot.Socket = 0;
+    }
+
+    const QByteArray reply = state.JobResult(1);
+    const bool usable = freed && !reply.isEmpty() && reply != JobMarker::Timeout && !driver.slotOverdue(1);
+    if (usable) {
+        if (const auto version = UpdateReply::versionText(reply)) {
+            MsgBox::Answer answer = MsgBox::Answer::No;
+            if (UpdateReply::differsFromRunning(*version))
+                answer = MsgBox::show(view.dialogParent(), kUpdateQuestion, kUpdateTitle, MsgBox::Buttons::YesNo);
+            state.UpdateChecked = 1;
+            if (answer == MsgBox::Answer::Yes && !view.windowClosed())
+                HyperJump(downloadPageAddress());
+        }
+    }
+    state.setJobResult(1, QByteArray());
+}

@@ -1,0 +1,185 @@
+#include "platform/Sockets.h"
+#include "run/GridPainter.h"
+#include "run/UpdateCheck.h"
+#include "support/RunRig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using Fault = HttpTestServer::Fault;
+
+const QString kFinished = QStringLiteral("Abfrage beendet.");
+
+// The maker's server and one search engine on the same local server.
+class UpdateCheckTest : public ::testing::Test
+{
+protected:
+    UpdateCheckTest()
+        : rig([this](const QByteArray &request) {
+            if (request.startsWith("GET /dadazozevuv.udi ")) {
+                ++updateRequests;
+                return makerReply;
+            }
+            return HttpTestServer::Reply{HttpTestServer::okResponse("<html>Treffer www.kunde.de</html>")};
+        })
+    {
+        rig.net.mapToLoopback("www.zelvano.de");
+        rig.state.UpdateChecked = 0;
+        rig.setQuery(QStringLiteral("Gartenbau"));
+        rig.setAddress(QStringLiteral("www.kunde.de"));
+        rig.setPages(1);
+        rig.tickOnly({2});
+        MsgBox::setHandler([this](const MsgBox::Request &request) {
+            rig.seams.messages.push_back(request);
+            if (request.buttons == MsgBox::Buttons::YesNo) {
+                statusAtQuestion = rig.window.statusText();
+                return answer;
+            }
+            return MsgBox::Answer::Ok;
+        });
+    }
+
+    void serveBody(const QByteArray &body) { makerReply = {HttpTestServer::okResponse(body)}; }
+
+    int questions() const
+    {
+        int count = 0;
+        for (const MsgBox::Request &request : rig.seams.messages) {
+            if (request.buttons == MsgBox::Buttons::YesNo) {
+                EXPECT_EQ(request.title, QStringLiteral("Update vorhanden"));
+                EXPECT_EQ(request.text, QStringLiteral("Es ist eine aktuellere Progammversion vorhanden. Möchten Sie "
+                                                       "die aktuelle Version downloaden?"));
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // The run went on after the check: its one job was fetched and judged.
+    void expectRunCompleted()
+    {
+        EXPECT_EQ(rig.messageCount(kFinished), 1);
+        EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+        EXPECT_EQ(rig.state.Slot[1].Job, 0);
+        EXPECT_EQ(Sockets::startupCount(), 0);
+    }
+
+    HttpTestServer::Reply makerReply;
+    std::atomic<int> updateRequests{0};
+    MsgBox::Answer answer = MsgBox::Answer::No;
+    QString statusAtQuestion;
+    RunRig rig;
+};
+
+TEST_F(UpdateCheckTest, SameVersionAsksNothingAndIsNotCheckedAgain)
+{
+    serveBody("0.7.0.2\r\n");
+    rig.clickStart();
+    EXPECT_EQ(questions(), 0);
+    EXPECT_EQ(rig.state.UpdateChecked, 1);
+    expectRunCompleted();
+    rig.clickStart();
+    EXPECT_EQ(updateRequests.load(), 1);
+    const std::vector<QByteArray> requests = rig.server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_TRUE(requests.front().startsWith("GET /dadazozevuv.udi HTTP/1.0\r\nHost: www.zelvano.de\r\n"));
+}
+
+TEST_F(UpdateCheckTest, OtherVersionsAskAndTheRunGoesOn)
+{
+    struct Case {
+        QByteArray body;
+        MsgBox::Answer answer;
+        bool downloadOpened;
+    };
+    const Case cases[] = {
+        {"0.8.1", MsgBox::Answer::No, false},
+        {"0.8.1", MsgBox::Answer::Yes, true},
+        {"0.6.9", MsgBox::Answer::No, false},
+        {"0.7\r\nneu: 1.0", MsgBox::Answer::No, false}, // the line break belongs to the version text
+    };
+    for (const Case &c : cases) {
+        rig.seams.messages.clear();
+        rig.seams.opened.clear();
+        rig.state.UpdateChecked = 0;
+        serveBody(c.body);
+        answer = c.answer;
+        rig.clickStart();
+        EXPECT_EQ(questions(), 1) << c.body.constData();
+        EXPECT_EQ(statusAtQuestion, QStringLiteral("Suche nach aktueller Programmversion ..."));
+        EXPECT_EQ(rig.state.UpdateChecked, 1);
+        EXPECT_EQ(rig.seams.opened,
+                  c.downloadOpened ? QStringList{QStringLiteral("http://www.zelvano.de/software/")} : QStringList{});
+        expectRunCompleted();
+    }
+}
+
+TEST_F(UpdateCheckTest, AnErrorPageIsReadLikeAnyReply)
+{
+    makerReply = {QByteArrayLiteral("HTTP/1.0 404 Not Found\r\n\r\nSeite nicht gefunden. Bitte pruefen.")};
+    rig.clickStart();
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(rig.state.UpdateChecked, 1);
+}
+
+TEST_F(UpdateCheckTest, NoUsableReplyStaysSilentAndIsTriedAgainAtTheNextStart)
+{
+    struct Case {
+        const char *name;
+        HttpTestServer::Reply reply;
+    };
+    const Case cases[] = {
+        {"fewer than two dots", {HttpTestServer::okResponse("Version 1")}},
+        {"empty body", {HttpTestServer::okResponse("")}},
+        {"closed without data", {QByteArray(), Fault::CloseWithoutData}},
+        {"reset", {HttpTestServer::okResponse("0.9.1 und mehr"), Fault::Reset}},
+    };
+    int expectedRequests = 0;
+    for (const Case &c : cases) {
+        rig.seams.messages.clear();
+        makerReply = c.reply;
+        for (int start = 0; start < 2; ++start) {
+            rig.clickStart();
+            ++expectedRequests;
+            EXPECT_EQ(updateRequests.load(), expectedRequests) << c.name;
+            EXPECT_EQ(questions(), 0) << c.name;
+            EXPECT_EQ(rig.state.UpdateChecked, 0) << c.name;
+        }
+        EXPECT_EQ(rig.messageCount(kFinished), 2) << c.name;
+        EXPECT_EQ(rig.seams.messages.size(), 2u) << c.name;
+    }
+}
+
+TEST_F(UpdateCheckTest, UnreachableServerIsSilentAndTheRunGoesOn)
+{
+    rig.net.mapUnresolvable("www.zelvano.de");
+    rig.clickStart();
+    EXPECT_EQ(rig.seams.messages.size(), 1u);
+    EXPECT_EQ(rig.state.UpdateChecked, 0);
+    expectRunCompleted();
+
+    // Reachable again: the next Start checks.
+    rig.net.mapToLoopback("www.zelvano.de");
+    serveBody("0.7.0.2");
+    rig.clickStart();
+    EXPECT_EQ(updateRequests.load(), 1);
+    EXPECT_EQ(rig.state.UpdateChecked, 1);
+}
+
+TEST_F(UpdateCheckTest, ASilentServerEndsTheWaitAtTheTimeLimitAndAnOldResultIsNotTaken)
+{
+    // What the last run left in job 1 would name another version.
+    rig.state.setJobResult(1, HttpTestServer::okResponse("0.9.9"));
+    makerReply = {QByteArray(), Fault::NeverAnswer};
+    rig.state.SockTimeOut = 100000; // one second
+    rig.clickStart();
+    EXPECT_EQ(questions(), 0);
+    EXPECT_EQ(rig.state.UpdateChecked, 0);
+    expectRunCompleted();
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+}
+
+} // namespace
