@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string.h>
 #include <vector>
 
 namespace {
@@ -186,13 +187,12 @@ std::vector<Row> paintRows()
             const QByteArray needle = addresses[i % addresses.size()].toLatin1();
             for (int j = 1; j <= 40; ++j) {
                 const QByteArray &hay = state.JobResult(j);
-                found += std::search(hay.begin(), hay.end(), std::boyer_moore_horspool_searcher(
-                                                                  needle.begin(), needle.end())) != hay.end();
+                found += memmem(hay.constData(), size_t(hay.size()), needle.constData(), size_t(needle.size())) != nullptr;
             }
         }
+        if (found != editedCalls / 3 * 20 * 2)
+            std::printf("scan found %d\n", found);
         scanMs = std::min(scanMs, clock.nsecsElapsed() / 1e6 / editedCalls);
-        if (found < 0)
-            std::puts("");
     }
     const double ratio = editedMs / scanMs;
     return {
@@ -236,6 +236,11 @@ int main(int argc, char *argv[])
     Sockets::setStrictHostTable(true);
     if (argc > 1 && std::strcmp(argv[1], "--memory") == 0)
         return memoryChild();
+    if (argc > 1 && std::strcmp(argv[1], "--receive") == 0) {
+        const Row row = receiveRow();
+        std::printf("%s: %s\n", qPrintable(row.figure), qPrintable(row.measured));
+        return 0;
+    }
 
     std::vector<Row> rows;
     rows.push_back(pacingRow());

@@ -8,6 +8,8 @@
 #include "run/RunView.h"
 #include "run/TimeLimit.h"
 
+#include <algorithm>
+
 std::int16_t MAKEWORD(std::uint8_t bLow, std::uint8_t bHigh)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(bHigh * 256 + bLow));
@@ -116,7 +118,11 @@ void Fetcher::OnSocketEvent(int k, int socket)
         return;
     }
     if (n > 0) {
-        slot.ReceiveBuffer.append(chunk.data(), n);
+        QByteArray &buffer = slot.ReceiveBuffer;
+        // Grow by doubling: appending alone reallocates far too often for a long answer.
+        if (buffer.capacity() - buffer.size() < n)
+            buffer.reserve(std::max<qsizetype>(2 * buffer.capacity(), buffer.size() + n));
+        buffer.append(chunk.data(), n);
         if (slot.ReceiveBuffer.size() > kMaxAnswerBytes) {
             slot.ReceiveBuffer.clear();
             failSlot(k);
@@ -129,6 +135,8 @@ void Fetcher::OnSocketEvent(int k, int socket)
         failSlot(k);
         return;
     }
+    // The answer is kept for the rest of the run: give back what the doubling left unused.
+    slot.ReceiveBuffer.squeeze();
     state.setJobResult(slot.Job, slot.ReceiveBuffer);
     paint();
     slot.Job = 0;

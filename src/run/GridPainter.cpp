@@ -3,6 +3,8 @@
 #include "platform/CodePage.h"
 #include "platform/FlexGrid.h"
 
+#include <string.h>
+
 void GridPainter::useAddress(const QString &address)
 {
     if (addressKnown && address == lastAddress)
@@ -29,7 +31,9 @@ std::uint32_t GridPainter::colorFor(const RunState &state, int job, const QStrin
     Verdict &verdict = verdicts[job];
     const std::uint64_t version = state.jobResultVersion(job);
     if (!verdict.valid || verdict.version != version) {
-        verdict.found = addressEncodable && result.contains(addressBytes);
+        verdict.found = addressEncodable
+                        && memmem(result.constData(), size_t(result.size()), addressBytes.constData(),
+                                  size_t(addressBytes.size())) != nullptr;
         verdict.version = version;
         verdict.valid = true;
     }
