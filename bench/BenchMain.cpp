@@ -1,6 +1,7 @@
 // Measures the run's pacing, the receive path, grid painting and peak memory, each as a
 // ratio against a figure taken side by side in the same run, and prints one table.
 #include "platform/FlexGrid.h"
+#include "platform/Memory.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "run/RunDriver.h"
@@ -231,6 +232,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Memory::keepLargeBlocksMapped();
     QApplication app(argc, argv);
     Application::setUp(app);
     Sockets::setStrictHostTable(true);

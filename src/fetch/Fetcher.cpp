@@ -18,7 +18,6 @@ std::int16_t MAKEWORD(std::uint8_t bLow, std::uint8_t bHigh)
 Fetcher::Fetcher(RunView &runView, RunState &runState)
     : view(runView)
     , state(runState)
-    , chunk(Sockets::kMaxReceive)
 {
 }
 
@@ -110,7 +109,15 @@ void Fetcher::OnSocketEvent(int k, int socket)
         return;
     }
 
-    const int n = Sockets::receive(slot.Socket, chunk.data(), Sockets::kMaxReceive);
+    // Receive straight into the free end of the answer, which grows by doubling: appending
+    // chunk by chunk copies and reallocates far too often for a long answer.
+    QByteArray &buffer = slot.ReceiveBuffer;
+    const qsizetype received = buffer.size();
+    if (buffer.capacity() - received < Sockets::kMaxReceive)
+        buffer.reserve(std::max<qsizetype>(2 * buffer.capacity(), received + Sockets::kMaxReceive));
+    buffer.resize(received + Sockets::kMaxReceive);
+    const int n = Sockets::receive(slot.Socket, buffer.data() + received, Sockets::kMaxReceive);
+    buffer.resize(received + std::max(n, 0));
     if (n < 0) {
         if (Sockets::lastError() == Sockets::WSAEWOULDBLOCK)
             return;
@@ -118,13 +125,8 @@ void Fetcher::OnSocketEvent(int k, int socket)
         return;
     }
     if (n > 0) {
-        QByteArray &buffer = slot.ReceiveBuffer;
-        // Grow by doubling: appending alone reallocates far too often for a long answer.
-        if (buffer.capacity() - buffer.size() < n)
-            buffer.reserve(std::max<qsizetype>(2 * buffer.capacity(), buffer.size() + n));
-        buffer.append(chunk.data(), n);
-        if (slot.ReceiveBuffer.size() > kMaxAnswerBytes) {
-            slot.ReceiveBuffer.clear();
+        if (buffer.size() > kMaxAnswerBytes) {
+            buffer.clear();
             failSlot(k);
         }
         return;

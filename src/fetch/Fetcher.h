@@ -47,5 +47,4 @@ private:
 
     RunView &view;
     RunState &state;
-    std::vector<char> chunk;
 };

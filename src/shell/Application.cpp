@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 
+#include "platform/Memory.h"
 #include "shell/AppInfo.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ QIcon appIcon()
 
 void setUp(QApplication &app)
 {
+    Memory::keepLargeBlocksMapped();
     QApplication::setApplicationName(AppInfo::AppTitle);
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.0.%3")
                                             .arg(AppInfo::VersionMajor)
