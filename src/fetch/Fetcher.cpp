@@ -2,6 +2,7 @@
 
 #include "fetch/RequestText.h"
 #include "platform/CodePage.h"
+#include "platform/Memory.h"
 #include "platform/MsgBox.h"
 #include "platform/Sockets.h"
 #include "run/RunState.h"
@@ -113,8 +114,10 @@ void Fetcher::OnSocketEvent(int k, int socket)
     // chunk by chunk copies and reallocates far too often for a long answer.
     QByteArray &buffer = slot.ReceiveBuffer;
     const qsizetype received = buffer.size();
-    if (buffer.capacity() - received < Sockets::kMaxReceive)
+    if (buffer.capacity() - received < Sockets::kMaxReceive) {
         buffer.reserve(std::max<qsizetype>(2 * buffer.capacity(), received + Sockets::kMaxReceive));
+        Memory::prefault(buffer.data() + received, size_t(buffer.capacity() - received));
+    }
     buffer.resize(received + Sockets::kMaxReceive);
     const int n = Sockets::receive(slot.Socket, buffer.data() + received, Sockets::kMaxReceive);
     buffer.resize(received + std::max(n, 0));
