@@ -9,14 +9,18 @@ CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebIn
     -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_FUZZ=ON \
     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake --build build-fuzz -j "$(nproc)"
+ran=0
 for target in build-fuzz/tests/fuzz/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus="build-fuzz/corpus/$name"
     mkdir -p "$corpus"
     echo "== $name: ${seconds}s"
-    QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -print_final_stats=0 \
-        -close_fd_mask=3 "$corpus" tests/fuzz/seeds/"${name#fuzz_}" 2>/dev/null || {
-        echo "$name found a crash"; exit 1; }
+    log="build-fuzz/$name.log"
+    QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/$name-" "$corpus" tests/fuzz/seeds/"${name#fuzz_}" >"$log" 2>&1 || {
+        tail -n 40 "$log"; echo "$name found a crash (input saved as build-fuzz/$name-*)"; exit 1; }
+    grep -E 'stat::number_of_executed_units' "$log" | sed "s/^/   /" || true
+    ran=$((ran + 1))
 done
-echo "fuzzing: no crash"
+echo "fuzz: $ran passed, 0 failed"
