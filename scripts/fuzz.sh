@@ -23,4 +23,4 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
     grep -E 'stat::number_of_executed_units' "$log" | sed "s/^/   /" || true
     ran=$((ran + 1))
 done
-echo "fuzz: $ran passed, 0 failed"
+echo "fuzzing: $ran targets, no crash"

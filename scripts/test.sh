@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short while.
+# AddressSanitizer and UndefinedBehaviorSanitizer; first each fuzz target runs for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+bash scripts/fuzz.sh "${ZLV_FUZZ_SECONDS:-15}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
@@ -16,4 +18,3 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-bash scripts/fuzz.sh "${ZLV_FUZZ_SECONDS:-15}"
