@@ -43,13 +43,13 @@ protected:
     }
 };
 
-struct EngineBoxSpec {
+struct EngineBoxLayout {
     const char *name;
     const char *text;
     QRect geometry;
 };
 
-const std::array<EngineBoxSpec, kEngineCount> kEngineBoxes = {{
+const std::array<EngineBoxLayout, kEngineCount> kEngineBoxes = {{
     {"chkAltavistade", "Altavista.de", twipsRect(480, 1560, 1335, 195)},
     {"chkGooglede", "Google.de", twipsRect(2280, 1560, 1335, 195)},
     {"chkFireballde", "Fireball.de", twipsRect(3960, 1560, 1335, 195)},
@@ -114,10 +114,10 @@ void frmZLV::buildControls()
     place(frmSumas, "frmSumas", twipsRect(360, 1200, 7215, 1215));
     frmSumas->setFocusPolicy(Qt::NoFocus);
     for (int e = 1; e <= kEngineCount; ++e) {
-        const EngineBoxSpec &spec = kEngineBoxes[e - 1];
-        auto *box = new QCheckBox(QString::fromLatin1(spec.text), client);
+        const EngineBoxLayout &layout = kEngineBoxes[e - 1];
+        auto *box = new QCheckBox(QString::fromLatin1(layout.text), client);
         // Positions are relative to the client area, as designed; the group box only frames them.
-        place(box, spec.name, spec.geometry);
+        place(box, layout.name, layout.geometry);
         box->setChecked(true);
         engineBoxes[e] = box;
     }

@@ -5,6 +5,7 @@
 #include "shell/AppInfo.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +26,6 @@
 namespace {
 
 const QByteArray kHeader = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n");
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 bool waitFor(const std::function<bool()> &done)
 {
