@@ -28,11 +28,17 @@ QByteArray pageAddressFirst()
     return HttpTestServer::okResponse(QByteArray("<html>") + kAddress + QByteArray(400, 'x') + "</html>");
 }
 
+// All bytes of a literal, NULs included.
+template <size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 QByteArray withNuls()
 {
-    const QByteArray header("HTTP/1.0 200 OK\r\nX-Padding: a\0b\0\r\nContent-Type: text/html\r\n\r\n", 64);
-    const QByteArray body("<html>\0\0zero\0bytes\0", 20);
-    return header + body + kAddress + QByteArray("</html>\0", 8);
+    return raw("HTTP/1.0 200 OK\r\nX-Padding: a\0b\0\r\nContent-Type: text/html\r\n\r\n")
+           + raw("<html>\0\0zero\0bytes\0") + kAddress + raw("</html>\0");
 }
 
 // How the connection of the row's jobs goes.
