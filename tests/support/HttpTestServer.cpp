@@ -270,13 +270,15 @@ void HttpTestServer::serve(int fd, int index)
         case Fault::None:
             push(bytes.constData(), size_t(bytes.size()));
             break;
-        case Fault::SmallChunks:
-            for (qsizetype at = 0; at < bytes.size() && !stopping(); at += reply.chunkSize) {
-                const size_t size = size_t(std::min<qsizetype>(reply.chunkSize, bytes.size() - at));
+        case Fault::SmallChunks: {
+            const qsizetype step = std::max(reply.chunkSize, 1);
+            for (qsizetype at = 0; at < bytes.size() && !stopping(); at += step) {
+                const size_t size = size_t(std::min<qsizetype>(step, bytes.size() - at));
                 if (!push(bytes.constData() + at, size) || !pause(1, stopFlag))
                     break;
             }
             break;
+        }
         case Fault::Delay:
             if (pause(reply.delayMs, stopFlag))
                 push(bytes.constData(), size_t(bytes.size()));
@@ -297,15 +299,17 @@ void HttpTestServer::serve(int fd, int index)
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
             break;
         }
-        case Fault::Drip:
+        case Fault::Drip: {
+            const qsizetype step = std::max(reply.chunkSize, 1);
             // Stops early once the client has gone, so a client that gives up frees the server too.
-            for (qsizetype at = 0; at < bytes.size() && Clock::now() < deadline; at += reply.chunkSize) {
-                const size_t size = size_t(std::min<qsizetype>(std::max(reply.chunkSize, 1), bytes.size() - at));
+            for (qsizetype at = 0; at < bytes.size() && Clock::now() < deadline; at += step) {
+                const size_t size = size_t(std::min<qsizetype>(step, bytes.size() - at));
                 if (!push(bytes.constData() + at, size)
                     || (at + qsizetype(size) < bytes.size() && !quietFor(fd, reply.delayMs, stopFlag)))
                     break;
             }
             break;
+        }
         case Fault::SplitPause: {
             const size_t first = size_t(std::clamp<qsizetype>(reply.splitAt, 0, bytes.size()));
             if (push(bytes.constData(), first) && quietFor(fd, reply.delayMs, stopFlag))
