@@ -1,29 +1,75 @@
+#include "fetch/Fetcher.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using Fault = HttpTestServer::Fault;
+using Reply = HttpTestServer::Reply;
 
-const QString kAddress = QStringLiteral("meine-seite.de");
+const char *const kAddress = "meine-seite.de";
+const QString kFinished = QStringLiteral("Abfrage beendet.");
 
 // The address stands at the very end, so an answer cut in half does not contain it.
 QByteArray pageWithAddress(int padding = 200)
 {
-    return HttpTestServer::okResponse("<html>" + QByteArray(padding, 'x') + "meine-seite.de</html>");
+    return HttpTestServer::okResponse("<html>" + QByteArray(padding, 'x') + kAddress + "</html>");
 }
+
+// The address near the start, so the first half of the answer holds it.
+QByteArray pageAddressFirst()
+{
+    return HttpTestServer::okResponse(QByteArray("<html>") + kAddress + QByteArray(400, 'x') + "</html>");
+}
+
+// All bytes of a literal, NULs included.
+template <size_t N>
+QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+QByteArray withNuls()
+{
+    return raw("HTTP/1.0 200 OK\r\nX-Padding: a\0b\0\r\nContent-Type: text/html\r\n\r\n")
+           + raw("<html>\0\0zero\0bytes\0") + kAddress + raw("</html>\0");
+}
+
+// How the connection of the row's jobs goes.
+enum class Route {
+    Server,           // straight to the test server
+    Refused,          // to a port nothing listens on
+    Unresolvable,     // the search host does not resolve
+    ConnectStalls,    // to a listener whose queue is full: the handshake is never answered
+    ProxyUnreachable, // through a proxy on a port nothing listens on
+    ProxyPortText,    // through a proxy whose port text is no port number
+};
 
 enum class Stored { Whole, FirstHalf, Marker };
 
-struct FaultCase {
-    const char *name;
-    HttpTestServer::Reply reply;
+struct JobCase {
+    Reply (*reply)();
     std::uint32_t color;
     Stored stored;
-    bool refuse = false;
+};
+
+struct FaultCase {
+    const char *name;
+    // One job per engine, engines 1, 2, ... with one page each.
+    std::vector<JobCase> jobs;
+    Route route = Route::Server;
+    // One second, two passes: long enough for every quick answer, short for the silent ones.
+    std::int32_t sockTimeOut = 100000;
+    const char *address = kAddress;
+    const char *proxyPort = "";
+    // The server sent at least this much on the first connection before the client went.
+    qint64 minBytesSent = 0;
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os)
@@ -31,67 +77,210 @@ void PrintTo(const FaultCase &c, std::ostream *os)
     *os << c.name;
 }
 
-QByteArray withNuls()
+const FaultCase kFaultCases[] = {
+    {"AnswerAtOnce", {{[] { return Reply{pageWithAddress()}; }, CellColor::Green, Stored::Whole}}},
+    {"ManySmallChunks",
+     {{[] { return Reply{pageWithAddress(4000), Fault::SmallChunks, 0, 50}; }, CellColor::Green, Stored::Whole}}},
+    {"DelayThenAnswer",
+     {{[] { return Reply{pageWithAddress(), Fault::Delay, 300}; }, CellColor::Green, Stored::Whole}}},
+    {"NulBytesInHeaderAndBody", {{[] { return Reply{withNuls()}; }, CellColor::Green, Stored::Whole}}},
+    // The address arrives in two reads; the search runs over the whole answer, not per read.
+    {"AddressSplitAcrossTwoReads",
+     {{[] {
+           const QByteArray bytes = pageWithAddress();
+           return Reply{bytes, Fault::SplitPause, 100, 0, bytes.indexOf(kAddress) + 6};
+       },
+       CellColor::Green, Stored::Whole}}},
+    {"FiftyMegabytes",
+     {{[] { return Reply{pageWithAddress(50 * 1000 * 1000)}; }, CellColor::Green, Stored::Whole}},
+     Route::Server, 1000000},
+    // HTTP/1.0 has no other end mark than the close: a cut answer is stored as it came.
+    {"CloseMidAnswerBeforeTheAddress",
+     {{[] { return Reply{pageWithAddress(), Fault::CloseMidAnswer}; }, CellColor::Grey, Stored::FirstHalf}}},
+    {"CloseMidAnswerAfterTheAddress",
+     {{[] { return Reply{pageAddressFirst(), Fault::CloseMidAnswer}; }, CellColor::Green, Stored::FirstHalf}}},
+    // The time limit counts from the request, not from the last byte: a steady drip is cut off.
+    {"DripLongerThanTheTimeLimit",
+     {{[] { return Reply{pageWithAddress(), Fault::Drip, 500, 1}; }, CellColor::Red, Stored::Marker}}},
+    {"DripWithinTheTimeLimit",
+     {{[] { return Reply{"abc", Fault::Drip, 300, 1}; }, CellColor::Green, Stored::Whole}},
+     Route::Server, 200000, "bc"},
+    {"NeverAnswer", {{[] { return Reply{pageWithAddress(), Fault::NeverAnswer}; }, CellColor::Red, Stored::Marker}}},
+    {"CloseWithoutData",
+     {{[] { return Reply{QByteArray(), Fault::CloseWithoutData}; }, CellColor::Red, Stored::Marker}}},
+    {"ResetMidAnswer", {{[] { return Reply{pageWithAddress(), Fault::Reset}; }, CellColor::Red, Stored::Marker}}},
+    {"CloseBeforeReading",
+     {{[] { return Reply{pageWithAddress(), Fault::CloseBeforeReading}; }, CellColor::Red, Stored::Marker}}},
+    // A long limit, so only the size cap can end it red: the server stops on its own at twice the cap.
+    {"EndlessStreamPassesTheCap",
+     {{[] { return Reply{pageWithAddress(0), Fault::Endless}; }, CellColor::Red, Stored::Marker}},
+     Route::Server, 2000000, kAddress, "", kMaxAnswerBytes},
+    // Two slots fail at once and free up; the fourth job must not wait for the silent one.
+    {"ThreeFaultsThenAGoodPageInAFreedSlot",
+     {{[] { return Reply{pageWithAddress(), Fault::NeverAnswer}; }, CellColor::Red, Stored::Marker},
+      {[] { return Reply{pageWithAddress(), Fault::Reset}; }, CellColor::Red, Stored::Marker},
+      {[] { return Reply{QByteArray(), Fault::CloseWithoutData}; }, CellColor::Red, Stored::Marker},
+      {[] { return Reply{pageWithAddress()}; }, CellColor::Green, Stored::Whole}}},
+    {"Refused", {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}}, Route::Refused},
+    {"HostDoesNotResolve",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::Unresolvable},
+    {"ConnectNeverAnswered",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::ConnectStalls},
+    {"ProxyUnreachable",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::ProxyUnreachable},
+    {"ProxyPortLetters",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::ProxyPortText, 100000, kAddress, "abc"},
+    {"ProxyPortZero",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::ProxyPortText, 100000, kAddress, "0"},
+    {"ProxyPortTooLarge",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::ProxyPortText, 100000, kAddress, "70000"},
+    {"ProxyPortEmpty",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::ProxyPortText, 100000, kAddress, ""},
+};
+
+// Whole answers run to 50 MB: compare without printing them.
+void expectBytes(const QByteArray &actual, const QByteArray &expected, int job)
 {
-    QByteArray body("<html>\0\0zero\0bytes\0", 20);
-    return HttpTestServer::okResponse(body + "meine-seite.de</html>");
+    EXPECT_EQ(actual.size(), expected.size()) << "job " << job;
+    if (expected.size() <= 4096)
+        EXPECT_EQ(actual, expected) << "job " << job;
+    else
+        EXPECT_TRUE(actual == expected) << "job " << job << ": the bytes differ";
 }
 
-const FaultCase kFaultCases[] = {
-    {"AnswerAtOnce", {pageWithAddress()}, CellColor::Green, Stored::Whole},
-    {"ManySmallChunks", {pageWithAddress(4000), Fault::SmallChunks, 0, 50}, CellColor::Green, Stored::Whole},
-    {"DelayThenAnswer", {pageWithAddress(), Fault::Delay, 300}, CellColor::Green, Stored::Whole},
-    {"NulBytesInBody", {withNuls()}, CellColor::Green, Stored::Whole},
-    {"TwentyMegabytes", {pageWithAddress(20 * 1024 * 1024)}, CellColor::Green, Stored::Whole},
-    // HTTP/1.0 has no other end mark than the close: a cut answer is stored as it came.
-    {"CloseMidAnswer", {pageWithAddress(), Fault::CloseMidAnswer}, CellColor::Grey, Stored::FirstHalf},
-    {"NeverAnswer", {pageWithAddress(), Fault::NeverAnswer}, CellColor::Red, Stored::Marker},
-    {"Refused", {pageWithAddress()}, CellColor::Red, Stored::Marker, true},
-    {"CloseWithoutData", {QByteArray(), Fault::CloseWithoutData}, CellColor::Red, Stored::Marker},
-    {"Reset", {pageWithAddress(), Fault::Reset}, CellColor::Red, Stored::Marker},
-    {"CloseBeforeReading", {pageWithAddress(), Fault::CloseBeforeReading}, CellColor::Red, Stored::Marker},
-    {"LargerThan64MiB", {pageWithAddress(65 * 1024 * 1024)}, CellColor::Red, Stored::Marker},
+struct Dispatch {
+    int job;
+    int slot;
+    std::vector<QByteArray> resultsThen; // JobResult of every job at that moment
 };
 
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultMatrix, EndsInItsColourWithTheSlotFreeAndNothingLeftOpen)
+TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
 {
     const FaultCase &c = GetParam();
+    const int jobs = int(c.jobs.size());
+    ASSERT_TRUE(jobs == 1 || jobs == 4);
     RunRig rig;
-    rig.server.setReply(c.reply);
-    if (c.refuse)
+
+    std::vector<Reply> replies;
+    for (const JobCase &job : c.jobs)
+        replies.push_back(job.reply());
+    if (jobs == 1) {
+        // Only the fixed reply can close before the request is read.
+        rig.server.setReply(replies[0]);
+    } else {
+        std::vector<QByteArray> hostLines;
+        for (int e = 1; e <= jobs; ++e)
+            hostLines.push_back("\r\nHost: " + rig.state.EngineHost[e].toLatin1() + "\r\n");
+        rig.server.setHandler([replies, hostLines](const QByteArray &request) {
+            for (size_t i = 0; i < hostLines.size(); ++i) {
+                if (request.contains(hostLines[i]))
+                    return replies[i];
+            }
+            return Reply{};
+        });
+    }
+
+    std::unique_ptr<FullBacklogListener> stalled;
+    switch (c.route) {
+    case Route::Server:
+        break;
+    case Route::Refused:
         Sockets::setDirectPort(HttpTestServer::unusedPort());
-    // One second: long enough for every answer here, short enough for the silent one.
-    rig.state.SockTimeOut = 100000;
+        break;
+    case Route::Unresolvable:
+        rig.net.mapUnresolvable(rig.state.EngineHost[1].toLatin1());
+        break;
+    case Route::ConnectStalls:
+        stalled = std::make_unique<FullBacklogListener>();
+        ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
+        Sockets::setDirectPort(stalled->port());
+        break;
+    case Route::ProxyUnreachable:
+        rig.net.mapToLoopback("proxy.test");
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::number(HttpTestServer::unusedPort());
+        break;
+    case Route::ProxyPortText:
+        rig.net.mapToLoopback("proxy.test");
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::fromLatin1(c.proxyPort);
+        break;
+    }
+
+    rig.state.SockTimeOut = c.sockTimeOut;
     rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(kAddress);
+    rig.setAddress(QString::fromLatin1(c.address));
     rig.setPages(1);
-    rig.tickOnly({2});
+    if (jobs == 1)
+        rig.tickOnly({1});
+    else
+        rig.tickOnly({1, 2, 3, 4});
+    std::vector<Dispatch> dispatches;
+    rig.window.runDriver().setDispatchObserver([&](int job, int slot, int) {
+        Dispatch d{job, slot, {}};
+        for (int j = 0; j <= jobs; ++j)
+            d.resultsThen.push_back(rig.state.JobResult(j));
+        dispatches.push_back(d);
+    });
     const int fdsBefore = openFdCount();
 
     rig.clickStart();
 
-    ASSERT_EQ(rig.state.JobCount, 1);
-    EXPECT_EQ(rig.cellColor(2, 1), c.color);
-    switch (c.stored) {
-    case Stored::Whole:
-        EXPECT_EQ(rig.state.JobResult(1), c.reply.bytes);
-        break;
-    case Stored::FirstHalf:
-        EXPECT_EQ(rig.state.JobResult(1), c.reply.bytes.left(c.reply.bytes.size() / 2));
-        break;
-    case Stored::Marker:
-        EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
-        break;
+    ASSERT_EQ(rig.state.JobCount, jobs);
+    for (int j = 1; j <= jobs; ++j) {
+        const JobCase &job = c.jobs[size_t(j - 1)];
+        EXPECT_EQ(rig.cellColor(j, 1), job.color) << "job " << j;
+        switch (job.stored) {
+        case Stored::Whole:
+            expectBytes(rig.state.JobResult(j), replies[size_t(j - 1)].bytes, j);
+            break;
+        case Stored::FirstHalf: {
+            const QByteArray &bytes = replies[size_t(j - 1)].bytes;
+            expectBytes(rig.state.JobResult(j), bytes.left(bytes.size() / 2), j);
+            break;
+        }
+        case Stored::Marker:
+            EXPECT_EQ(rig.state.JobResult(j), JobMarker::Timeout) << "job " << j;
+            break;
+        }
     }
     for (int k = 1; k <= kFetchSlots; ++k)
         EXPECT_EQ(rig.state.Slot[k].Job, 0) << "slot " << k;
-    EXPECT_EQ(rig.messageCount(QStringLiteral("Abfrage beendet.")), 1);
-    EXPECT_EQ(rig.seams.messages.size(), 1u);
+
+    // Every job went out once; none of the failures tells the user anything.
+    ASSERT_EQ(int(dispatches.size()), jobs);
+    ASSERT_EQ(rig.seams.messages.size(), 1u);
+    EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+    EXPECT_EQ(rig.server.connectionCount(), c.route == Route::Server ? jobs : 0);
+
+    if (jobs > 1) {
+        const Dispatch &last = dispatches.back();
+        int previous = 0;
+        for (const Dispatch &d : dispatches) {
+            if (&d != &last && d.slot == last.slot)
+                previous = d.job;
+        }
+        ASSERT_NE(previous, 0) << "the last job did not get a slot of an earlier one";
+        EXPECT_NE(last.resultsThen[size_t(previous)], JobMarker::Waiting) << "its slot was not free";
+        EXPECT_EQ(last.resultsThen[1], JobMarker::Waiting) << "it waited for the silent job's time limit";
+    }
+
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
     ASSERT_TRUE(rig.server.waitUntilIdle());
+    if (c.minBytesSent > 0) {
+        EXPECT_GT(rig.server.bytesSent(0), c.minBytesSent);
+        EXPECT_LT(rig.server.bytesSent(0), HttpTestServer::kEndlessBytes) << "the server stopped, not the client";
+    }
     EXPECT_EQ(openFdCount(), fdsBefore);
 }
 

@@ -1,6 +1,9 @@
 #include "support/HttpTestServer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,14 +22,19 @@ constexpr auto kConnectionHold = std::chrono::seconds(15);
 constexpr int kMaxConnections = 400;
 constexpr int kMaxRequestBytes = 64 * 1024;
 
-int pollSliceMs(Clock::time_point deadline)
+int msLeft(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : int(std::min<long long>(left, 50));
+    return left <= 0 ? 0 : int(std::min<long long>(left, INT_MAX));
 }
 
-// Sends everything or gives up when the client is gone or the server stops.
-bool sendAll(int fd, const char *data, size_t size, const std::atomic<bool> &stop)
+int pollSliceMs(Clock::time_point deadline)
+{
+    return std::min(msLeft(deadline), 50);
+}
+
+// Sends everything or gives up when the client is gone or the server stops; counts what went.
+bool sendAll(int fd, const char *data, size_t size, const std::atomic<bool> &stop, qint64 &sentBytes)
 {
     const auto deadline = Clock::now() + kConnectionHold;
     while (size > 0) {
@@ -43,6 +51,26 @@ bool sendAll(int fd, const char *data, size_t size, const std::atomic<bool> &sto
         }
         data += n;
         size -= size_t(n);
+        sentBytes += n;
+    }
+    return true;
+}
+
+// Waits ms while watching the connection: false as soon as the client has closed or
+// reset it, or the server stops.
+bool quietFor(int fd, int ms, const std::atomic<bool> &stop)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (stop.load())
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, pollSliceMs(deadline)) <= 0)
+            continue;
+        char buffer[512];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            return false;
     }
     return true;
 }
@@ -124,6 +152,12 @@ int HttpTestServer::connectionCount() const
     return int(recorded.size());
 }
 
+qint64 HttpTestServer::bytesSent(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return index >= 0 && size_t(index) < sent.size() ? sent[size_t(index)] : 0;
+}
+
 bool HttpTestServer::waitUntilIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -172,6 +206,7 @@ void HttpTestServer::acceptLoop()
         }
         const int index = int(recorded.size());
         recorded.emplace_back();
+        sent.push_back(0);
         ++active;
         workers.emplace_back([this, fd, index] { serve(fd, index); });
     }
@@ -225,47 +260,72 @@ void HttpTestServer::serve(int fd, int index)
         recorded[size_t(index)] = request;
     }
 
+    qint64 sentBytes = 0;
+    const auto push = [&](const char *data, size_t size) { return sendAll(fd, data, size, stopFlag, sentBytes); };
     if (!closeAtOnce && !clientGone) {
         const Reply reply = replyFor(request);
         const QByteArray &bytes = reply.bytes;
         const size_t half = size_t(bytes.size() / 2);
         switch (reply.fault) {
         case Fault::None:
-            sendAll(fd, bytes.constData(), size_t(bytes.size()), stopFlag);
+            push(bytes.constData(), size_t(bytes.size()));
             break;
-        case Fault::SmallChunks:
-            for (qsizetype at = 0; at < bytes.size() && !stopping(); at += reply.chunkSize) {
-                const size_t size = size_t(std::min<qsizetype>(reply.chunkSize, bytes.size() - at));
-                if (!sendAll(fd, bytes.constData() + at, size, stopFlag) || !pause(1, stopFlag))
+        case Fault::SmallChunks: {
+            const qsizetype step = std::max(reply.chunkSize, 1);
+            for (qsizetype at = 0; at < bytes.size() && !stopping(); at += step) {
+                const size_t size = size_t(std::min<qsizetype>(step, bytes.size() - at));
+                if (!push(bytes.constData() + at, size) || !pause(1, stopFlag))
                     break;
             }
             break;
+        }
         case Fault::Delay:
             if (pause(reply.delayMs, stopFlag))
-                sendAll(fd, bytes.constData(), size_t(bytes.size()), stopFlag);
+                push(bytes.constData(), size_t(bytes.size()));
             break;
         case Fault::NeverAnswer:
             // Silent until the client closes, the hold runs out or the server stops.
-            while (!stopping() && Clock::now() < deadline) {
-                pollfd p{fd, POLLIN, 0};
-                if (poll(&p, 1, 50) <= 0)
-                    continue;
-                char buffer[512];
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
-                    break;
-            }
+            quietFor(fd, msLeft(deadline), stopFlag);
             break;
         case Fault::CloseWithoutData:
         case Fault::CloseBeforeReading:
             break;
         case Fault::CloseMidAnswer:
-            sendAll(fd, bytes.constData(), half, stopFlag);
+            push(bytes.constData(), half);
             break;
         case Fault::Reset: {
-            sendAll(fd, bytes.constData(), half, stopFlag);
+            push(bytes.constData(), half);
             const linger hard{1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            break;
+        }
+        case Fault::Drip: {
+            const qsizetype step = std::max(reply.chunkSize, 1);
+            // Stops early once the client has gone, so a client that gives up frees the server too.
+            for (qsizetype at = 0; at < bytes.size() && Clock::now() < deadline; at += step) {
+                const size_t size = size_t(std::min<qsizetype>(step, bytes.size() - at));
+                if (!push(bytes.constData() + at, size)
+                    || (at + qsizetype(size) < bytes.size() && !quietFor(fd, reply.delayMs, stopFlag)))
+                    break;
+            }
+            break;
+        }
+        case Fault::SplitPause: {
+            const size_t first = size_t(std::clamp<qsizetype>(reply.splitAt, 0, bytes.size()));
+            if (push(bytes.constData(), first) && quietFor(fd, reply.delayMs, stopFlag))
+                push(bytes.constData() + first, size_t(bytes.size()) - first);
+            break;
+        }
+        case Fault::Endless: {
+            const QByteArray filler(64 * 1024, 'x');
+            if (!push(bytes.constData(), size_t(bytes.size())))
+                break;
+            // Ends when a send fails because the client has gone, or at the server's own limits.
+            while (sentBytes < kEndlessBytes && Clock::now() < deadline) {
+                const size_t size = size_t(std::min<qint64>(filler.size(), kEndlessBytes - sentBytes));
+                if (!push(filler.constData(), size))
+                    break;
+            }
             break;
         }
         }
@@ -273,6 +333,44 @@ void HttpTestServer::serve(int fd, int index)
     ::close(fd);
 
     std::lock_guard<std::mutex> lock(mutex);
+    sent[size_t(index)] = sentBytes;
     --active;
     idle.notify_all();
+}
+
+FullBacklogListener::FullBacklogListener()
+{
+    listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The smallest queue there is: one waiting connection fills it, the next handshake is dropped.
+    if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listenFd, 0) != 0)
+        return;
+    socklen_t length = sizeof address;
+    getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length);
+    listenPort = ntohs(address.sin_port);
+
+    for (int attempt = 0; attempt < 8 && !queueFull; ++attempt) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return;
+        fillers.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+            continue;
+        if (errno != EINPROGRESS)
+            return;
+        pollfd p{fd, POLLOUT, 0};
+        // On loopback an answered handshake takes well under a millisecond.
+        queueFull = poll(&p, 1, 300) == 0;
+    }
+}
+
+FullBacklogListener::~FullBacklogListener()
+{
+    for (int fd : fillers)
+        ::close(fd);
+    if (listenFd >= 0)
+        ::close(listenFd);
 }

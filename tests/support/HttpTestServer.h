@@ -26,13 +26,20 @@ public:
         CloseMidAnswer,     // send the first half of the answer, then close
         Reset,              // send the first half, then reset the connection
         CloseBeforeReading, // close as soon as accepted (as the fixed reply only)
+        Drip,               // chunkSize bytes, then delayMs of silence, again until all is sent
+        SplitPause,         // the first splitAt bytes, delayMs of silence, then the rest
+        Endless,            // the bytes, then filler until the client goes (at most kEndlessBytes)
     };
+
+    // Where an endless answer stops by itself.
+    static constexpr qint64 kEndlessBytes = qint64(128) * 1024 * 1024;
 
     struct Reply {
         QByteArray bytes;
         Fault fault = Fault::None;
         int delayMs = 0;
         int chunkSize = 64;
+        qsizetype splitAt = 0;
     };
 
     // Runs on a server thread with the request as received; must not touch test state
@@ -55,6 +62,8 @@ public:
     // Request bytes in the order the connections were accepted (empty when none came).
     std::vector<QByteArray> requests() const;
     int connectionCount() const;
+    // Bytes sent on the connection accepted as number index (from 0) once it is served.
+    qint64 bytesSent(int index) const;
     // Waits (without pumping the caller's events) until no connection is being served.
     bool waitUntilIdle(int timeoutMs = 10000);
     // Waits (without pumping) until count connections have been accepted and served.
@@ -82,7 +91,29 @@ private:
     bool fixedReplySet = false;
     Reply fixedReply;
     std::vector<QByteArray> recorded;
+    std::vector<qint64> sent;
     int active = 0;
     std::vector<std::thread> workers;
     std::thread acceptor;
+};
+
+// A listener on 127.0.0.1 that never accepts, its queue filled by connections of its own,
+// so that the next connection attempt is never answered. Closes everything when destroyed.
+class FullBacklogListener
+{
+public:
+    FullBacklogListener();
+    ~FullBacklogListener();
+    FullBacklogListener(const FullBacklogListener &) = delete;
+    FullBacklogListener &operator=(const FullBacklogListener &) = delete;
+
+    std::uint16_t port() const { return listenPort; }
+    // True once one of its own attempts went unanswered: the queue is full.
+    bool full() const { return queueFull; }
+
+private:
+    int listenFd = -1;
+    std::uint16_t listenPort = 0;
+    bool queueFull = false;
+    std::vector<int> fillers;
 };
