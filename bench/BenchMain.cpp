@@ -200,7 +200,7 @@ std::vector<Row> paintRows()
         {QStringLiteral("PaintGrid, 40 x 1 MB, nothing changed"), QStringLiteral("%1 ms per call").arg(fmt(unchangedMs, 4)),
          QStringLiteral("< 1 ms"), unchangedMs < 1.0},
         {QStringLiteral("PaintGrid, address edited / one scan"),
-         QStringLiteral("%1 ms / %2 ms = %3").arg(fmt(editedMs), fmt(scanMs), fmt(ratio)), QStringLiteral("<= 1.0 (+10 % noise)"),
+         QStringLiteral("%1 ms / %2 ms = %3").arg(fmt(editedMs), fmt(scanMs), fmt(ratio)), QStringLiteral("<= 1.1 (one scan + 10 % noise)"),
          ratio <= 1.1},
     };
 }

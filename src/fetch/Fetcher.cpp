@@ -114,11 +114,14 @@ void Fetcher::OnSocketEvent(int k, int socket)
     // chunk by chunk copies and reallocates far too often for a long answer.
     QByteArray &buffer = slot.ReceiveBuffer;
     const qsizetype received = buffer.size();
-    if (buffer.capacity() - received < Sockets::kMaxReceive) {
+    if (buffer.capacity() - received < Sockets::kMaxReceive)
         buffer.reserve(std::max<qsizetype>(2 * buffer.capacity(), received + Sockets::kMaxReceive));
-        Memory::prefault(buffer.data() + received, size_t(buffer.capacity() - received));
-    }
     buffer.resize(received + Sockets::kMaxReceive);
+    // Map the next mebibyte in one go when the receives reach it, not page by page.
+    constexpr qsizetype kPrefaultStep = qsizetype(1) << 20;
+    const qsizetype stretch = (received + Sockets::kMaxReceive) / kPrefaultStep * kPrefaultStep;
+    if (stretch >= received && stretch < buffer.capacity())
+        Memory::prefault(buffer.data() + stretch, size_t(std::min(kPrefaultStep, buffer.capacity() - stretch)));
     const int n = Sockets::receive(slot.Socket, buffer.data() + received, Sockets::kMaxReceive);
     buffer.resize(received + std::max(n, 0));
     if (n < 0) {
