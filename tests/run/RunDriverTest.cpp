@@ -49,6 +49,18 @@ protected:
             [this](int job, int slot, int pass) { dispatched.push_back({job, slot, pass}); });
     }
 
+    // The completion texts were shown once and nothing of the run is left open.
+    static void expectFinishedAndClean(RunRig &rig, int fdsBefore)
+    {
+        EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
+        ASSERT_EQ(rig.seams.messages.size(), 1u);
+        EXPECT_EQ(rig.seams.messages[0].text, kFinishedMessage);
+        EXPECT_EQ(Sockets::openSocketCount(), 0);
+        EXPECT_EQ(Sockets::startupCount(), 0);
+        ASSERT_TRUE(rig.server.waitUntilIdle());
+        EXPECT_EQ(openFdCount(), fdsBefore);
+    }
+
     std::vector<Dispatch> dispatched;
 };
 
@@ -112,13 +124,7 @@ TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
         EXPECT_EQ(rig.cellColor(engine, page), found ? CellColor::Green : CellColor::Grey)
             << "engine " << engine << " page " << page;
     }
-    EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
-    ASSERT_EQ(rig.seams.messages.size(), 1u);
-    EXPECT_EQ(rig.seams.messages[0].text, kFinishedMessage);
-    EXPECT_EQ(Sockets::openSocketCount(), 0);
-    EXPECT_EQ(Sockets::startupCount(), 0);
-    ASSERT_TRUE(rig.server.waitUntilIdle());
-    EXPECT_EQ(openFdCount(), fdsBefore);
+    expectFinishedAndClean(rig, fdsBefore);
 
     std::cout << "[ MEASURE  ] 40 jobs in " << elapsed << " ms over " << perPass.size()
               << " dispatch passes (pacing minimum 7500 ms)" << std::endl;
@@ -164,13 +170,7 @@ TEST_F(RunDriverTest, StopInMidRunLeavesUnfinishedJobsYellow)
     }
     EXPECT_EQ(dispatched.size(), 11u);
     EXPECT_EQ(rig.state.JobResult(10), JobMarker::Waiting);
-    EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
-    ASSERT_EQ(rig.seams.messages.size(), 1u);
-    EXPECT_EQ(rig.seams.messages[0].text, kFinishedMessage);
-    EXPECT_EQ(Sockets::openSocketCount(), 0);
-    EXPECT_EQ(Sockets::startupCount(), 0);
-    ASSERT_TRUE(rig.server.waitUntilIdle());
-    EXPECT_EQ(openFdCount(), fdsBefore);
+    expectFinishedAndClean(rig, fdsBefore);
 }
 
 TEST_F(RunDriverTest, ConnectionFailureTurnsRedAtOnceWithItsHostInTheStatusBar)
