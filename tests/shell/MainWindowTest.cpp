@@ -1,4 +1,5 @@
 #include "platform/FlexGrid.h"
+#include "run/JobTable.h"
 #include "settings/frmEinstellungen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
@@ -205,6 +206,20 @@ TEST_F(MainWindowTest, Screenshot)
     child<QLineEdit>("txtURL")->setText(QStringLiteral("http://www.kunde.de"));
     child<QLineEdit>("txtQuery")->setText(QStringLiteral("Gartenbau Berlin"));
     showActive();
+    // A finished run with every kind of cell.
+    RunState &state = window.runState();
+    const auto query = PrepareRun(window, state);
+    ASSERT_TRUE(query.has_value());
+    BuildJobTable(window, state, *query);
+    const QByteArray found = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.kunde.de\">");
+    const QByteArray other = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.andere.de\">");
+    for (int j = 1; j <= state.JobCount; ++j)
+        state.setJobResult(j, j % 5 == 0 ? found : other);
+    state.setJobResult(4, JobMarker::Timeout);
+    state.setJobResult(23, JobMarker::Waiting);
+    state.setJobResult(24, JobMarker::Waiting);
+    window.PaintGrid();
+    window.setStatusText(QStringLiteral("www.abacho.de angefordert"));
     ASSERT_TRUE(window.grab().save(folder + QStringLiteral("/main-window.png")));
     frmAbout about(&window);
     about.show();
