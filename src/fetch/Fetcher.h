@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <vector>
 
 class RunView;
 struct RunState;

@@ -26,10 +26,10 @@ class GridPainter
 public:
     void PaintGrid(const RunState &state, FlexGrid &grid, const QString &address);
 
-    // The colour PaintGrid gives job's cell.
+private:
+    // The colour job's cell gets.
     std::uint32_t colorFor(const RunState &state, int job, const QString &address);
 
-private:
     struct Verdict {
         std::uint64_t version = 0;
         bool valid = false;

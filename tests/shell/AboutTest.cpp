@@ -116,11 +116,17 @@ void PrintTo(const SysInfoCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class SysInfoTest : public ::testing::TestWithParam<SysInfoCase>
+// Each case starts from an empty registry and leaves the program's own values behind.
+template <typename Case>
+class CleanRegistryTest : public ::testing::TestWithParam<Case>
 {
 protected:
     void SetUp() override { Registry::clear(); }
     void TearDown() override { Registry::restoreDefaults(); }
+};
+
+class SysInfoTest : public CleanRegistryTest<SysInfoCase>
+{
 };
 
 QByteArray withZero(const QByteArray &text)
@@ -217,11 +223,8 @@ void PrintTo(const KeyValueCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class GetKeyValueTest : public ::testing::TestWithParam<KeyValueCase>
+class GetKeyValueTest : public CleanRegistryTest<KeyValueCase>
 {
-protected:
-    void SetUp() override { Registry::clear(); }
-    void TearDown() override { Registry::restoreDefaults(); }
 };
 
 TEST_P(GetKeyValueTest, ReadsTrimsAndFormats)
