@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, plus any named on the command line.
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev
-          fonts-dejavu-core xdg-utils "$@")
+          fonts-dejavu-core fonts-liberation2 xdg-utils "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -16,6 +17,12 @@ Desktop::StartHandler &startHandler()
     static Desktop::StartHandler handler;
     return handler;
 }
+constexpr int kAccepted = 42;
+constexpr int kFileNotFound = 2;
+constexpr int kNoAssociation = 31;
+
+const QString kFilePrefix = QStringLiteral("file://");
+
 } // namespace
 
 namespace Desktop {
@@ -24,10 +31,20 @@ int shellOpen(const QString &url)
 {
     if (openHandler())
         return openHandler()(url);
-    const QUrl target = QUrl::fromUserInput(url);
-    if (!target.isValid())
-        return 2; // the shell's "file not found"
-    return QDesktopServices::openUrl(target) ? 42 : 31; // 31: no association
+    // A "file://" text carries a plain path: '#', '?' and '%' in a folder name are part of
+    // the name, so the URL is built from the path rather than parsed from the text.
+    const bool isFile = url.startsWith(kFilePrefix);
+    const QUrl target = isFile ? QUrl::fromLocalFile(url.mid(kFilePrefix.size())) : QUrl(url);
+    if (!target.isValid() || target.scheme().isEmpty())
+        return kFileNotFound;
+    // The desktop's own opener, the same one Qt's desktop integration would pick first; it is
+    // there whatever the windowing platform. Any other address goes over exactly as given.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        const QString argument = isFile ? QString::fromLatin1(target.toEncoded()) : url;
+        return QProcess::startDetached(opener, {argument}) ? kAccepted : kNoAssociation;
+    }
+    return QDesktopServices::openUrl(target) ? kAccepted : kNoAssociation;
 }
 
 bool startProgram(const QString &program)

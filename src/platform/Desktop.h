@@ -9,8 +9,9 @@
 // another program. Tests install handlers that record the calls instead.
 namespace Desktop {
 
-// Hands url (an address or a "file://" path) to the desktop; returns a shell-style
-// result code: above 32 when the desktop accepted it, 32 or less when not.
+// Hands url to the desktop: "file://" followed by a local path opens exactly that file,
+// any other address goes over unchanged. Returns a shell-style result code: above 32
+// when the desktop accepted it, 32 or less when not.
 int shellOpen(const QString &url);
 
 // Starts program as a separate process without waiting for it; false when it cannot start.

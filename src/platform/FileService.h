@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 // The text-file service: whole files as bytes, so that what is written is exactly
@@ -12,8 +13,32 @@ namespace FileService {
 bool exists(const QString &path);
 // The file's bytes, or nothing when it cannot be opened or read.
 std::optional<QByteArray> readAll(const QString &path);
-// Creates the file anew (replacing one of that name) and writes bytes; false on any failure.
+// Replaces the file safely (written beside it, then renamed over it); false on any failure.
 bool writeAll(const QString &path, const QByteArray &bytes);
 bool remove(const QString &path);
+
+// What stands under a name: nothing at all, some entry (a file, a link, even a dangling
+// one, a directory, a device), or the folder cannot be looked into.
+enum class Entry { None, Taken, Unknown };
+Entry entryAt(const QString &path);
+
+// Which file a new file is: kept at creation, so that a later removal can tell the file
+// from one that has replaced it since.
+struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+};
+
+enum class Created { Yes, NameTaken, Failed };
+// Creates a new regular file and writes bytes into it: never through a link, never over
+// an entry that is already there (NameTaken). A failed write removes the half-written
+// file again. The bytes are left to the system's cache: nothing waits for the disk.
+Created createNew(const QString &path, const QByteArray &bytes, Identity &identity);
+
+// Removes path only while it is still the very file identity describes; anything that
+// stands there instead (a link, another file) is left alone. True when it was removed.
+bool removeCreated(const QString &path, const Identity &identity);
 
 } // namespace FileService

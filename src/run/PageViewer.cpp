@@ -48,23 +48,42 @@ void PageViewer::cellClicked(const RunState &state, int row, int col, QWidget *d
     }
 
     const QString folder = pageFolder();
-    int n = 1;
-    while (FileService::exists(folder + QString::number(n) + QStringLiteral(".html")))
-        ++n;
-    const QString path = folder + QString::number(n) + QStringLiteral(".html");
-    if (!FileService::writeAll(path, result)) {
-        MsgBox::show(dialogParent, kPageNotSavedMessage);
+    for (int n = 1;; ++n) {
+        // Any entry at all takes a number: a user's file, a link (dangling or not), a
+        // directory, a device. The page is only ever a new file of its own.
+        const QString path = folder + QString::number(n) + QStringLiteral(".html");
+        const FileService::Entry entry = FileService::entryAt(path);
+        if (entry == FileService::Entry::Taken)
+            continue;
+        FileService::Identity identity;
+        const FileService::Created created = entry == FileService::Entry::None
+                                                 ? FileService::createNew(path, result, identity)
+                                                 : FileService::Created::Failed;
+        if (created == FileService::Created::NameTaken)
+            continue; // someone took the name in the meantime
+        if (created == FileService::Created::Failed) {
+            MsgBox::show(dialogParent, kPageNotSavedMessage);
+            return;
+        }
+        saved.push_back({path, identity});
+        HyperJump(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
         return;
     }
-    if (!saved.contains(path))
-        saved << path;
-    HyperJump(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
+}
+
+QStringList PageViewer::savedPages() const
+{
+    QStringList paths;
+    for (const SavedPage &page : saved)
+        paths << page.path;
+    return paths;
 }
 
 void PageViewer::DeleteSavedPages()
 {
-    // A page the user already removed is simply gone; nothing to report at exit.
-    for (const QString &path : std::as_const(saved))
-        FileService::remove(path);
+    // Only a page that is still the file this run wrote goes; whatever the user put in
+    // its place since, or a page the user already removed, is left as it is.
+    for (const SavedPage &page : saved)
+        FileService::removeCreated(page.path, page.identity);
     saved.clear();
 }

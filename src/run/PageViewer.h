@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/FileService.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QWidget;
 struct RunState;
@@ -27,8 +31,12 @@ public:
     // Deletes the pages saved in this program run, and only those.
     void DeleteSavedPages();
 
-    const QStringList &savedPages() const { return saved; }
+    QStringList savedPages() const;
 
 private:
-    QStringList saved;
+    struct SavedPage {
+        QString path;
+        FileService::Identity identity;
+    };
+    std::vector<SavedPage> saved;
 };

@@ -20,6 +20,19 @@ QIcon appIcon()
     return icon;
 }
 
+QFont dialogFont()
+{
+    // The windows are laid out in pixels for a dialog font with Arial's metrics at 8 points
+    // on a 96 dpi screen: 11 pixels. Given in pixels, the texts keep fitting their boxes on
+    // a screen that reports another dpi. Liberation Sans and Arimo share Arial's widths;
+    // a wider face would clip the tightest labels.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
 void setUp(QApplication &app)
 {
     Memory::keepLargeBlocksMapped();
@@ -30,10 +43,7 @@ void setUp(QApplication &app)
                                             .arg(AppInfo::VersionRevision));
     QApplication::setWindowIcon(appIcon());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    // The windows are laid out for a small dialog font of 8 points.
-    QFont dialogFont = QApplication::font();
-    dialogFont.setPointSizeF(8);
-    QApplication::setFont(dialogFont);
+    QApplication::setFont(dialogFont());
 
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -70,10 +70,13 @@ frmAbout::frmAbout(QWidget *parent)
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
 
+    // A picture box with its sunken two-pixel border around the 32-pixel icon: 36 pixels.
     picIcon = new QLabel(this);
-    const QPixmap icon = Application::appIcon().pixmap(32, 32);
-    place(picIcon, "picIcon", QRect(QPoint(twips(240), twips(240)), icon.size()));
-    picIcon->setPixmap(icon);
+    place(picIcon, "picIcon", twipsRect(240, 240, 540, 540));
+    picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picIcon->setLineWidth(2);
+    picIcon->setAlignment(Qt::AlignCenter);
+    picIcon->setPixmap(Application::appIcon().pixmap(32, 32));
 
     cmdSysInfo = new QPushButton(QStringLiteral("&Systeminfo..."), this);
     place(cmdSysInfo, "cmdSysInfo", twipsRect(4620, 3795, 1245, 345));
@@ -92,7 +95,7 @@ frmAbout::frmAbout(QWidget *parent)
     lblTitle = blackLabel(this);
     place(lblTitle, "lblTitle", twipsRect(1050, 240, 4725, 480));
     QFont titleFont = lblTitle->font();
-    titleFont.setPointSize(12);
+    titleFont.setPixelSize(16); // 12 points at 96 dpi, in pixels like the layout
     titleFont.setBold(true);
     lblTitle->setFont(titleFont);
     lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -140,12 +143,13 @@ QString frmAbout::descriptionText()
 void frmAbout::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    // The etched separator above the buttons.
+    // The etched separator above the buttons: one grey row, and the two white rows
+    // beginning at the row below it. A two-pixel pen would straddle its row and paint
+    // over the grey one, so both are filled as rectangles, end points included.
     QPainter painter(this);
-    painter.setPen(QPen(QColor(128, 128, 128), 1));
-    painter.drawLine(twips(90), twips(3165), twips(5880), twips(3165));
-    painter.setPen(QPen(Qt::white, 2));
-    painter.drawLine(twips(105), twips(3180), twips(5880), twips(3180));
+    const int right = twips(5880);
+    painter.fillRect(QRect(QPoint(twips(90), twips(3165)), QPoint(right, twips(3165))), QColor(128, 128, 128));
+    painter.fillRect(QRect(QPoint(twips(105), twips(3180)), QPoint(right, twips(3180) + 1)), Qt::white);
 }
 
 void frmAbout::StartSysInfo()

@@ -160,7 +160,7 @@ void frmZLV::buildControls()
                             client);
     place(lblZLV, "lblZLV", twipsRect(1485, 6360, 5055, 255));
     QFont linkFont = lblZLV->font();
-    linkFont.setPointSizeF(8.25);
+    linkFont.setPixelSize(11); // 8.25 points at 96 dpi, in pixels like the layout
     linkFont.setUnderline(true);
     lblZLV->setFont(linkFont);
     QPalette linkPalette = lblZLV->palette();

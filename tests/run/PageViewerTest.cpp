@@ -9,6 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +180,187 @@ TEST_F(PageViewerTest, PageThatCannotBeWrittenIsReportedAndNotOpened)
     EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Seite konnte nicht gespeichert werden."));
     EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
     EXPECT_TRUE(seams.opened.isEmpty());
+    EXPECT_TRUE(viewer.savedPages().isEmpty());
+}
+
+// What stands under a name, as the user would see it with "ls -l" and "cat".
+std::string describe(const QString &path)
+{
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &info) != 0)
+        return "nothing";
+    if (S_ISLNK(info.st_mode))
+        return "link to " + QFile::symLinkTarget(path).toStdString();
+    if (S_ISFIFO(info.st_mode))
+        return "fifo";
+    if (S_ISDIR(info.st_mode))
+        return "directory of " + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)
+                                     .join(QLatin1Char(','))
+                                     .toStdString();
+    if (S_ISREG(info.st_mode)) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? "file holding " + file.readAll().toStdString() : "unreadable file";
+    }
+    return "other";
+}
+
+// Every entry of a folder with what it is.
+std::map<std::string, std::string> snapshot(const QString &folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden))
+        entries[name.toStdString()] = describe(folder + QLatin1Char('/') + name);
+    return entries;
+}
+
+// What stands at 1.html before the click; outside is a folder beside the program's.
+enum class Before { Nothing, UserFile, DanglingLink, LinkToFile, Fifo, Directory };
+
+struct EntryCase {
+    const char *name;
+    Before before;
+    int page; // the number the page gets
+};
+
+void PrintTo(const EntryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// The program's folder and, beside it, a folder of the user's with one file in it.
+class PageViewerFolderTest : public PageViewerTest
+{
+protected:
+    void SetUp() override
+    {
+        PageViewerTest::SetUp();
+        QFile target(outsidePath("target.html"));
+        ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+        target.write("outside's own");
+    }
+
+    void put(Before before, const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        switch (before) {
+        case Before::Nothing:
+            break;
+        case Before::UserFile:
+            makeUserFile(1);
+            break;
+        case Before::DanglingLink:
+            ASSERT_EQ(::symlink(QFile::encodeName(outsidePath("missing.html")).constData(), name.constData()), 0);
+            break;
+        case Before::LinkToFile:
+            ASSERT_EQ(::symlink(QFile::encodeName(outsidePath("target.html")).constData(), name.constData()), 0);
+            break;
+        case Before::Fifo:
+            ASSERT_EQ(::mkfifo(name.constData(), 0644), 0);
+            break;
+        case Before::Directory:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        }
+    }
+
+    QString outsidePath(const char *name) const { return outside.path() + QLatin1Char('/') + QLatin1String(name); }
+
+    QTemporaryDir outside;
+};
+
+class PageViewerEntryTest : public PageViewerFolderTest, public ::testing::WithParamInterface<EntryCase>
+{
+};
+
+TEST_P(PageViewerEntryTest, PageGoesToTheFirstFreeNumberAndTouchesNothingElse)
+{
+    const EntryCase &c = GetParam();
+    put(c.before, pagePath(1));
+    const auto outsideBefore = snapshot(outside.path());
+    const std::string userEntry = describe(pagePath(1));
+    state.setJobResult(1, page('p'));
+
+    click(1, 1);
+
+    EXPECT_TRUE(seams.messages.empty());
+    EXPECT_EQ(seams.opened, QStringList{QStringLiteral("file://") + pagePath(c.page)});
+    EXPECT_EQ(describe(pagePath(c.page)), "file holding " + page('p').toStdString());
+    if (c.page != 1) {
+        EXPECT_EQ(describe(pagePath(1)), userEntry);
+    }
+    EXPECT_EQ(snapshot(outside.path()), outsideBefore);
+    EXPECT_EQ(snapshot(seams.folder()).size(), c.page == 1 ? 1u : 2u);
+
+    viewer.DeleteSavedPages();
+
+    EXPECT_EQ(describe(pagePath(c.page)), "nothing");
+    EXPECT_EQ(describe(pagePath(1)), c.page == 1 ? "nothing" : userEntry);
+    EXPECT_EQ(snapshot(outside.path()), outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtOneHtml, PageViewerEntryTest,
+    ::testing::Values(EntryCase{"Nothing", Before::Nothing, 1}, EntryCase{"UsersFile", Before::UserFile, 2},
+                      EntryCase{"DanglingLink", Before::DanglingLink, 2},
+                      EntryCase{"LinkToAFileOutside", Before::LinkToFile, 2}, EntryCase{"Fifo", Before::Fifo, 2},
+                      EntryCase{"Directory", Before::Directory, 2}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// Our page is gone by exit and something else stands under its name: that stays.
+struct ReplacedCase {
+    const char *name;
+    Before replacement;
+};
+
+void PrintTo(const ReplacedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PageViewerReplacedTest : public PageViewerFolderTest, public ::testing::WithParamInterface<ReplacedCase>
+{
+};
+
+TEST_P(PageViewerReplacedTest, CleanUpLeavesWhatStandsInOurPagesPlace)
+{
+    click(1, 1);
+    ASSERT_EQ(describe(pagePath(1)), "file holding " + page('x').toStdString());
+    ASSERT_TRUE(QFile::remove(pagePath(1)));
+    put(GetParam().replacement, pagePath(1));
+    const std::string replacement = describe(pagePath(1));
+    const auto outsideBefore = snapshot(outside.path());
+
+    viewer.DeleteSavedPages();
+
+    EXPECT_EQ(describe(pagePath(1)), replacement);
+    EXPECT_EQ(snapshot(outside.path()), outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacements, PageViewerReplacedTest,
+                         ::testing::Values(ReplacedCase{"UsersFile", Before::UserFile},
+                                           ReplacedCase{"LinkToAFileOutside", Before::LinkToFile},
+                                           ReplacedCase{"Directory", Before::Directory}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The disk fills up in the middle of the page: the file size limit stands in for it.
+TEST_F(PageViewerTest, WriteThatFailsHalfwayLeavesNoHalfPage)
+{
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit saved = limit;
+    limit.rlim_cur = 50; // bytes; the page has 200
+    void (*savedHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+
+    click(1, 1);
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Seite konnte nicht gespeichert werden."));
+    EXPECT_TRUE(seams.opened.isEmpty());
+    EXPECT_TRUE(snapshot(seams.folder()).empty());
     EXPECT_TRUE(viewer.savedPages().isEmpty());
 }
 

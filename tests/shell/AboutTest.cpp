@@ -88,15 +88,60 @@ TEST(AboutDialog, EachOpeningIsFreshAndEnterOrEscapeCloses)
 TEST(AboutDialog, ShowsIconNoticeAndFixedSize)
 {
     frmAbout dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto *icon = dialog.findChild<QLabel *>(QStringLiteral("picIcon"));
     ASSERT_NE(icon, nullptr);
-    EXPECT_FALSE(icon->pixmap().isNull());
-    EXPECT_EQ(icon->size(), icon->pixmap().size());
+    // 540 twips square at 240, 240: the 32-pixel icon inside the picture box's 2-pixel border.
+    EXPECT_EQ(icon->geometry(), QRect(16, 16, 36, 36));
+    const QImage shown = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage designed = QImage(QStringLiteral(":/zelvano/icon32.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(designed.size(), QSize(32, 32));
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (qAlpha(designed.pixel(x, y)) != 255)
+                continue;
+            ++opaque;
+            ASSERT_EQ(QColor(shown.pixel(18 + x, 18 + y)), QColor(designed.pixel(x, y))) << x << "," << y;
+        }
+    }
+    EXPECT_GT(opaque, 256);
     EXPECT_TRUE(labelText(&dialog, "lblDisclaimer").contains(QStringLiteral("Zelvano")));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(),
               QStringLiteral("&Systeminfo..."));
     EXPECT_TRUE(dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isDefault());
+}
+
+// The etched line above the buttons, as rendered: a grey row at twips 3165 (pixel 211)
+// from x 90 to 5880 twips (pixels 6 to 392), then two white rows from (105, 3180).
+TEST(AboutDialog, EtchedLineReadsGreyThenWhite)
+{
+    frmAbout dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shown = dialog.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(404, 285));
+    const QColor grey(128, 128, 128);
+    const QColor white(255, 255, 255);
+    const QColor background = QColor(shown.pixel(200, 205));
+    ASSERT_NE(background, grey);
+    ASSERT_NE(background, white);
+
+    for (int x = 7; x <= 392; ++x) {
+        ASSERT_EQ(QColor(shown.pixel(x, 210)), background) << x;
+        ASSERT_EQ(QColor(shown.pixel(x, 211)), grey) << x;
+        ASSERT_EQ(QColor(shown.pixel(x, 212)), white) << x;
+        ASSERT_EQ(QColor(shown.pixel(x, 213)), white) << x;
+        ASSERT_EQ(QColor(shown.pixel(x, 214)), background) << x;
+    }
+    // The ends: grey starts one pixel further left than white, both stop at 392.
+    EXPECT_EQ(QColor(shown.pixel(6, 211)), grey);
+    EXPECT_EQ(QColor(shown.pixel(5, 211)), background);
+    EXPECT_EQ(QColor(shown.pixel(6, 212)), background);
+    EXPECT_EQ(QColor(shown.pixel(393, 211)), background);
+    EXPECT_EQ(QColor(shown.pixel(393, 212)), background);
 }
 
 // The registry as a case sets it up, then a click on "Systeminfo...".

@@ -3,13 +3,19 @@
 #include "run/JobTable.h"
 #include "run/PageViewer.h"
 #include "shell/frmZLV.h"
+#include "platform/ProgramFolder.h"
 #include "support/Seams.h"
+#include "support/StubOpener.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QUrl>
+
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +73,42 @@ TEST_F(GridClickTest, ClickOnAFinishedCellOpensItsPageAndTheOthersExplain)
     EXPECT_EQ(seams.messages[1].text, kPageUnusableMessage);
     EXPECT_EQ(seams.messages[2].text, kPageUnusableMessage);
     EXPECT_EQ(seams.opened.size(), 1);
+}
+
+// The real way to the desktop, with a stub opener: the program in a folder whose name a
+// URL would misread, a dangling link of the user's at 1.html, pointing out of the folder.
+TEST_F(GridClickTest, PageFromAnOddFolderReachesTheOpenerAsExactlyThatFile)
+{
+    const QString folder = seams.folder() + QStringLiteral("/Meine Seiten #2 ? %41 ü");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString linkTarget = seams.folder() + QStringLiteral("/fehlt.html");
+    ASSERT_EQ(::symlink(QFile::encodeName(linkTarget).constData(),
+                        QFile::encodeName(folder + QStringLiteral("/1.html")).constData()),
+              0);
+    ProgramFolder::setOverride(folder);
+    Desktop::setOpenHandler({});
+    StubOpener opener;
+    const QByteArray answer = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(120, 'g');
+    window->runState().setJobResult(8 + 2, answer);
+
+    clickCell(2, 2);
+
+    const auto calls = opener.calls();
+    ASSERT_EQ(calls.size(), 1);
+    ASSERT_EQ(calls[0].size(), 1);
+    const QByteArray &url = calls[0][0];
+    EXPECT_TRUE(url.endsWith("/Meine%20Seiten%20%232%20%3F%20%2541%20%C3%BC/2.html")) << url.toStdString();
+    EXPECT_EQ(QUrl::fromEncoded(url).toLocalFile(), folder + QStringLiteral("/2.html"));
+    EXPECT_EQ(FileService::readAll(folder + QStringLiteral("/2.html")).value_or(QByteArray()), answer);
+    EXPECT_FALSE(QFile::exists(linkTarget));
+    EXPECT_EQ(QFile::symLinkTarget(folder + QStringLiteral("/1.html")), linkTarget);
+    EXPECT_TRUE(seams.messages.empty());
+
+    window->CloseMainWindow();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/2.html")));
+    EXPECT_EQ(QFile::symLinkTarget(folder + QStringLiteral("/1.html")), linkTarget);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList{QStringLiteral("1.html")});
 }
 
 // Both ways of closing run the clean-up; a page of the user's own stays.

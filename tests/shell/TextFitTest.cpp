@@ -1,0 +1,180 @@
+#include "run/RunState.h"
+#include "settings/frmEinstellungen.h"
+#include "shell/frmAbout.h"
+#include "shell/frmZLV.h"
+#include "support/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// The face the windows are laid out for, and the Debian package that brings it.
+const QString kFace = QStringLiteral("Liberation Sans");
+
+// What a text needs inside its control: from the control's left edge to the text's end,
+// and its height.
+struct Need {
+    int left = 0; // where the text begins inside the control
+    QSize text;
+    int room = 0; // width the control leaves for the text
+};
+
+Need needOf(QWidget *w)
+{
+    const QFontMetrics fm(w->font());
+    QStyle *style = w->style();
+    Need need;
+    if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        need.left = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+                    + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        need.text = fm.size(Qt::TextShowMnemonic, box->text());
+        need.room = box->width() - need.left;
+    } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+        const int margins = 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                            + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        need.text = fm.size(Qt::TextShowMnemonic, button->text());
+        need.room = button->width() - margins;
+        need.left = (button->width() - need.text.width()) / 2; // centred
+    } else if (auto *label = qobject_cast<QLabel *>(w)) {
+        const QRect contents = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                              -label->margin());
+        need.left = contents.left();
+        need.room = contents.width();
+        need.text = label->wordWrap()
+                        ? fm.boundingRect(QRect(0, 0, contents.width(), 100000), Qt::TextWordWrap | label->alignment(),
+                                          label->text())
+                              .size()
+                        : fm.size(0, label->text());
+    }
+    return need;
+}
+
+// A text's trouble, or nothing when it fits and stays off its neighbours.
+std::string trouble(QWidget *w)
+{
+    const Need need = needOf(w);
+    std::ostringstream out;
+    if (need.text.width() > need.room)
+        out << " needs " << need.text.width() << " px of " << need.room << " px across;";
+    if (need.text.height() > w->height())
+        out << " needs " << need.text.height() << " px of " << w->height() << " px down;";
+    // Labels and check boxes: the text's own stretch must not run into a control beside it.
+    if (!qobject_cast<QPushButton *>(w) && w->parentWidget()) {
+        const QRect span(w->x() + need.left, w->y(), need.text.width(), w->height());
+        for (QObject *o : w->parentWidget()->children()) {
+            auto *other = qobject_cast<QWidget *>(o);
+            if (!other || other == w || !other->isVisibleTo(w->window()) || qobject_cast<QGroupBox *>(other))
+                continue;
+            if (span.intersects(other->geometry()))
+                out << " runs into " << other->objectName().toStdString() << ";";
+        }
+    }
+    return out.str();
+}
+
+// The text of the list's current entry, for each entry in turn.
+std::string comboTrouble(QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                       combo);
+    const QFontMetrics fm(combo->font());
+    std::ostringstream out;
+    for (int i = 0; i < combo->count(); ++i) {
+        const int width = fm.horizontalAdvance(combo->itemText(i));
+        if (width > field.width())
+            out << " \"" << combo->itemText(i).toStdString() << "\" needs " << width << " px of " << field.width()
+                << " px;";
+    }
+    return out.str();
+}
+
+struct WindowCase {
+    const char *name;
+    std::function<std::unique_ptr<QWidget>(RunState &)> make;
+    std::vector<const char *> texts; // the designed texts that must be among those measured
+};
+
+void PrintTo(const WindowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextFitTest : public ::testing::TestWithParam<WindowCase>
+{
+protected:
+    Seams seams;
+    RunState state;
+};
+
+TEST_P(TextFitTest, EveryTextFitsItsBox)
+{
+    const WindowCase &c = GetParam();
+    std::unique_ptr<QWidget> window = c.make(state);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    std::set<std::string> measured;
+    std::set<std::string> faces;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool isText = qobject_cast<QCheckBox *>(w) || qobject_cast<QPushButton *>(w)
+                            || (qobject_cast<QLabel *>(w) && !qobject_cast<QLabel *>(w)->text().isEmpty());
+        auto *combo = qobject_cast<QComboBox *>(w);
+        if ((!isText && !combo) || !w->isVisibleTo(window.get()))
+            continue;
+        const std::string name = w->objectName().toStdString();
+        faces.insert(QFontInfo(w->font()).family().toStdString());
+        const std::string problem = combo ? comboTrouble(combo) : trouble(w);
+        EXPECT_EQ(problem, "") << name;
+        measured.insert(name);
+    }
+    EXPECT_EQ(faces, std::set<std::string>{kFace.toStdString()})
+        << "the face " << kFace.toStdString()
+        << " is missing: install the Debian package fonts-liberation2 (scripts/install-deps.sh does)";
+    for (const char *name : c.texts)
+        EXPECT_TRUE(measured.count(name)) << name << " was not measured";
+}
+
+template <typename Window>
+std::unique_ptr<QWidget> make(RunState &)
+{
+    return std::make_unique<Window>();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TextFitTest,
+    ::testing::Values(
+        WindowCase{"MainWindow",
+                   make<frmZLV>,
+                   {"Label1", "Label2", "butStart", "butStop", "chkAltavistade", "chkGooglede", "chkFireballde",
+                    "chkInfoseekde", "chkExcitede", "chkLycosde", "chkHotbotde", "chkAbacho", "comboAnzSeiten",
+                    "lblAnzSeiten", "lblZLV", "sbrZLVText"}},
+        WindowCase{"Settings",
+                   [](RunState &state) -> std::unique_ptr<QWidget> {
+                       return std::make_unique<frmEinstellungen>(state);
+                   },
+                   {"OKButton", "CancelButton", "comboTimeout", "lblTimeout", "lblProxy", "lblPort"}},
+        WindowCase{"About",
+                   make<frmAbout>,
+                   {"cmdOK", "cmdSysInfo", "lblDescription", "lblDisclaimer", "lblTitle", "lblVersion"}}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
