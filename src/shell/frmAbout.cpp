@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileService.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "shell/AppInfo.h"
 #include "shell/Application.h"
@@ -87,7 +88,8 @@ frmAbout::frmAbout(QWidget *parent)
     lblDisclaimer = blackLabel(this);
     place(lblDisclaimer, "lblDisclaimer", twipsRect(255, 3345, 4230, 825));
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblDisclaimer->setText(kDisclaimer);
+    lblDisclaimer->setText(kDisclaimer + QStringLiteral("\nDateien: ") + ProgramFolder::path());
+    lblDisclaimer->setToolTip(QStringLiteral("Optionen und gespeicherte Seiten liegen in ") + ProgramFolder::path());
 
     lblTitle = blackLabel(this);
     place(lblTitle, "lblTitle", twipsRect(1050, 240, 4725, 480));
