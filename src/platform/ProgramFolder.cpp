@@ -65,6 +65,18 @@ QString path()
     return decided;
 }
 
+QString shownPath(const QString &folder, const QString &home)
+{
+    const QString base = QDir::cleanPath(home);
+    if (!QDir::isAbsolutePath(base) || base == QStringLiteral("/"))
+        return folder;
+    if (folder == base)
+        return QStringLiteral("~");
+    if (folder.startsWith(base + QLatin1Char('/')))
+        return QLatin1Char('~') + folder.mid(base.size());
+    return folder;
+}
+
 void setOverride(const QString &folder)
 {
     overrideFolder() = folder;

@@ -13,6 +13,9 @@ namespace ProgramFolder {
 // per program run; the per-user folder is created by the first call that needs it.
 QString path();
 
+// The folder as the user reads it: the home folder at its start written as "~".
+QString shownPath(const QString &folder, const QString &home);
+
 // Tests point the program at a folder of their own; an empty text restores the default.
 void setOverride(const QString &folder);
 

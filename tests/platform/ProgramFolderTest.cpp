@@ -176,4 +176,41 @@ TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/optionen.ini")));
 }
 
+
+struct ShownCase {
+    const char *name;
+    const char *folder;
+    const char *home;
+    const char *shown;
+};
+
+void PrintTo(const ShownCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProgramFolderShown : public ::testing::TestWithParam<ShownCase>
+{
+};
+
+TEST_P(ProgramFolderShown, WritesTheHomeFolderAsTilde)
+{
+    const ShownCase &c = GetParam();
+    EXPECT_EQ(ProgramFolder::shownPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.home)),
+              QString::fromUtf8(c.shown));
+}
+
+const ShownCase kShownCases[] = {
+    {"UnderHome", "/home/anna/.local/share/zelvano-tavolin", "/home/anna", "~/.local/share/zelvano-tavolin"},
+    {"HomeWithTrailingSlash", "/home/anna/.local/share/zelvano-tavolin", "/home/anna/",
+     "~/.local/share/zelvano-tavolin"},
+    {"OnlyANamesakeOfHome", "/home/annabel/zelvano-tavolin", "/home/anna", "/home/annabel/zelvano-tavolin"},
+    {"OutsideHome", "/opt/zelvano", "/home/anna", "/opt/zelvano"},
+    {"HomeIsTheRoot", "/opt/zelvano", "/", "/opt/zelvano"},
+    {"NoHome", "/opt/zelvano", "", "/opt/zelvano"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramFolderShown, ::testing::ValuesIn(kShownCases),
+                         [](const ::testing::TestParamInfo<ShownCase> &row) { return std::string(row.param.name); });
+
 } // namespace
