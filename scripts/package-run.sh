@@ -45,11 +45,12 @@ wait_for() {
 runner=()
 if [ "$(id -u)" -eq 0 ]; then
     runner=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups)
-    mkdir "$work/home" "$work/data"
-    chown nobody:"$(id -gn nobody)" "$work/home" "$work/data"
+    mkdir "$work/home" "$work/data" "$work/runtime"
+    chown nobody:"$(id -gn nobody)" "$work/home" "$work/data" "$work/runtime"
 else
-    mkdir "$work/home" "$work/data"
+    mkdir "$work/home" "$work/data" "$work/runtime"
 fi
+chmod 700 "$work/runtime"
 if "${runner[@]}" sh -c 'touch "$1/.probe" 2>/dev/null && rm -f "$1/.probe"' sh "$program_dir"; then
     fail "$program_dir is writable for the user the check runs as; it must not be"
 fi
@@ -57,7 +58,7 @@ before=$(ls -A "$program_dir")
 
 # Starts the program in the background with a clean environment plus the given variables.
 start_program() {
-    (cd / && exec "${runner[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" LANG=C.UTF-8 "$@" \
+    (cd / && exec "${runner[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 "$@" \
         "$program" >"$work/program.log" 2>&1) &
     app_pid=$!
 }
