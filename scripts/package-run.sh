@@ -58,8 +58,8 @@ before=$(ls -A "$program_dir")
 
 # Starts the program in the background with a clean environment plus the given variables.
 start_program() {
-    (cd / && exec "${runner[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 "$@" \
-        "$program" >"$work/program.log" 2>&1) &
+    (cd / && exec "${runner[@]}" env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
+        LANG=C.UTF-8 "$@" "$program" >"$work/program.log" 2>&1) &
     app_pid=$!
 }
 

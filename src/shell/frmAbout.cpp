@@ -89,7 +89,8 @@ frmAbout::frmAbout(QWidget *parent)
     place(lblDisclaimer, "lblDisclaimer", twipsRect(255, 3345, 4230, 825));
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A long folder is shortened in its middle; the tool tip holds it whole.
-    const QString files = QStringLiteral("Dateien: ") + ProgramFolder::shownPath(ProgramFolder::path(), QDir::homePath());
+    const QString files =
+        QStringLiteral("Dateien: ") + ProgramFolder::shownPath(ProgramFolder::path(), QDir::homePath());
     lblDisclaimer->setText(kDisclaimer + QLatin1Char('\n') +
                            lblDisclaimer->fontMetrics().elidedText(files, Qt::ElideMiddle, lblDisclaimer->width()));
     lblDisclaimer->setToolTip(QStringLiteral("Optionen und gespeicherte Seiten liegen in ") + ProgramFolder::path());
