@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libgtest-dev libgmock-dev
           fonts-dejavu-core fonts-liberation2 xdg-utils "$@")
+# Building and checking the Debian package: shlibdeps, both validators, a virtual display.
+packages+=(dpkg-dev desktop-file-utils appstream xvfb xdotool)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer; first each fuzz target runs for a short while.
+# The normal build is also packaged for Debian, and the package is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,6 +13,7 @@ bash scripts/fuzz.sh "${ZLV_FUZZ_SECONDS:-15}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+bash scripts/package.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZLV_SANITIZE=ON
 cmake --build build-asan -j "$jobs"

@@ -66,6 +66,8 @@ int main(int argc, char *argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     bool ok = drawIcon(16).save(folder + QStringLiteral("/icon16.png"));
     ok = drawIcon(32).save(folder + QStringLiteral("/icon32.png")) && ok;
+    // Menus and software centres of today ask for a large icon.
+    ok = drawIcon(128).save(folder + QStringLiteral("/icon128.png")) && ok;
     ok = drawBanner().save(folder + QStringLiteral("/banner.png")) && ok;
     return ok ? 0 : 1;
 }

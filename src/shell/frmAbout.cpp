@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileService.h"
 #include "platform/MsgBox.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
 #include "shell/AppInfo.h"
 #include "shell/Application.h"
@@ -90,7 +91,12 @@ frmAbout::frmAbout(QWidget *parent)
     lblDisclaimer = blackLabel(this);
     place(lblDisclaimer, "lblDisclaimer", twipsRect(255, 3345, 4230, 825));
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblDisclaimer->setText(kDisclaimer);
+    // A long folder is shortened in its middle; the tool tip holds it whole.
+    const QString files =
+        QStringLiteral("Dateien: ") + ProgramFolder::shownPath(ProgramFolder::path(), QDir::homePath());
+    lblDisclaimer->setText(kDisclaimer + QLatin1Char('\n') +
+                           lblDisclaimer->fontMetrics().elidedText(files, Qt::ElideMiddle, lblDisclaimer->width()));
+    lblDisclaimer->setToolTip(QStringLiteral("Optionen und gespeicherte Seiten liegen in ") + ProgramFolder::path());
 
     lblTitle = blackLabel(this);
     place(lblTitle, "lblTitle", twipsRect(1050, 240, 4725, 480));
