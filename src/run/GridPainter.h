@@ -19,20 +19,28 @@ constexpr std::uint32_t Grey = 10066329;
 } // namespace CellColor
 
 // Colours every job's cell from its marker or from whether its answer contains the
-// page address. Keeps each answer's verdict until the answer or the address changes,
-// so repainting during a run does not rescan every page.
+// page address, and has each cell say in words what it shows. An answer whose status
+// says the server or proxy failed is a failed download: red, with that status as the
+// reason. Keeps each answer's status and verdict until the answer or the address
+// changes, so repainting during a run does not rescan every page.
 class GridPainter
 {
 public:
     void PaintGrid(const RunState &state, FlexGrid &grid, const QString &address);
 
 private:
-    // The colour job's cell gets.
-    std::uint32_t colorFor(const RunState &state, int job, const QString &address);
+    struct Cell {
+        std::uint32_t color;
+        QString what;
+    };
+    // The colour job's cell gets and what it says.
+    Cell cellFor(const RunState &state, int job, const QString &address);
 
     struct Verdict {
         std::uint64_t version = 0;
-        bool valid = false;
+        bool statusKnown = false;
+        QString errorText; // "HTTP 502 Bad Gateway" for an error answer, else empty
+        bool foundKnown = false;
         bool found = false;
     };
 

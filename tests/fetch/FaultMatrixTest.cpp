@@ -1,11 +1,14 @@
 #include "fetch/Fetcher.h"
+#include "platform/FlexGrid.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,6 +148,38 @@ const FaultCase kFaultCases[] = {
      Route::ProxyPortText, 100000, kAddress, ""},
 };
 
+// What each row's cells say, job by job, after "<engine>, Seite 1: ".
+const std::map<std::string, std::vector<const char *>> kExpectedTips = {
+    {"AnswerAtOnce", {"Adresse gefunden"}},
+    {"ManySmallChunks", {"Adresse gefunden"}},
+    {"DelayThenAnswer", {"Adresse gefunden"}},
+    {"NulBytesInHeaderAndBody", {"Adresse gefunden"}},
+    {"AddressSplitAcrossTwoReads", {"Adresse gefunden"}},
+    {"FiftyMegabytes", {"Adresse gefunden"}},
+    {"CloseMidAnswerBeforeTheAddress", {"Adresse nicht gefunden"}},
+    {"CloseMidAnswerAfterTheAddress", {"Adresse gefunden"}},
+    {"DripLongerThanTheTimeLimit", {"keine Antwort innerhalb von 1 Sekunde"}},
+    {"DripWithinTheTimeLimit", {"Adresse gefunden"}},
+    {"NeverAnswer", {"keine Antwort innerhalb von 1 Sekunde"}},
+    {"CloseWithoutData", {"Verbindung abgebrochen"}},
+    {"ResetMidAnswer", {"Verbindung abgebrochen"}},
+    {"CloseBeforeReading", {"Verbindung abgebrochen"}},
+    {"EndlessStreamPassesTheCap", {"Verbindung abgebrochen"}},
+    {"ThreeFaultsThenAGoodPageInAFreedSlot",
+     {"keine Antwort innerhalb von 1 Sekunde", "Verbindung abgebrochen", "Verbindung abgebrochen",
+      "Adresse gefunden"}},
+    {"Refused", {"Verbindung nicht möglich"}},
+    {"HostDoesNotResolve", {"Verbindung nicht möglich"}},
+    {"ConnectNeverAnswered", {"Verbindung nicht möglich"}},
+    {"ProxyUnreachable", {"Verbindung nicht möglich"}},
+    {"ProxyPortLetters", {"Proxy-Port ungültig"}},
+    {"ProxyPortZero", {"Proxy-Port ungültig"}},
+    {"ProxyPortTooLarge", {"Proxy-Port ungültig"}},
+    {"ProxyPortEmpty", {"Proxy-Port ungültig"}},
+};
+
+const char *const kEngineNames[] = {"", "Altavista.de", "Google.de", "Fireball.de", "Infoseek.de"};
+
 // Whole answers run to 50 MB: compare without printing them.
 void expectBytes(const QByteArray &actual, const QByteArray &expected, int job)
 {
@@ -251,6 +286,18 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
         case Stored::Marker:
             EXPECT_EQ(rig.state.JobResult(j), JobMarker::Timeout) << "job " << j;
             break;
+        }
+    }
+    // Each cell says why it has its colour.
+    const auto tips = kExpectedTips.find(c.name);
+    if (tips == kExpectedTips.end()) {
+        ADD_FAILURE() << "no expected tool tips for " << c.name;
+    } else {
+        ASSERT_EQ(int(tips->second.size()), jobs);
+        for (int j = 1; j <= jobs; ++j) {
+            const QString tip = QString::fromUtf8(kEngineNames[j]) + QStringLiteral(", Seite 1: ")
+                                + QString::fromUtf8(tips->second[size_t(j - 1)]);
+            EXPECT_EQ(rig.window.grid().cellTip(rig.state.EngineRow[j], 1), tip) << "job " << j;
         }
     }
     for (int k = 1; k <= kFetchSlots; ++k)
