@@ -20,16 +20,16 @@ void GridPainter::useAddress(const QString &address)
         verdict.foundKnown = false;
 }
 
-GridPainter::Cell GridPainter::cellFor(const RunState &state, int job, const QString &address)
+std::uint32_t GridPainter::colorFor(const RunState &state, int job, const QString &address)
 {
     useAddress(address);
     const QByteArray &result = state.JobResult(job);
     if (result.isEmpty())
-        return {CellColor::White, CellText::NotRequested};
+        return CellColor::White;
     if (result == JobMarker::Waiting)
-        return {CellColor::Yellow, CellText::Loading};
+        return CellColor::Yellow;
     if (result == JobMarker::Timeout)
-        return {CellColor::Red, CellText::failure(state.jobFailure(job), state.SockTimeOut)};
+        return CellColor::Red;
 
     Verdict &verdict = verdicts[job];
     const std::uint64_t version = state.jobResultVersion(job);
@@ -43,14 +43,52 @@ GridPainter::Cell GridPainter::cellFor(const RunState &state, int job, const QSt
     }
     // The page of a failed server or proxy is no result page, whatever it names.
     if (!verdict.errorText.isEmpty())
-        return {CellColor::Red, verdict.errorText};
+        return CellColor::Red;
     if (!verdict.foundKnown) {
         verdict.found = addressEncodable
                         && memmem(result.constData(), size_t(result.size()), addressBytes.constData(),
                                   size_t(addressBytes.size())) != nullptr;
         verdict.foundKnown = true;
     }
-    return verdict.found ? Cell{CellColor::Green, CellText::Found} : Cell{CellColor::Grey, CellText::NotFound};
+    return verdict.found ? CellColor::Green : CellColor::Grey;
+}
+
+QString GridPainter::whatFor(const RunState &state, int job, std::uint32_t color) const
+{
+    switch (color) {
+    case CellColor::White:
+        return CellText::NotRequested;
+    case CellColor::Yellow:
+        return CellText::Loading;
+    case CellColor::Green:
+        return CellText::Found;
+    case CellColor::Grey:
+        return CellText::NotFound;
+    default:
+        break;
+    }
+    if (state.JobResult(job) == JobMarker::Timeout)
+        return CellText::failure(state.jobFailure(job), state.SockTimeOut);
+    return verdicts[job].errorText;
+}
+
+const QString &GridPainter::tipFor(const RunState &state, int job, std::uint32_t color)
+{
+    Tip &tip = tips[job];
+    const QString &engine = state.EngineTable[size_t(state.JobEngine[job])][1];
+    const int page = state.JobPage[job];
+    if (!tip.valid || tip.version != state.jobResultVersion(job) || tip.failure != state.jobFailure(job)
+        || tip.sockTimeOut != state.SockTimeOut || tip.color != color || tip.page != page || tip.engine != engine) {
+        tip.valid = true;
+        tip.version = state.jobResultVersion(job);
+        tip.failure = state.jobFailure(job);
+        tip.sockTimeOut = state.SockTimeOut;
+        tip.color = color;
+        tip.page = page;
+        tip.engine = engine;
+        tip.text = CellText::cell(engine, page, whatFor(state, job, color));
+    }
+    return tip.text;
 }
 
 void GridPainter::PaintGrid(const RunState &state, FlexGrid &grid, const QString &address)
@@ -61,8 +99,8 @@ void GridPainter::PaintGrid(const RunState &state, FlexGrid &grid, const QString
             continue;
         grid.setCol(state.JobPage[j]);
         grid.setRow(state.EngineRow[engine]);
-        const Cell cell = cellFor(state, j, address);
-        grid.setCellBackColor(cell.color);
-        grid.setCellTip(CellText::cell(state.EngineTable[size_t(engine)][1], state.JobPage[j], cell.what));
+        const std::uint32_t color = colorFor(state, j, address);
+        grid.setCellBackColor(color);
+        grid.setCellTip(tipFor(state, j, color));
     }
 }

@@ -29,12 +29,10 @@ public:
     void PaintGrid(const RunState &state, FlexGrid &grid, const QString &address);
 
 private:
-    struct Cell {
-        std::uint32_t color;
-        QString what;
-    };
-    // The colour job's cell gets and what it says.
-    Cell cellFor(const RunState &state, int job, const QString &address);
+    // The colour job's cell gets.
+    std::uint32_t colorFor(const RunState &state, int job, const QString &address);
+    // What a cell of that colour says about job, after "<engine>, Seite <page>: ".
+    QString whatFor(const RunState &state, int job, std::uint32_t color) const;
 
     struct Verdict {
         std::uint64_t version = 0;
@@ -44,6 +42,19 @@ private:
         bool found = false;
     };
 
+    // A cell's words are rebuilt only when something they depend on changed.
+    struct Tip {
+        bool valid = false;
+        std::uint64_t version = 0;
+        JobFailure failure = JobFailure::None;
+        std::int32_t sockTimeOut = 0;
+        std::uint32_t color = 0;
+        int page = 0;
+        QString engine;
+        QString text;
+    };
+    const QString &tipFor(const RunState &state, int job, std::uint32_t color);
+
     void useAddress(const QString &address);
 
     QString lastAddress;
@@ -51,4 +62,5 @@ private:
     bool addressEncodable = true;
     bool addressKnown = false;
     std::array<Verdict, kJobSlots> verdicts{};
+    std::array<Tip, kJobSlots> tips{};
 };

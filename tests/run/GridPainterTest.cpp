@@ -226,6 +226,22 @@ TEST_F(GridPainterTest, AnAnswerThatTurnsIntoAnErrorIsJudgedAgain)
     EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: Adresse gefunden"));
 }
 
+TEST_F(GridPainterTest, TheWordsFollowTheTimeLimitAndTheReason)
+{
+    state.failJob(1, JobFailure::TimedOut);
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: keine Antwort innerhalb von 60 Sekunden"));
+    // The settings dialog changed the limit between two paints.
+    state.SockTimeOut = 1000000;
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: keine Antwort innerhalb von 10 Sekunden"));
+    // The same marker for another reason.
+    state.failJob(1, JobFailure::NameNotFound);
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: Name nicht gefunden"));
+    EXPECT_EQ(colorAt(1), 255u);
+}
+
 TEST_F(GridPainterTest, PagesTheRunDidNotAskForSayNothing)
 {
     for (int j = 1; j <= 6; ++j)
