@@ -1,6 +1,7 @@
 #include "fetch/Fetcher.h"
 #include "platform/FlexGrid.h"
 #include "platform/Sockets.h"
+#include "run/CellText.h"
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
 
@@ -148,34 +149,35 @@ const FaultCase kFaultCases[] = {
      Route::ProxyPortText, 100000, kAddress, ""},
 };
 
-// What each row's cells say, job by job, after "<engine>, Seite 1: ".
-const std::map<std::string, std::vector<const char *>> kExpectedTips = {
-    {"AnswerAtOnce", {"Adresse gefunden"}},
-    {"ManySmallChunks", {"Adresse gefunden"}},
-    {"DelayThenAnswer", {"Adresse gefunden"}},
-    {"NulBytesInHeaderAndBody", {"Adresse gefunden"}},
-    {"AddressSplitAcrossTwoReads", {"Adresse gefunden"}},
-    {"FiftyMegabytes", {"Adresse gefunden"}},
-    {"CloseMidAnswerBeforeTheAddress", {"Adresse nicht gefunden"}},
-    {"CloseMidAnswerAfterTheAddress", {"Adresse gefunden"}},
-    {"DripLongerThanTheTimeLimit", {"keine Antwort innerhalb von 1 Sekunde"}},
-    {"DripWithinTheTimeLimit", {"Adresse gefunden"}},
-    {"NeverAnswer", {"keine Antwort innerhalb von 1 Sekunde"}},
-    {"CloseWithoutData", {"Verbindung abgebrochen"}},
-    {"ResetMidAnswer", {"Verbindung abgebrochen"}},
-    {"CloseBeforeReading", {"Verbindung abgebrochen"}},
-    {"EndlessStreamPassesTheCap", {"Verbindung abgebrochen"}},
+// What each row's cells say, job by job, after "<engine>, Seite 1: ". The wording itself is
+// pinned by the painter's tests; here it is the reason that counts.
+const QString kOneSecond = CellText::timedOut(100000);
+const std::map<std::string, std::vector<QString>> kExpectedTips = {
+    {"AnswerAtOnce", {CellText::Found}},
+    {"ManySmallChunks", {CellText::Found}},
+    {"DelayThenAnswer", {CellText::Found}},
+    {"NulBytesInHeaderAndBody", {CellText::Found}},
+    {"AddressSplitAcrossTwoReads", {CellText::Found}},
+    {"FiftyMegabytes", {CellText::Found}},
+    {"CloseMidAnswerBeforeTheAddress", {CellText::NotFound}},
+    {"CloseMidAnswerAfterTheAddress", {CellText::Found}},
+    {"DripLongerThanTheTimeLimit", {kOneSecond}},
+    {"DripWithinTheTimeLimit", {CellText::Found}},
+    {"NeverAnswer", {kOneSecond}},
+    {"CloseWithoutData", {CellText::ConnectionLost}},
+    {"ResetMidAnswer", {CellText::ConnectionLost}},
+    {"CloseBeforeReading", {CellText::ConnectionLost}},
+    {"EndlessStreamPassesTheCap", {CellText::ConnectionLost}},
     {"ThreeFaultsThenAGoodPageInAFreedSlot",
-     {"keine Antwort innerhalb von 1 Sekunde", "Verbindung abgebrochen", "Verbindung abgebrochen",
-      "Adresse gefunden"}},
-    {"Refused", {"Verbindung nicht möglich"}},
-    {"HostDoesNotResolve", {"Verbindung nicht möglich"}},
-    {"ConnectNeverAnswered", {"Verbindung nicht möglich"}},
-    {"ProxyUnreachable", {"Verbindung nicht möglich"}},
-    {"ProxyPortLetters", {"Proxy-Port ungültig"}},
-    {"ProxyPortZero", {"Proxy-Port ungültig"}},
-    {"ProxyPortTooLarge", {"Proxy-Port ungültig"}},
-    {"ProxyPortEmpty", {"Proxy-Port ungültig"}},
+     {kOneSecond, CellText::ConnectionLost, CellText::ConnectionLost, CellText::Found}},
+    {"Refused", {CellText::ConnectFailed}},
+    {"HostDoesNotResolve", {CellText::ConnectFailed}},
+    {"ConnectNeverAnswered", {CellText::ConnectFailed}},
+    {"ProxyUnreachable", {CellText::ConnectFailed}},
+    {"ProxyPortLetters", {CellText::ProxyPortInvalid}},
+    {"ProxyPortZero", {CellText::ProxyPortInvalid}},
+    {"ProxyPortTooLarge", {CellText::ProxyPortInvalid}},
+    {"ProxyPortEmpty", {CellText::ProxyPortInvalid}},
 };
 
 const char *const kEngineNames[] = {"", "Altavista.de", "Google.de", "Fireball.de", "Infoseek.de"};
@@ -295,8 +297,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     } else {
         ASSERT_EQ(int(tips->second.size()), jobs);
         for (int j = 1; j <= jobs; ++j) {
-            const QString tip = QString::fromUtf8(kEngineNames[j]) + QStringLiteral(", Seite 1: ")
-                                + QString::fromUtf8(tips->second[size_t(j - 1)]);
+            const QString tip = CellText::cell(QString::fromLatin1(kEngineNames[j]), 1, tips->second[size_t(j - 1)]);
             EXPECT_EQ(rig.window.grid().cellTip(rig.state.EngineRow[j], 1), tip) << "job " << j;
         }
     }

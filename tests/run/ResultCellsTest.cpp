@@ -1,5 +1,6 @@
 #include "platform/FileService.h"
 #include "platform/FlexGrid.h"
+#include "run/CellText.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
@@ -59,19 +60,20 @@ TEST(ResultCells, ErrorPagesAreRedAndEveryCellSaysWhatItShows)
         int engine;
         std::uint32_t color;
         std::array<int, 3> rgb;
-        const char *what;
+        const char *engineName;
+        QString what;
     } rows[] = {
-        {1, 255, {255, 0, 0}, "Altavista.de, Seite %1: HTTP 502 Bad Gateway"},
-        {2, 52224, {0, 204, 0}, "Google.de, Seite %1: Adresse gefunden"},
-        {3, 10066329, {153, 153, 153}, "Fireball.de, Seite %1: Adresse nicht gefunden"},
-        {4, 255, {255, 0, 0}, "Infoseek.de, Seite %1: HTTP 429 Too Many Requests"},
+        {1, 255, {255, 0, 0}, "Altavista.de", CellText::httpError(502, QStringLiteral("Bad Gateway"))},
+        {2, 52224, {0, 204, 0}, "Google.de", CellText::Found},
+        {3, 10066329, {153, 153, 153}, "Fireball.de", CellText::NotFound},
+        {4, 255, {255, 0, 0}, "Infoseek.de", CellText::httpError(429, QStringLiteral("Too Many Requests"))},
     };
     const QImage image = rig.window.grab().toImage();
     for (const auto &row : rows) {
         const int r = rig.state.EngineRow[row.engine];
         for (int page = 1; page <= 2; ++page) {
             EXPECT_EQ(rig.cellColor(row.engine, page), row.color) << "engine " << row.engine << " page " << page;
-            const QString tip = QString::fromUtf8(row.what).arg(page);
+            const QString tip = CellText::cell(QString::fromLatin1(row.engineName), page, row.what);
             EXPECT_EQ(grid.cellTip(r, page), tip);
             EXPECT_EQ(grid.model()->index(r, page).data(Qt::AccessibleTextRole).toString(), tip);
             const QRect cell = grid.visualRect(grid.model()->index(r, page));
@@ -111,9 +113,10 @@ TEST(ResultCells, WhileTheRunGoesOnCellsSayLoadingOrNotYetRequested)
     });
     rig.clickStart();
 
-    EXPECT_EQ(firstLoading, QStringList{QStringLiteral("Altavista.de, Seite 1: wird geladen")});
-    EXPECT_EQ(fourthBeforeItsTurn.value(0), QStringLiteral("Infoseek.de, Seite 1: noch nicht angefragt"));
-    EXPECT_EQ(rig.window.grid().cellTip(rig.state.EngineRow[4], 1), QStringLiteral("Infoseek.de, Seite 1: Adresse gefunden"));
+    EXPECT_EQ(firstLoading, QStringList{CellText::cell(QStringLiteral("Altavista.de"), 1, CellText::Loading)});
+    EXPECT_EQ(fourthBeforeItsTurn.value(0), CellText::cell(QStringLiteral("Infoseek.de"), 1, CellText::NotRequested));
+    EXPECT_EQ(rig.window.grid().cellTip(rig.state.EngineRow[4], 1),
+              CellText::cell(QStringLiteral("Infoseek.de"), 1, CellText::Found));
 }
 
 } // namespace
