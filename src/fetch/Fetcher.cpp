@@ -79,7 +79,9 @@ void Fetcher::SendRequest(int k, const QString &host, const QString &path)
     slot.Socket = ConnectHost(connectTo);
     if (slot.Socket == 0) {
         if (slot.Job != 0)
-            state.setJobResult(slot.Job, JobMarker::Timeout);
+            state.failJob(slot.Job, !state.ProxyServer.isEmpty() && !ProxyPortNumber(state.ProxyPort)
+                                        ? JobFailure::ProxyPortInvalid
+                                        : JobFailure::ConnectFailed);
         paint();
         slot.Job = 0;
         return;
@@ -156,7 +158,7 @@ void Fetcher::failSlot(int k)
 {
     FetchSlot &slot = state.Slot[k];
     if (slot.Job != 0)
-        state.setJobResult(slot.Job, JobMarker::Timeout);
+        state.failJob(slot.Job, JobFailure::ConnectionLost);
     paint();
     slot.Job = 0;
     ReleaseSocket(slot.Socket);

@@ -104,6 +104,24 @@ std::optional<std::uint32_t> FlexGrid::cellBackColor(int row, int col) const
     return cell->data(kColorRole).toUInt();
 }
 
+void FlexGrid::setCellTip(const QString &text)
+{
+    if (currentRow < 0 || currentRow >= rowCount() || currentCol < 0 || currentCol >= columnCount())
+        return;
+    QTableWidgetItem *cell = itemFor(currentRow, currentCol);
+    // Unchanged tips are the rule while a run repaints; each change costs a model signal.
+    if (cell->data(Qt::ToolTipRole).toString() == text)
+        return;
+    cell->setData(Qt::ToolTipRole, text);
+    cell->setData(Qt::AccessibleTextRole, text);
+}
+
+QString FlexGrid::cellTip(int row, int col) const
+{
+    const QTableWidgetItem *cell = item(row, col);
+    return cell ? cell->data(Qt::ToolTipRole).toString() : QString();
+}
+
 QString FlexGrid::textAt(int row, int col) const
 {
     const QTableWidgetItem *cell = item(row, col);
@@ -134,6 +152,14 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
     lastMouseRow = index.row();
     lastMouseCol = index.column();
     emit gridClicked();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableWidget::mouseDoubleClickEvent(event);
+    // The first click of the pair has already acted; the release that ends the pair is no click.
+    pressRow = -1;
+    pressCol = -1;
 }
 
 QTableWidgetItem *FlexGrid::itemFor(int row, int col)

@@ -30,6 +30,9 @@ public:
     void setCellBackColor(std::uint32_t color);
     // The colour a cell was given, or nothing when it keeps the grid's own background.
     std::optional<std::uint32_t> cellBackColor(int row, int col) const;
+    // What the current cell shows, in words: its tool tip and the text screen readers read.
+    void setCellTip(const QString &text);
+    QString cellTip(int row, int col) const;
     QString textAt(int row, int col) const;
 
     std::int32_t mouseRow() const { return lastMouseRow; }
@@ -44,6 +47,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     QTableWidgetItem *itemFor(int row, int col);

@@ -1,7 +1,9 @@
 #include "run/GridPainter.h"
 
+#include "fetch/HttpStatus.h"
 #include "platform/CodePage.h"
 #include "platform/FlexGrid.h"
+#include "run/CellText.h"
 
 #include <string.h>
 
@@ -14,7 +16,8 @@ void GridPainter::useAddress(const QString &address)
     // Answers are held as the received bytes, so the address is compared in the same code page.
     addressEncodable = CodePage::canEncode(address);
     addressBytes = CodePage::fromUnicode(address);
-    verdicts.fill(Verdict{});
+    for (Verdict &verdict : verdicts)
+        verdict.foundKnown = false;
 }
 
 std::uint32_t GridPainter::colorFor(const RunState &state, int job, const QString &address)
@@ -30,14 +33,62 @@ std::uint32_t GridPainter::colorFor(const RunState &state, int job, const QStrin
 
     Verdict &verdict = verdicts[job];
     const std::uint64_t version = state.jobResultVersion(job);
-    if (!verdict.valid || verdict.version != version) {
+    if (!verdict.statusKnown || verdict.version != version) {
+        verdict = Verdict{};
+        verdict.version = version;
+        verdict.statusKnown = true;
+        const std::optional<HttpStatus::StatusLine> status = HttpStatus::parse(result);
+        if (status && HttpStatus::isError(status->code))
+            verdict.errorText = CellText::httpError(status->code, CodePage::toUnicode(status->text));
+    }
+    // The page of a failed server or proxy is no result page, whatever it names.
+    if (!verdict.errorText.isEmpty())
+        return CellColor::Red;
+    if (!verdict.foundKnown) {
         verdict.found = addressEncodable
                         && memmem(result.constData(), size_t(result.size()), addressBytes.constData(),
                                   size_t(addressBytes.size())) != nullptr;
-        verdict.version = version;
-        verdict.valid = true;
+        verdict.foundKnown = true;
     }
     return verdict.found ? CellColor::Green : CellColor::Grey;
+}
+
+QString GridPainter::whatFor(const RunState &state, int job, std::uint32_t color) const
+{
+    switch (color) {
+    case CellColor::White:
+        return CellText::NotRequested;
+    case CellColor::Yellow:
+        return CellText::Loading;
+    case CellColor::Green:
+        return CellText::Found;
+    case CellColor::Grey:
+        return CellText::NotFound;
+    default:
+        break;
+    }
+    if (state.JobResult(job) == JobMarker::Timeout)
+        return CellText::failure(state.jobFailure(job), state.SockTimeOut);
+    return verdicts[job].errorText;
+}
+
+const QString &GridPainter::tipFor(const RunState &state, int job, std::uint32_t color)
+{
+    Tip &tip = tips[job];
+    const QString &engine = state.EngineTable[size_t(state.JobEngine[job])][1];
+    const int page = state.JobPage[job];
+    if (!tip.valid || tip.version != state.jobResultVersion(job) || tip.failure != state.jobFailure(job)
+        || tip.sockTimeOut != state.SockTimeOut || tip.color != color || tip.page != page || tip.engine != engine) {
+        tip.valid = true;
+        tip.version = state.jobResultVersion(job);
+        tip.failure = state.jobFailure(job);
+        tip.sockTimeOut = state.SockTimeOut;
+        tip.color = color;
+        tip.page = page;
+        tip.engine = engine;
+        tip.text = CellText::cell(engine, page, whatFor(state, job, color));
+    }
+    return tip.text;
 }
 
 void GridPainter::PaintGrid(const RunState &state, FlexGrid &grid, const QString &address)
@@ -48,6 +99,8 @@ void GridPainter::PaintGrid(const RunState &state, FlexGrid &grid, const QString
             continue;
         grid.setCol(state.JobPage[j]);
         grid.setRow(state.EngineRow[engine]);
-        grid.setCellBackColor(colorFor(state, j, address));
+        const std::uint32_t color = colorFor(state, j, address);
+        grid.setCellBackColor(color);
+        grid.setCellTip(tipFor(state, j, color));
     }
 }

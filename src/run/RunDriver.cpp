@@ -129,7 +129,7 @@ void RunDriver::DispatchJob(int k)
 void RunDriver::TimeOutSlot(int k)
 {
     FetchSlot &slot = state.Slot[k];
-    state.setJobResult(slot.Job, JobMarker::Timeout);
+    state.failJob(slot.Job, JobFailure::TimedOut);
     slot.Job = 0;
     fetch.ReleaseSocket(slot.Socket);
     slot.Socket = 0;

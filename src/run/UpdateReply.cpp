@@ -1,5 +1,6 @@
 #include "run/UpdateReply.h"
 
+#include "fetch/HttpStatus.h"
 #include "platform/CodePage.h"
 #include "shell/AppInfo.h"
 
@@ -13,6 +14,8 @@ QByteArray body(const QByteArray &reply)
 
 std::optional<QString> versionText(const QByteArray &reply)
 {
+    if (HttpStatus::isErrorAnswer(reply))
+        return std::nullopt;
     const QByteArray text = body(reply);
     const qsizetype firstDot = text.indexOf('.');
     if (firstDot < 0)

@@ -13,8 +13,9 @@ namespace UpdateReply {
 // when there is none, everything from the fourth byte on.
 QByteArray body(const QByteArray &reply);
 
-// The version text the reply names, or nothing when its body holds fewer than two
-// "." (such a reply is not usable: no question, and the check stays to be done).
+// The version text the reply names, or nothing when the reply is not usable: its status
+// is an error (400 to 599, the page of a failed server or proxy), or its body holds fewer
+// than two ".". An unusable reply asks nothing, and the check stays to be done.
 std::optional<QString> versionText(const QByteArray &reply);
 
 // The running program's "major.minor", "0.7".

@@ -1,11 +1,15 @@
 #include "fetch/Fetcher.h"
+#include "platform/FlexGrid.h"
 #include "platform/Sockets.h"
+#include "run/CellText.h"
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,6 +149,39 @@ const FaultCase kFaultCases[] = {
      Route::ProxyPortText, 100000, kAddress, ""},
 };
 
+// What each row's cells say, job by job, after "<engine>, Seite 1: ". The wording itself is
+// pinned by the painter's tests; here it is the reason that counts.
+const QString kOneSecond = CellText::timedOut(100000);
+const std::map<std::string, std::vector<QString>> kExpectedTips = {
+    {"AnswerAtOnce", {CellText::Found}},
+    {"ManySmallChunks", {CellText::Found}},
+    {"DelayThenAnswer", {CellText::Found}},
+    {"NulBytesInHeaderAndBody", {CellText::Found}},
+    {"AddressSplitAcrossTwoReads", {CellText::Found}},
+    {"FiftyMegabytes", {CellText::Found}},
+    {"CloseMidAnswerBeforeTheAddress", {CellText::NotFound}},
+    {"CloseMidAnswerAfterTheAddress", {CellText::Found}},
+    {"DripLongerThanTheTimeLimit", {kOneSecond}},
+    {"DripWithinTheTimeLimit", {CellText::Found}},
+    {"NeverAnswer", {kOneSecond}},
+    {"CloseWithoutData", {CellText::ConnectionLost}},
+    {"ResetMidAnswer", {CellText::ConnectionLost}},
+    {"CloseBeforeReading", {CellText::ConnectionLost}},
+    {"EndlessStreamPassesTheCap", {CellText::ConnectionLost}},
+    {"ThreeFaultsThenAGoodPageInAFreedSlot",
+     {kOneSecond, CellText::ConnectionLost, CellText::ConnectionLost, CellText::Found}},
+    {"Refused", {CellText::ConnectFailed}},
+    {"HostDoesNotResolve", {CellText::ConnectFailed}},
+    {"ConnectNeverAnswered", {CellText::ConnectFailed}},
+    {"ProxyUnreachable", {CellText::ConnectFailed}},
+    {"ProxyPortLetters", {CellText::ProxyPortInvalid}},
+    {"ProxyPortZero", {CellText::ProxyPortInvalid}},
+    {"ProxyPortTooLarge", {CellText::ProxyPortInvalid}},
+    {"ProxyPortEmpty", {CellText::ProxyPortInvalid}},
+};
+
+const char *const kEngineNames[] = {"", "Altavista.de", "Google.de", "Fireball.de", "Infoseek.de"};
+
 // Whole answers run to 50 MB: compare without printing them.
 void expectBytes(const QByteArray &actual, const QByteArray &expected, int job)
 {
@@ -251,6 +288,17 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
         case Stored::Marker:
             EXPECT_EQ(rig.state.JobResult(j), JobMarker::Timeout) << "job " << j;
             break;
+        }
+    }
+    // Each cell says why it has its colour.
+    const auto tips = kExpectedTips.find(c.name);
+    if (tips == kExpectedTips.end()) {
+        ADD_FAILURE() << "no expected tool tips for " << c.name;
+    } else {
+        ASSERT_EQ(int(tips->second.size()), jobs);
+        for (int j = 1; j <= jobs; ++j) {
+            const QString tip = CellText::cell(QString::fromLatin1(kEngineNames[j]), 1, tips->second[size_t(j - 1)]);
+            EXPECT_EQ(rig.window.grid().cellTip(rig.state.EngineRow[j], 1), tip) << "job " << j;
         }
     }
     for (int k = 1; k <= kFetchSlots; ++k)

@@ -1,3 +1,4 @@
+#include "fetch/HttpStatus.h"
 #include "run/UpdateReply.h"
 
 #include <QByteArray>
@@ -6,14 +7,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Any reply parses without a crash; a version text, when there is one, is the start of
-// the body up to (not including) its second ".".
+// Any reply parses without a crash; an error answer names no version, any other names the
+// start of its body up to (not including) the second ".".
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray reply(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QByteArray body = UpdateReply::body(reply);
     const std::optional<QString> version = UpdateReply::versionText(reply);
-    if (body.count('.') >= 2) {
+    if (HttpStatus::isErrorAnswer(reply)) {
+        if (version)
+            std::abort();
+    } else if (body.count('.') >= 2) {
         if (!version || version->count(QLatin1Char('.')) != 1 || version->size() >= body.size())
             std::abort();
         UpdateReply::differsFromRunning(*version);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTest>
+
 namespace {
 
 // Engines 2 and 5 enabled in rows 1 and 2, three pages each.
@@ -19,6 +22,8 @@ protected:
         grid.setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
         grid.addItem(QStringLiteral("Google.de"));
         grid.addItem(QStringLiteral("Excite.de"));
+        state.EngineTable[2][1] = QStringLiteral("Google.de");
+        state.EngineTable[5][1] = QStringLiteral("Excite.de");
         state.EngineEnabled[2] = 1;
         state.EngineEnabled[5] = 1;
         state.EngineRow[2] = 1;
@@ -95,6 +100,188 @@ TEST_F(GridPainterTest, PaintsOnlyTheRunsJobsAndFollowsAddressEdits)
     painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de/x"));
     EXPECT_EQ(colorAt(1), CellColor::Green);
     EXPECT_EQ(colorAt(2), CellColor::Grey);
+}
+
+// One job's state, the colour of its cell and what the cell says, word for word.
+struct CellCase {
+    const char *name;
+    QByteArray result;
+    JobFailure failure = JobFailure::None; // only with the "##TIMEOUT##" marker
+    std::int32_t sockTimeOut = 6000000;
+    std::uint32_t color = 0;
+    const char *tip = "";
+};
+
+void PrintTo(const CellCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QByteArray kSquid502 = QByteArrayLiteral(
+    "HTTP/1.1 502 Bad Gateway\r\nServer: squid/5.7\r\nContent-Type: text/html\r\n\r\n"
+    "<html><p>The following error was encountered while trying to retrieve the URL: "
+    "<a href=\"http://www.kunde.de/\">http://www.kunde.de/</a></p></html>");
+
+const CellCase kCellCases[] = {
+    {"NotRequested", QByteArray(), JobFailure::None, 6000000, 16777215, "Google.de, Seite 2: noch nicht angefragt"},
+    {"Waiting", "s", JobFailure::None, 6000000, 65535, "Google.de, Seite 2: wird geladen"},
+    {"Found", "HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.kunde.de/\">", JobFailure::None, 6000000, 52224,
+     "Google.de, Seite 2: Adresse gefunden"},
+    {"NotFound", "HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.andere.de/\">", JobFailure::None, 6000000, 10066329,
+     "Google.de, Seite 2: Adresse nicht gefunden"},
+    // A redirect is no failure: its headers count like any other text.
+    {"RedirectNamingTheAddress", "HTTP/1.0 301 Moved Permanently\r\nLocation: http://www.kunde.de/\r\n\r\nweg",
+     JobFailure::None, 6000000, 52224, "Google.de, Seite 2: Adresse gefunden"},
+    {"RedirectElsewhere", "HTTP/1.0 302 Found\r\nLocation: http://www.andere.de/\r\n\r\nweg", JobFailure::None,
+     6000000, 10066329, "Google.de, Seite 2: Adresse nicht gefunden"},
+    // Error answers are failed downloads, even where their words name the address.
+    {"NotFoundPageNamingTheAddress", "HTTP/1.0 404 Not Found\r\n\r\nwww.kunde.de gibt es hier nicht",
+     JobFailure::None, 6000000, 255, "Google.de, Seite 2: HTTP 404 Not Found"},
+    {"ProxyWantsALogin", "HTTP/1.0 407 Proxy Authentication Required\r\n\r\nwww.kunde.de", JobFailure::None,
+     6000000, 255, "Google.de, Seite 2: HTTP 407 Proxy Authentication Required"},
+    {"TooManyRequests", "HTTP/1.1 429 Too Many Requests\r\nRetry-After: 60\r\n\r\n", JobFailure::None, 6000000,
+     255, "Google.de, Seite 2: HTTP 429 Too Many Requests"},
+    {"ProxyBadGatewayNamingTheAddress", kSquid502, JobFailure::None, 6000000, 255,
+     "Google.de, Seite 2: HTTP 502 Bad Gateway"},
+    {"ProxyGatewayTimeout", "HTTP/1.0 504 Gateway Timeout\r\n\r\nhttp://www.kunde.de/", JobFailure::None,
+     6000000, 255, "Google.de, Seite 2: HTTP 504 Gateway Timeout"},
+    {"ErrorWithoutText", "HTTP/1.0 503\r\n\r\nwww.kunde.de", JobFailure::None, 6000000, 255,
+     "Google.de, Seite 2: HTTP 503"},
+    // Without a status line nothing is known about success: the verdict stands.
+    {"StatusLineWithoutCode", "HTTP/1.0 Bad Gateway\r\n\r\nwww.kunde.de", JobFailure::None, 6000000, 52224,
+     "Google.de, Seite 2: Adresse gefunden"},
+    {"NotHttpAtAll", "<html>502 Bad Gateway www.kunde.de</html>", JobFailure::None, 6000000, 52224,
+     "Google.de, Seite 2: Adresse gefunden"},
+    {"NotHttpAtAllWithoutTheAddress", "<html>502 Bad Gateway</html>", JobFailure::None, 6000000, 10066329,
+     "Google.de, Seite 2: Adresse nicht gefunden"},
+    // Why a failed download failed.
+    {"TimedOutDefault", "##TIMEOUT##", JobFailure::TimedOut, 6000000, 255,
+     "Google.de, Seite 2: keine Antwort innerhalb von 60 Sekunden"},
+    {"TimedOutShortest", "##TIMEOUT##", JobFailure::TimedOut, 1000000, 255,
+     "Google.de, Seite 2: keine Antwort innerhalb von 10 Sekunden"},
+    {"TimedOutOneSecond", "##TIMEOUT##", JobFailure::TimedOut, 100000, 255,
+     "Google.de, Seite 2: keine Antwort innerhalb von 1 Sekunde"},
+    {"TimedOutHalfSeconds", "##TIMEOUT##", JobFailure::TimedOut, 150000, 255,
+     "Google.de, Seite 2: keine Antwort innerhalb von 1,5 Sekunden"},
+    {"MarkerWithoutReason", "##TIMEOUT##", JobFailure::None, 8000000, 255,
+     "Google.de, Seite 2: keine Antwort innerhalb von 80 Sekunden"},
+    {"NameNotFound", "##TIMEOUT##", JobFailure::NameNotFound, 6000000, 255, "Google.de, Seite 2: Name nicht gefunden"},
+    {"ConnectRefused", "##TIMEOUT##", JobFailure::ConnectRefused, 6000000, 255,
+     "Google.de, Seite 2: Verbindung abgelehnt"},
+    {"ConnectFailed", "##TIMEOUT##", JobFailure::ConnectFailed, 6000000, 255,
+     "Google.de, Seite 2: Verbindung nicht möglich"},
+    {"SendFailed", "##TIMEOUT##", JobFailure::SendFailed, 6000000, 255,
+     "Google.de, Seite 2: Anfrage konnte nicht gesendet werden"},
+    {"ClosedWithoutAnswer", "##TIMEOUT##", JobFailure::ClosedWithoutAnswer, 6000000, 255,
+     "Google.de, Seite 2: Verbindung ohne Antwort geschlossen"},
+    {"ConnectionLost", "##TIMEOUT##", JobFailure::ConnectionLost, 6000000, 255,
+     "Google.de, Seite 2: Verbindung abgebrochen"},
+    {"AnswerTooLarge", "##TIMEOUT##", JobFailure::AnswerTooLarge, 6000000, 255, "Google.de, Seite 2: Antwort zu groß"},
+    {"ProxyPortInvalid", "##TIMEOUT##", JobFailure::ProxyPortInvalid, 6000000, 255,
+     "Google.de, Seite 2: Proxy-Port ungültig"},
+};
+
+class CellStateTest : public GridPainterTest, public ::testing::WithParamInterface<CellCase>
+{
+};
+
+// Google.de's page 2 is job 3 in row 1, column 2.
+TEST_P(CellStateTest, ColourAndWordsTellTheSameStory)
+{
+    const CellCase &c = GetParam();
+    state.SockTimeOut = c.sockTimeOut;
+    if (c.failure != JobFailure::None)
+        state.failJob(3, c.failure);
+    else
+        state.setJobResult(3, c.result);
+    ASSERT_EQ(state.JobResult(3), c.result);
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+
+    EXPECT_EQ(grid.cellBackColor(1, 2), c.color);
+    const QModelIndex cell = grid.model()->index(1, 2);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), QString::fromUtf8(c.tip));
+    // The markers and the saved page stay as they were.
+    EXPECT_EQ(state.JobResult(3), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CellStateTest, ::testing::ValuesIn(kCellCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(GridPainterTest, AnAnswerThatTurnsIntoAnErrorIsJudgedAgain)
+{
+    state.setJobResult(1, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.kunde.de"));
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    EXPECT_EQ(colorAt(1), 52224u);
+    state.setJobResult(1, QByteArrayLiteral("HTTP/1.0 503 Service Unavailable\r\n\r\nwww.kunde.de"));
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    EXPECT_EQ(colorAt(1), 255u);
+    // An address edit changes no error into a verdict.
+    painter.PaintGrid(state, grid, QStringLiteral("www.andere.de"));
+    EXPECT_EQ(colorAt(1), 255u);
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: HTTP 503 Service Unavailable"));
+    state.setJobResult(1, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.andere.de"));
+    painter.PaintGrid(state, grid, QStringLiteral("www.andere.de"));
+    EXPECT_EQ(colorAt(1), 52224u);
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: Adresse gefunden"));
+}
+
+TEST_F(GridPainterTest, TheWordsFollowTheTimeLimitAndTheReason)
+{
+    state.failJob(1, JobFailure::TimedOut);
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: keine Antwort innerhalb von 60 Sekunden"));
+    // The settings dialog changed the limit between two paints.
+    state.SockTimeOut = 1000000;
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: keine Antwort innerhalb von 10 Sekunden"));
+    // The same marker for another reason.
+    state.failJob(1, JobFailure::NameNotFound);
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: Name nicht gefunden"));
+    EXPECT_EQ(colorAt(1), 255u);
+}
+
+TEST_F(GridPainterTest, PagesTheRunDidNotAskForSayNothing)
+{
+    for (int j = 1; j <= 6; ++j)
+        state.setJobResult(j, QByteArrayLiteral("HTTP/1.0 404 Not Found\r\n\r\n"));
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    for (int row = 0; row <= 2; ++row) {
+        for (int col : {0, 4, 5, 6}) {
+            EXPECT_EQ(grid.cellTip(row, col), QString()) << row << "/" << col;
+            EXPECT_FALSE(grid.model()->index(row, col).data(Qt::AccessibleTextRole).isValid()) << row << "/" << col;
+        }
+    }
+    EXPECT_EQ(grid.cellTip(2, 3), QStringLiteral("Excite.de, Seite 3: HTTP 404 Not Found"));
+}
+
+// What the user sees: the pixels inside each cell.
+TEST_F(GridPainterTest, TheRenderedCellsShowTheColours)
+{
+    grid.setColWidth(0, 3000);
+    for (int col = 1; col <= 5; ++col)
+        grid.setColWidth(col, 400);
+    grid.resize(400, 120);
+    state.setJobResult(1, QByteArrayLiteral("HTTP/1.1 502 Bad Gateway\r\n\r\nwww.kunde.de"));
+    state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.kunde.de"));
+    state.setJobResult(3, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nnichts"));
+    state.setJobResult(4, JobMarker::Waiting);
+    state.failJob(5, JobFailure::ConnectRefused);
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+
+    const QImage image = grid.grab().toImage();
+    auto pixel = [&](int job) {
+        const QRect cell = grid.visualRect(grid.model()->index(state.EngineRow[state.JobEngine[job]], state.JobPage[job]));
+        const QColor c = image.pixelColor(cell.center());
+        return std::array<int, 3>{c.red(), c.green(), c.blue()};
+    };
+    EXPECT_EQ(pixel(1), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(2), (std::array<int, 3>{0, 204, 0}));
+    EXPECT_EQ(pixel(3), (std::array<int, 3>{153, 153, 153}));
+    EXPECT_EQ(pixel(4), (std::array<int, 3>{255, 255, 0}));
+    EXPECT_EQ(pixel(5), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(6), (std::array<int, 3>{255, 255, 255}));
 }
 
 TEST_F(GridPainterTest, NoEnginePaintsNothing)

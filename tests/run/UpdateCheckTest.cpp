@@ -117,14 +117,6 @@ TEST_F(UpdateCheckTest, OtherVersionsAskAndTheRunGoesOn)
     }
 }
 
-TEST_F(UpdateCheckTest, AnErrorPageIsReadLikeAnyReply)
-{
-    makerReply = {QByteArrayLiteral("HTTP/1.0 404 Not Found\r\n\r\nSeite nicht gefunden. Bitte pruefen.")};
-    rig.clickStart();
-    EXPECT_EQ(questions(), 1);
-    EXPECT_EQ(rig.state.UpdateChecked, 1);
-}
-
 TEST_F(UpdateCheckTest, NoUsableReplyStaysSilentAndIsTriedAgainAtTheNextStart)
 {
     struct Case {
@@ -136,6 +128,11 @@ TEST_F(UpdateCheckTest, NoUsableReplyStaysSilentAndIsTriedAgainAtTheNextStart)
         {"empty body", {HttpTestServer::okResponse("")}},
         {"closed without data", {QByteArray(), Fault::CloseWithoutData}},
         {"reset", {HttpTestServer::okResponse("0.9.1 und mehr"), Fault::Reset}},
+        // Error pages of the server and of a proxy: the dots in their words name no version.
+        {"404 page", {"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
+                      "<html>Die Datei /dadazozevuv.udi gibt es nicht. Bitte pruefen.</html>"}},
+        {"proxy's 502 page", {"HTTP/1.1 502 Bad Gateway\r\nServer: squid/5.7\r\n\r\n"
+                              "<html>Der Server www.zelvano.de antwortet nicht. Bitte spaeter erneut.</html>"}},
     };
     int expectedRequests = 0;
     for (const Case &c : cases) {

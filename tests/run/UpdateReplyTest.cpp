@@ -40,10 +40,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Older", kHeaders + "0.6.9", QStringLiteral("0.6"), true},
         ReplyCase{"LineBreakBeforeSecondDot", kHeaders + "0.7\r\nsiehe www.zelvano.de",
                   QStringLiteral("0.7\r\nsiehe www"), true},
-        ReplyCase{"ErrorPage",
+        // A failed server's or proxy's page names no version, however many dots its words hold.
+        ReplyCase{"NotFoundPage",
                   "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
                   "<html><body>Die Datei /dadazozevuv.udi gibt es nicht.</body></html>",
-                  QStringLiteral("<html><body>Die Datei /dadazozevuv.udi gibt es nicht"), true},
+                  std::nullopt, false},
+        ReplyCase{"ProxyBadGateway", "HTTP/1.1 502 Bad Gateway\r\n\r\n0.7.0.2 ist nicht erreichbar.", std::nullopt,
+                  false},
+        ReplyCase{"LowestError", "HTTP/1.0 400 Bad Request\r\n\r\n0.8.1", std::nullopt, false},
+        ReplyCase{"HighestError", "HTTP/1.0 599 Whatever\r\n\r\n0.8.1", std::nullopt, false},
+        // Every other status, and an answer without one, is read as before.
+        ReplyCase{"JustBelowTheErrors", "HTTP/1.0 399 Odd\r\n\r\n0.8.1", QStringLiteral("0.8"), true},
+        ReplyCase{"JustAboveTheErrors", "HTTP/1.0 600 Odd\r\n\r\n0.8.1", QStringLiteral("0.8"), true},
+        ReplyCase{"Redirect", "HTTP/1.0 302 Found\r\nLocation: /neu\r\n\r\n0.7.0.2", QStringLiteral("0.7"), false},
+        ReplyCase{"StatusLineWithoutCode", "HTTP/1.0 Not Found\r\n\r\n0.8.1", QStringLiteral("0.8"), true},
+        ReplyCase{"NoStatusLine", "Fehler 404\r\n\r\n0.8.1", QStringLiteral("0.8"), true},
         ReplyCase{"OnlyTheFirstBlankLineCounts", kHeaders + "\r\n\r\n0.7.0.2", QStringLiteral("\r\n\r\n0.7"),
                   true},
         ReplyCase{"NoBlankLineDropsThreeBytes", "abc0.7.0.2", QStringLiteral("0.7"), false},

@@ -1,0 +1,57 @@
+#include "run/CellText.h"
+
+#include <algorithm>
+
+namespace CellText {
+
+QString timedOut(std::int32_t sockTimeOut)
+{
+    // Tenths of a second: SockTimeOut / 100000 seconds, shown the German way.
+    const std::int64_t tenths = (std::max<std::int64_t>(sockTimeOut, 0) + 5000) / 10000;
+    QString seconds = QString::number(tenths / 10);
+    if (tenths % 10 != 0)
+        seconds += QLatin1Char(',') + QString::number(tenths % 10);
+    const QString unit = tenths == 10 ? QStringLiteral("Sekunde") : QStringLiteral("Sekunden");
+    return QStringLiteral("keine Antwort innerhalb von %1 %2").arg(seconds, unit);
+}
+
+QString failure(JobFailure why, std::int32_t sockTimeOut)
+{
+    switch (why) {
+    case JobFailure::NameNotFound:
+        return NameNotFound;
+    case JobFailure::ConnectRefused:
+        return ConnectRefused;
+    case JobFailure::ConnectFailed:
+        return ConnectFailed;
+    case JobFailure::SendFailed:
+        return SendFailed;
+    case JobFailure::ClosedWithoutAnswer:
+        return ClosedWithoutAnswer;
+    case JobFailure::ConnectionLost:
+        return ConnectionLost;
+    case JobFailure::AnswerTooLarge:
+        return AnswerTooLarge;
+    case JobFailure::ProxyPortInvalid:
+        return ProxyPortInvalid;
+    case JobFailure::None:
+    case JobFailure::TimedOut:
+        break;
+    }
+    return timedOut(sockTimeOut);
+}
+
+QString httpError(int code, const QString &statusText)
+{
+    QString text = QStringLiteral("HTTP ") + QString::number(code);
+    if (!statusText.isEmpty())
+        text += QLatin1Char(' ') + statusText;
+    return text;
+}
+
+QString cell(const QString &engine, int page, const QString &what)
+{
+    return QStringLiteral("%1, Seite %2: %3").arg(engine, QString::number(page), what);
+}
+
+} // namespace CellText
