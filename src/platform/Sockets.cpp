@@ -19,9 +19,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -111,34 +109,6 @@ bool setNonBlocking(int fd, bool on)
     if (flags < 0)
         return false;
     return fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
-}
-
-std::int64_t nowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool waitConnected(int fd, int timeoutMs)
-{
-    const std::int64_t deadline = nowMs() + timeoutMs;
-    for (;;) {
-        const std::int64_t left = deadline - nowMs();
-        if (left <= 0)
-            return false;
-        pollfd p{fd, POLLOUT, 0};
-        const int r = poll(&p, 1, int(std::min<std::int64_t>(left, INT_MAX)));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        int soError = 0;
-        socklen_t len = sizeof soError;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0)
-            return false;
-        return soError == 0;
-    }
 }
 
 QObject *context()
@@ -311,22 +281,6 @@ int pendingLookupCount()
     return int(layer().lookups.size());
 }
 
-std::optional<std::uint32_t> resolveHost(const QByteArray &name)
-{
-    Layer &l = layer();
-    if (name.isEmpty())
-        return std::nullopt;
-    const auto it = l.hosts.find(name.toLower());
-    if (it != l.hosts.end())
-        return it->second.address;
-    in_addr numeric{};
-    if (inet_pton(AF_INET, name.constData(), &numeric) == 1)
-        return ntohl(numeric.s_addr);
-    if (l.strict)
-        return std::nullopt;
-    return systemLookup(name.toStdString(), false);
-}
-
 int openTcpSocket()
 {
     Layer &l = layer();
@@ -339,25 +293,6 @@ int openTcpSocket()
     l.nextHandle = l.nextHandle == INT_MAX ? 1 : l.nextHandle + 1;
     l.sockets[handle].fd = fd;
     return handle;
-}
-
-bool connectSocket(int socket, std::uint32_t address, std::uint16_t port, int timeoutMs)
-{
-    Entry *entry = find(socket);
-    if (!entry)
-        return false;
-    const int fd = entry->fd;
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = htonl(address);
-
-    if (!setNonBlocking(fd, true))
-        return false;
-    bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0;
-    if (!connected && (errno == EINPROGRESS || errno == EINTR))
-        connected = waitConnected(fd, std::max(timeoutMs, 1));
-    return setNonBlocking(fd, false) && connected;
 }
 
 ConnectResult startConnect(int socket, std::uint32_t address, std::uint16_t port, ConnectDone done)

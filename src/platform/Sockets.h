@@ -47,10 +47,6 @@ int pendingLookupCount();
 // A new TCP socket, or 0.
 int openTcpSocket();
 
-// Blocking forms, on their way out: they hold the calling thread.
-std::optional<std::uint32_t> resolveHost(const QByteArray &name);
-bool connectSocket(int socket, std::uint32_t address, std::uint16_t port, int timeoutMs);
-
 enum class ConnectResult { Connected, Refused, Failed, Pending };
 using ConnectDone = std::function<void(ConnectResult result)>;
 // Starts connecting the socket, which becomes non-blocking, and returns what is known at

@@ -76,7 +76,6 @@ TEST(TimeLimit, StoredTimeoutsAllowTenToEightySeconds)
     for (const Case &c : cases) {
         EXPECT_EQ(TimeoutPasses(c.sockTimeOut), c.passes) << c.sockTimeOut;
         EXPECT_EQ(TimeoutPasses(c.sockTimeOut) * kPassMilliseconds, c.milliseconds) << c.sockTimeOut;
-        EXPECT_EQ(TimeLimitMilliseconds(c.sockTimeOut), c.milliseconds) << c.sockTimeOut;
     }
 }
 
@@ -173,26 +172,36 @@ TEST_F(RunDriverTest, StopInMidRunLeavesUnfinishedJobsYellow)
     expectFinishedAndClean(rig, fdsBefore);
 }
 
-TEST_F(RunDriverTest, ConnectionFailureTurnsRedAtOnceWithItsHostInTheStatusBar)
+TEST_F(RunDriverTest, ConnectionFailureTurnsRedWithinItsPassWithItsHostInTheStatusBar)
 {
     RunRig rig(searchEngineReply);
     rig.net.mapUnresolvable("www.altavista.de");
     rig.setQuery(QStringLiteral("abc"));
     rig.setAddress(QString::fromLatin1(kAddress));
     rig.setPages(1);
-    rig.tickOnly({1, 2});
-    std::vector<std::pair<std::optional<std::uint32_t>, QString>> seen;
-    rig.window.runDriver().setDispatchObserver([&](int job, int, int) {
-        seen.emplace_back(rig.cellColor(rig.state.JobEngine[job], 1), rig.window.statusText());
+    rig.tickOnly({1, 2, 3, 4});
+    struct Seen {
+        int job, slot, pass;
+        std::optional<std::uint32_t> firstCell;
+        QString status;
+    };
+    std::vector<Seen> seen;
+    rig.window.runDriver().setDispatchObserver([&](int job, int slot, int pass) {
+        seen.push_back({job, slot, pass, rig.cellColor(1, 1), rig.window.statusText()});
     });
 
     rig.clickStart();
 
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].first, CellColor::Red);
-    EXPECT_EQ(seen[0].second, QStringLiteral("www.altavista.de angefordert"));
-    EXPECT_EQ(seen[1].first, CellColor::Yellow);
-    EXPECT_EQ(seen[1].second, QStringLiteral("www.google.de angefordert"));
+    ASSERT_EQ(seen.size(), 4u);
+    // The lookup answers from the event loop, so the cell is still on its way here.
+    EXPECT_EQ(seen[0].firstCell, CellColor::Yellow);
+    EXPECT_EQ(seen[0].status, QStringLiteral("www.altavista.de angefordert"));
+    EXPECT_EQ(seen[1].status, QStringLiteral("www.google.de angefordert"));
+    // Red before the next pass, which hands the freed slot the fourth job.
+    EXPECT_EQ(seen[3].pass, 2);
+    EXPECT_EQ(seen[3].slot, 1);
+    EXPECT_EQ(seen[3].firstCell, CellColor::Red);
+    EXPECT_EQ(rig.state.jobFailure(1), JobFailure::NameNotFound);
     EXPECT_EQ(rig.cellColor(1, 1), CellColor::Red);
     EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
 }
@@ -307,14 +316,18 @@ TEST_F(RunDriverTest, WaitForSlotGivesUpAfterTheTimeLimit)
     RunDriver &driver = rig.window.runDriver();
     rig.state.Slot[1].Job = 1;
     driver.fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
-    ASSERT_NE(rig.state.Slot[1].Socket, 0);
 
     EXPECT_FALSE(driver.waitForSlot(1));
     EXPECT_GT(rig.state.Slot[1].IdleTicks, 2.0);
     EXPECT_EQ(rig.state.Slot[1].Job, 1);
+    EXPECT_NE(rig.state.Slot[1].Socket, 0);
+    EXPECT_EQ(rig.server.connectionCount(), 1);
 
     driver.TimeOutSlot(1);
+    EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
+    EXPECT_EQ(rig.state.jobFailure(1), JobFailure::TimedOut);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
 }
 
 } // namespace
