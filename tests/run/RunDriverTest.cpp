@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -329,5 +331,117 @@ TEST_F(RunDriverTest, WaitForSlotGivesUpAfterTheTimeLimit)
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
 }
+
+// What keeps the slots waiting, and what the user does meanwhile.
+enum class Stall { SilentProxyName, SlowProxyName, ProxyQueueFull, SilentServer };
+enum class Action { Stop, CloseWindow };
+
+struct StallCase {
+    const char *name;
+    Stall stall;
+    Action action;
+};
+
+void PrintTo(const StallCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StalledRun : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
+{
+    const StallCase &c = GetParam();
+    RunRig rig;
+    std::unique_ptr<FullBacklogListener> stalled;
+    switch (c.stall) {
+    case Stall::SilentProxyName:
+    case Stall::SlowProxyName:
+        Sockets::setHostAddress("proxy.test", Sockets::kLoopback, c.stall == Stall::SlowProxyName ? 8000 : -1);
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::number(rig.server.port());
+        break;
+    case Stall::ProxyQueueFull:
+        stalled = std::make_unique<FullBacklogListener>();
+        ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
+        rig.net.mapToLoopback("proxy.test");
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::number(stalled->port());
+        break;
+    case Stall::SilentServer:
+        rig.server.setReply({QByteArray(), Fault::NeverAnswer});
+        break;
+    }
+    // The default time limit, a minute: only the click can end these runs soon.
+    rig.state.SockTimeOut = 6000000;
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setPages(1);
+    rig.tickOnly({1, 2, 3, 4});
+
+    QElapsedTimer clock;
+    qint64 clickedAt = -1;
+    QTimer click;
+    click.setSingleShot(true);
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        clickedAt = clock.elapsed();
+        if (c.action == Action::Stop)
+            rig.clickStop();
+        else
+            rig.window.CloseMainWindow();
+    });
+    // In the second pass, with all three slots waiting.
+    click.start(800);
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticker.start(50);
+    sinceTick.start();
+    clock.start();
+
+    rig.clickStart();
+    const qint64 ended = clock.elapsed();
+    ticker.stop();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+
+    ASSERT_GE(clickedAt, 0) << "the click never came";
+    // Two passes are a second; the stalls last eight seconds or for ever.
+    EXPECT_LT(ended - clickedAt, 4000);
+    EXPECT_LT(longestGap, 1000);
+    std::cout << "[ MEASURE  ] " << c.name << ": click to end of run " << ended - clickedAt
+              << " ms, longest gap between 50 ms ticks " << longestGap << " ms" << std::endl;
+
+    for (int j = 1; j <= 3; ++j)
+        EXPECT_EQ(rig.state.JobResult(j), JobMarker::Waiting) << "job " << j;
+    EXPECT_EQ(rig.state.JobResult(4), QByteArray());
+    for (int k = 1; k <= kFetchSlots; ++k)
+        EXPECT_EQ(rig.state.Slot[k].Job, 0) << "slot " << k;
+    if (c.action == Action::Stop) {
+        EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
+        EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+        for (int e = 1; e <= 3; ++e)
+            EXPECT_EQ(rig.cellColor(e, 1), CellColor::Yellow) << "engine " << e;
+    } else {
+        EXPECT_TRUE(rig.window.windowClosed());
+        EXPECT_TRUE(rig.seams.messages.empty());
+    }
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+}
+
+const StallCase kStallCases[] = {
+    {"StopWhileTheProxyNameNeverResolves", Stall::SilentProxyName, Action::Stop},
+    {"StopWhileTheProxyNameTakesEightSeconds", Stall::SlowProxyName, Action::Stop},
+    {"StopWhileTheProxyQueueIsFull", Stall::ProxyQueueFull, Action::Stop},
+    {"StopWhileTheServerIsSilent", Stall::SilentServer, Action::Stop},
+    {"CloseWhileTheProxyNameNeverResolves", Stall::SilentProxyName, Action::CloseWindow},
+    {"CloseWhileTheProxyQueueIsFull", Stall::ProxyQueueFull, Action::CloseWindow},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledRun, ::testing::ValuesIn(kStallCases),
+                         [](const ::testing::TestParamInfo<StallCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
