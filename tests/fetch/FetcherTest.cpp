@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 const QString kFinished = QStringLiteral("Abfrage beendet.");
@@ -106,6 +108,93 @@ TEST(Request, FailedSendTurnsRedAndClosesTheSocket)
     EXPECT_EQ(rig.state.Slot[1].Socket, 0);
     expectNothingLeftOpen();
 }
+
+// How one job to the second engine goes wrong, and the reason its red cell keeps.
+enum class Trouble {
+    NameUnknown,
+    NothingListens,
+    SendFails,
+    ServerClosesSilently,
+    ServerResets,
+    ProxyPortLetters,
+    ServerSilent,
+    LookupTooSlow,
+    ProxyQueueFull,
+};
+
+struct ReasonCase {
+    const char *name;
+    Trouble trouble;
+    JobFailure why;
+};
+
+class FailureReason : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(FailureReason, RedCellKeepsWhyItFailed)
+{
+    const ReasonCase &c = GetParam();
+    RunRig rig;
+    oneGoogleJob(rig);
+    rig.state.SockTimeOut = 100000; // one second
+    std::unique_ptr<FullBacklogListener> stalled;
+    switch (c.trouble) {
+    case Trouble::NameUnknown:
+        rig.net.mapUnresolvable("www.google.de");
+        break;
+    case Trouble::NothingListens:
+        Sockets::setDirectPort(HttpTestServer::unusedPort());
+        break;
+    case Trouble::SendFails:
+        Sockets::setSendFailure(true);
+        break;
+    case Trouble::ServerClosesSilently:
+        rig.server.setReply({QByteArray(), HttpTestServer::Fault::CloseWithoutData});
+        break;
+    case Trouble::ServerResets:
+        rig.server.setReply({HttpTestServer::okResponse(QByteArray(4000, 'x')), HttpTestServer::Fault::Reset});
+        break;
+    case Trouble::ProxyPortLetters:
+        rig.net.mapToLoopback("proxy.test");
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QStringLiteral("abc");
+        break;
+    case Trouble::ServerSilent:
+        rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
+        break;
+    case Trouble::LookupTooSlow:
+        Sockets::setHostAddress("www.google.de", Sockets::kLoopback, 3000);
+        break;
+    case Trouble::ProxyQueueFull:
+        stalled = std::make_unique<FullBacklogListener>();
+        ASSERT_TRUE(stalled->full());
+        rig.net.mapToLoopback("proxy.test");
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::number(stalled->port());
+        break;
+    }
+    rig.clickStart();
+
+    EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
+    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red);
+    EXPECT_EQ(rig.state.jobFailure(1), c.why);
+    EXPECT_EQ(rig.state.Slot[1].Job, 0);
+    EXPECT_EQ(rig.state.Slot[1].Socket, 0);
+    expectNothingLeftOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, FailureReason,
+    ::testing::Values(ReasonCase{"NameUnknown", Trouble::NameUnknown, JobFailure::NameNotFound},
+                      ReasonCase{"NothingListens", Trouble::NothingListens, JobFailure::ConnectRefused},
+                      ReasonCase{"SendFails", Trouble::SendFails, JobFailure::SendFailed},
+                      ReasonCase{"ServerClosesSilently", Trouble::ServerClosesSilently,
+                                 JobFailure::ClosedWithoutAnswer},
+                      ReasonCase{"ServerResets", Trouble::ServerResets, JobFailure::ConnectionLost},
+                      ReasonCase{"ProxyPortLetters", Trouble::ProxyPortLetters, JobFailure::ProxyPortInvalid},
+                      ReasonCase{"ServerSilent", Trouble::ServerSilent, JobFailure::TimedOut},
+                      ReasonCase{"LookupTooSlow", Trouble::LookupTooSlow, JobFailure::TimedOut},
+                      ReasonCase{"ProxyQueueFull", Trouble::ProxyQueueFull, JobFailure::TimedOut}),
+    [](const ::testing::TestParamInfo<ReasonCase> &param) { return std::string(param.param.name); });
 
 struct StartupCase {
     int code;
