@@ -128,6 +128,11 @@ struct ReasonCase {
     JobFailure why;
 };
 
+void PrintTo(const ReasonCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FailureReason : public ::testing::TestWithParam<ReasonCase> {};
 
 TEST_P(FailureReason, RedCellKeepsWhyItFailed)

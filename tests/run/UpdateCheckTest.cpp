@@ -191,6 +191,11 @@ struct StopCase {
     bool makerSilent;       // the maker's server takes the request and never answers
 };
 
+void PrintTo(const StopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class StopDuringTheCheck : public UpdateCheckTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
