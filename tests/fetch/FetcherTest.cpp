@@ -3,6 +3,8 @@
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -297,6 +299,69 @@ TEST_F(SlotByHand, LateNotificationOfAnOldSocketLeavesTheNextJobAlone)
     EXPECT_EQ(Sockets::startupCount(), 1);
 
     rig.window.runDriver().TimeOutSlot(1);
+    expectNothingLeftOpen();
+}
+
+TEST_F(SlotByHand, LateLookupAnswerOfAnEndedJobLeavesTheNextJobAlone)
+{
+    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 300);
+    rig.state.Slot[1].Job = 1;
+    rig.state.setJobResult(1, JobMarker::Waiting);
+    fetcher.SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
+    EXPECT_EQ(Sockets::pendingLookupCount(), 1);
+    EXPECT_EQ(Sockets::startupCount(), 1);
+    rig.window.runDriver().TimeOutSlot(1);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+
+    const int second = send(2);
+    ASSERT_NE(second, 0);
+    // Well past the moment the first lookup would have answered.
+    QTest::qWait(600);
+
+    EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
+    EXPECT_EQ(rig.state.Slot[1].Job, 2);
+    EXPECT_EQ(rig.state.Slot[1].Socket, second);
+    EXPECT_EQ(rig.server.connectionCount(), 1);
+    EXPECT_EQ(Sockets::openSocketCount(), 1);
+    EXPECT_EQ(Sockets::startupCount(), 1);
+
+    rig.window.runDriver().TimeOutSlot(1);
+    expectNothingLeftOpen();
+}
+
+TEST_F(SlotByHand, ClosingTheWindowGivesBackALookupThatNeverAnswers)
+{
+    Sockets::setHostAddress("never.test", Sockets::kLoopback, -1);
+    rig.state.Slot[2].Job = 1;
+    rig.state.setJobResult(1, JobMarker::Waiting);
+    fetcher.SendRequest(2, QStringLiteral("never.test"), QStringLiteral("x"));
+    const int other = send(2);
+    ASSERT_NE(other, 0);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 1);
+    EXPECT_EQ(Sockets::startupCount(), 2);
+
+    rig.window.CloseMainWindow();
+
+    EXPECT_EQ(rig.state.Slot[1].Job, 0);
+    EXPECT_EQ(rig.state.Slot[2].Job, 0);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+    expectNothingLeftOpen();
+}
+
+TEST(WindowLifetime, AnswerArrivingAfterTheWindowIsGoneIsDropped)
+{
+    RunRig rig;
+    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 200);
+    auto window = std::make_unique<frmZLV>();
+    window->runState().Slot[1].Job = 1;
+    window->runDriver().fetcher().SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
+    EXPECT_EQ(Sockets::pendingLookupCount(), 1);
+    window.reset();
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    QTest::qWait(400);
+    EXPECT_EQ(rig.server.connectionCount(), 0);
     expectNothingLeftOpen();
 }
 
