@@ -1,6 +1,6 @@
 #include "platform/MsgBox.h"
 
-#include "shell/AppInfo.h"
+#include "config-zelvano.h"
 
 #include <QMessageBox>
 #include <QPushButton>

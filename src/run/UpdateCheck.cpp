@@ -1,11 +1,11 @@
 #include "run/UpdateCheck.h"
 
+#include "config-zelvano.h"
 #include "platform/MsgBox.h"
 #include "run/RunDriver.h"
 #include "run/RunState.h"
 #include "run/RunView.h"
 #include "run/UpdateReply.h"
-#include "shell/AppInfo.h"
 #include "shell/HyperJump.h"
 
 QString downloadPageAddress()

@@ -1,12 +1,12 @@
 #include "shell/frmAbout.h"
 
+#include "config-zelvano.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "platform/FileService.h"
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
-#include "shell/AppInfo.h"
 #include "shell/Application.h"
 #include "shell/Twips.h"
 
@@ -123,10 +123,7 @@ frmAbout::frmAbout(QWidget *parent)
 void frmAbout::load()
 {
     setWindowTitle(QStringLiteral("Info zu ") + AppInfo::AppTitle);
-    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
-                            .arg(AppInfo::VersionMajor)
-                            .arg(AppInfo::VersionMinor)
-                            .arg(AppInfo::VersionRevision));
+    lblVersion->setText(QStringLiteral("Version ") + AppInfo::ShownVersion);
     lblTitle->setText(AppInfo::AppTitle);
     lblDescription->setText(descriptionText());
 }

@@ -1,10 +1,10 @@
 #include "shell/frmZLV.h"
 
+#include "config-zelvano.h"
 #include "platform/FlexGrid.h"
 #include "run/UpdateCheck.h"
 #include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"
-#include "shell/AppInfo.h"
 #include "shell/Application.h"
 #include "shell/ClickLabel.h"
 #include "shell/frmAbout.h"

@@ -2,7 +2,7 @@
 #include "platform/ProgramFolder.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
-#include "shell/AppInfo.h"
+#include "config-zelvano.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"

@@ -2,7 +2,7 @@
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"
-#include "shell/AppInfo.h"
+#include "config-zelvano.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"

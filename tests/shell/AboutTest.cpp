@@ -1,3 +1,4 @@
+#include "config-zelvano.h"
 #include "platform/Registry.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
