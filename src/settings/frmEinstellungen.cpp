@@ -1,10 +1,11 @@
 #include "settings/frmEinstellungen.h"
 
 #include "platform/MsgBox.h"
+#include "platform/Place.h"
+#include "platform/SelectAllLineEdit.h"
+#include "platform/Twips.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
-#include "shell/SelectAllLineEdit.h"
-#include "shell/Twips.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -41,11 +42,6 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     setWindowTitle(QStringLiteral("Tavolin Einstellungen"));
     setFixedSize(twips(6000), twips(1905));
     move(twips(2760), twips(3750));
-
-    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(geometry);
-    };
 
     txtProxy = new SelectAllLineEdit(this);
     place(txtProxy, "txtProxy", twipsRect(1080, 120, 3255, 285));

@@ -5,10 +5,11 @@
 #include "platform/Desktop.h"
 #include "platform/FileService.h"
 #include "platform/MsgBox.h"
+#include "platform/Place.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
+#include "platform/Twips.h"
 #include "shell/Application.h"
-#include "shell/Twips.h"
 
 #include <QDir>
 #include <QIcon>
@@ -60,11 +61,6 @@ frmAbout::frmAbout(QWidget *parent)
     setModal(true);
     setFixedSize(twips(6060), twips(4275));
     move(twips(2340), twips(1935));
-
-    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(geometry);
-    };
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     place(cmdOK, "cmdOK", twipsRect(4605, 3345, 1260, 345));

@@ -1,16 +1,17 @@
 #include "shell/frmZLV.h"
 
 #include "config-zelvano.h"
+#include "platform/ClickLabel.h"
 #include "platform/FlexGrid.h"
+#include "platform/Place.h"
+#include "platform/SelectAllLineEdit.h"
+#include "platform/Twips.h"
 #include "run/UpdateCheck.h"
-#include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"
+#include "settings/OptionsFile.h"
 #include "shell/Application.h"
-#include "shell/ClickLabel.h"
 #include "shell/frmAbout.h"
 #include "shell/HyperJump.h"
-#include "shell/SelectAllLineEdit.h"
-#include "shell/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -89,11 +90,6 @@ void frmZLV::buildControls()
     client->setObjectName(QStringLiteral("clientArea"));
     client->setFixedSize(twips(8025), twips(6780));
     setCentralWidget(client);
-
-    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(geometry);
-    };
 
     txtURL = new SelectAllLineEdit(QStringLiteral("http://"), client);
     place(txtURL, "txtURL", twipsRect(360, 240, 4455, 285));
