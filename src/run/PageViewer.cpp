@@ -4,7 +4,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "run/RunState.h"
-#include "shell/HyperJump.h"
+#include "run/RunView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +24,11 @@ QString pageFolder()
 }
 
 } // namespace
+
+PageViewer::PageViewer(RunView &runView)
+    : view(runView)
+{
+}
 
 int PageViewer::jobAt(const RunState &state, int row, int col)
 {
@@ -66,7 +71,7 @@ void PageViewer::cellClicked(const RunState &state, int row, int col, QWidget *d
             return;
         }
         saved.push_back({path, identity});
-        HyperJump(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
+        view.HyperJump(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
         return;
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QWidget;
+class RunView;
 struct RunState;
 
 inline const QString kPageWaitMessage = QStringLiteral("Bitte warten. Seite wurde noch nicht übertragen.");
@@ -19,6 +20,9 @@ inline const QString kPageNotSavedMessage = QStringLiteral("Die Seite konnte nic
 class PageViewer
 {
 public:
+    // Pages are opened through view.
+    explicit PageViewer(RunView &view);
+
     // Answers shorter than this many bytes are not worth showing.
     static constexpr int kMinimumPageSize = 101;
 
@@ -38,5 +42,6 @@ private:
         QString path;
         FileService::Identity identity;
     };
+    RunView &view;
     std::vector<SavedPage> saved;
 };

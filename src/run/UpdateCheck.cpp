@@ -6,7 +6,6 @@
 #include "run/RunState.h"
 #include "run/RunView.h"
 #include "run/UpdateReply.h"
-#include "shell/HyperJump.h"
 
 QString downloadPageAddress()
 {
@@ -40,7 +39,7 @@ void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
                 answer = MsgBox::show(view.dialogParent(), kUpdateQuestion, kUpdateTitle, MsgBox::Buttons::YesNo);
             state.UpdateChecked = 1;
             if (answer == MsgBox::Answer::Yes && !view.windowClosed())
-                HyperJump(downloadPageAddress());
+                view.HyperJump(downloadPageAddress());
         }
     }
     state.setJobResult(1, QByteArray());

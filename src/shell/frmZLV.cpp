@@ -68,6 +68,7 @@ const QString kLinkToolTip = QStringLiteral("Klicken Sie hier, um zu Zelvano zu 
 frmZLV::frmZLV(QWidget *parent)
     : QMainWindow(parent)
     , driver(*this, state)
+    , viewer(*this)
 {
     setObjectName(QStringLiteral("frmZLV"));
     setWindowTitle(AppInfo::AppTitle);
@@ -150,7 +151,7 @@ void frmZLV::buildControls()
     imgZLV->setPixmap(QPixmap(QStringLiteral(":/zelvano/banner.png")));
     imgZLV->setToolTip(kLinkToolTip);
     imgZLV->setCursor(Qt::PointingHandCursor);
-    connect(imgZLV, &ClickLabel::clicked, this, [] { HyperJump(homePageAddress()); });
+    connect(imgZLV, &ClickLabel::clicked, this, [this] { HyperJump(homePageAddress()); });
 
     lblZLV = new ClickLabel(AppInfo::MakerHost + QStringLiteral(" - alle Infos zur Optimierung Ihrer Website"),
                             client);
@@ -164,7 +165,7 @@ void frmZLV::buildControls()
     lblZLV->setPalette(linkPalette);
     lblZLV->setToolTip(kLinkToolTip);
     lblZLV->setCursor(Qt::PointingHandCursor);
-    connect(lblZLV, &ClickLabel::clicked, this, [] { HyperJump(homePageAddress()); });
+    connect(lblZLV, &ClickLabel::clicked, this, [this] { HyperJump(homePageAddress()); });
 
     auto *sbrZLV = new QStatusBar(this);
     sbrZLV->setObjectName(QStringLiteral("sbrZLV"));
@@ -205,7 +206,7 @@ void frmZLV::buildMenus()
 
     connect(mnuEinstellungen, &QAction::triggered, this, &frmZLV::openSettings);
     connect(mnuBeenden, &QAction::triggered, this, &frmZLV::CloseMainWindow);
-    connect(mnuInhalt, &QAction::triggered, this, [] { HyperJump(helpAddress()); });
+    connect(mnuInhalt, &QAction::triggered, this, [this] { HyperJump(helpAddress()); });
     connect(mnuUeberZLV, &QAction::triggered, this, &frmZLV::openAbout);
 }
 
@@ -309,6 +310,11 @@ void frmZLV::CloseMainWindow()
     driver.closeSlotSockets();
     viewer.DeleteSavedPages();
     close();
+}
+
+void frmZLV::HyperJump(const QString &url)
+{
+    ::HyperJump(url);
 }
 
 void frmZLV::closeEvent(QCloseEvent *event)

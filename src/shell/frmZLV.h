@@ -45,6 +45,7 @@ public:
     QWidget *dialogParent() override;
     void PaintGrid() override;
     void CloseMainWindow() override;
+    void HyperJump(const QString &url) override;
     bool windowClosed() const override { return closed; }
 
     static QString homePageAddress();

@@ -2,7 +2,10 @@
 
 #include "platform/FileService.h"
 #include "platform/ProgramFolder.h"
+#include "platform/FlexGrid.h"
 #include "run/RunState.h"
+#include "run/RunView.h"
+#include "shell/HyperJump.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,28 @@
 namespace {
 
 constexpr int kPages = 3;
+
+// The window as the page viewer sees it: messages stand on their own, and pages go to the
+// desktop as the main window sends them.
+class ViewerView : public RunView
+{
+public:
+    QString queryText() const override { return QString(); }
+    int pageIndex() const override { return 0; }
+    bool engineTicked(int) const override { return false; }
+    QString addressText() const override { return QString(); }
+    void focusQuery() override {}
+    void setStatusText(const QString &) override {}
+    FlexGrid &grid() override { return flexGrid; }
+    QWidget *dialogParent() override { return nullptr; }
+    void PaintGrid() override {}
+    void CloseMainWindow() override {}
+    void HyperJump(const QString &url) override { ::HyperJump(url); }
+    bool windowClosed() const override { return false; }
+
+private:
+    FlexGrid flexGrid;
+};
 
 // Two engines on rows 1 and 2, three pages each, built page-major as a run does.
 class PageViewerTest : public ::testing::Test
@@ -54,7 +79,8 @@ protected:
 
     Seams seams;
     RunState state;
-    PageViewer viewer;
+    ViewerView view;
+    PageViewer viewer{view};
 };
 
 struct ClickCase {
