@@ -133,7 +133,6 @@ void frmZLV::buildControls()
         place(sink, QStringLiteral("txtSock%1").arg(k).toLatin1().constData(), sinkGeometry[k]);
         sink->setFocusPolicy(Qt::NoFocus);
         sink->setVisible(false);
-        sockSinks[k] = sink;
     }
 
     gridOutput = new FlexGrid(client);
@@ -302,14 +301,20 @@ void frmZLV::PaintGrid()
     painter.PaintGrid(state, *gridOutput, txtURL->text());
 }
 
-void frmZLV::CloseMainWindow()
+bool frmZLV::shutDown()
 {
     if (closed)
-        return;
+        return false;
     closed = true;
     driver.closeSlotSockets();
     viewer.DeleteSavedPages();
-    close();
+    return true;
+}
+
+void frmZLV::CloseMainWindow()
+{
+    if (shutDown())
+        close();
 }
 
 void frmZLV::HyperJump(const QString &url)
@@ -319,11 +324,7 @@ void frmZLV::HyperJump(const QString &url)
 
 void frmZLV::closeEvent(QCloseEvent *event)
 {
-    if (!closed) {
-        closed = true;
-        driver.closeSlotSockets();
-        viewer.DeleteSavedPages();
-    }
+    shutDown();
     event->accept();
 }
 
