@@ -4,6 +4,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "run/RunState.h"
+#include "run/RunText.h"
 #include "run/RunView.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ void PageViewer::cellClicked(const RunState &state, int row, int col, QWidget *d
 {
     const QByteArray &result = state.JobResult(jobAt(state, row, col));
     if (result.size() < kMinimumPageSize) {
-        MsgBox::show(dialogParent, result == JobMarker::Waiting ? kPageWaitMessage : kPageUnusableMessage);
+        MsgBox::show(dialogParent, result == JobMarker::Waiting ? RunText::PageWait : RunText::PageUnusable);
         return;
     }
 
@@ -67,7 +68,7 @@ void PageViewer::cellClicked(const RunState &state, int row, int col, QWidget *d
         if (created == FileService::Created::NameTaken)
             continue; // someone took the name in the meantime
         if (created == FileService::Created::Failed) {
-            MsgBox::show(dialogParent, kPageNotSavedMessage);
+            MsgBox::show(dialogParent, RunText::PageNotSaved);
             return;
         }
         saved.push_back({path, identity});

@@ -11,10 +11,6 @@ class QWidget;
 class RunView;
 struct RunState;
 
-inline const QString kPageWaitMessage = QStringLiteral("Bitte warten. Seite wurde noch nicht übertragen.");
-inline const QString kPageUnusableMessage = QStringLiteral("Timeout oder fehlerhafte Antwort erhalten.");
-inline const QString kPageNotSavedMessage = QStringLiteral("Die Seite konnte nicht gespeichert werden.");
-
 // Shows the answer behind a result grid cell in the browser, by way of a numbered
 // HTML file in the program's folder, and removes those files again at the end.
 class PageViewer

@@ -5,14 +5,13 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "run/RunState.h"
+#include "settings/SettingsText.h"
 
 #include <QList>
 
 #include <limits>
 
 namespace {
-
-const QString kLoadFailed = QStringLiteral("Konnte Optionen nicht laden. Es werden die Standardwerte verwendet.");
 
 bool isBlank(char c)
 {
@@ -102,7 +101,7 @@ bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &p
 
 void LoadOptions(RunState &state, QWidget *messageParent)
 {
-    state.SockTimeOut = OptionsFile::DefaultSockTimeOut;
+    state.SockTimeOut = kDefaultSockTimeOut;
     state.ProxyServer.clear();
     state.ProxyPort.clear();
 
@@ -111,7 +110,7 @@ void LoadOptions(RunState &state, QWidget *messageParent)
         const std::optional<QByteArray> bytes = FileService::readAll(file);
         if (!bytes) {
             // Keep the user's file: it may only be locked for now.
-            MsgBox::show(messageParent, kLoadFailed);
+            MsgBox::show(messageParent, SettingsText::LoadFailed);
             return;
         }
         const OptionsFile::ParsedOptions parsed = OptionsFile::parseOptions(*bytes);
@@ -121,7 +120,7 @@ void LoadOptions(RunState &state, QWidget *messageParent)
         return;
     }
 
-    MsgBox::show(messageParent, kLoadFailed);
+    MsgBox::show(messageParent, SettingsText::LoadFailed);
     // A folder that takes no file leaves the defaults in force all the same.
     OptionsFile::save(state.SockTimeOut, state.ProxyServer, state.ProxyPort);
 }

@@ -14,7 +14,6 @@ struct RunState;
 namespace OptionsFile {
 
 inline const QByteArray Header = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!");
-constexpr std::int32_t DefaultSockTimeOut = 6000000;
 
 // What a file yields; a value that is missing or unusable stays empty.
 struct ParsedOptions {

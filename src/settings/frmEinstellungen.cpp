@@ -6,6 +6,7 @@
 #include "platform/Twips.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
+#include "settings/SettingsText.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -39,7 +40,7 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     , state(runState)
 {
     setObjectName(QStringLiteral("frmEinstellungen"));
-    setWindowTitle(QStringLiteral("Tavolin Einstellungen"));
+    setWindowTitle(SettingsText::DialogTitle);
     setFixedSize(twips(6000), twips(1905));
     move(twips(2760), twips(3750));
 
@@ -96,7 +97,7 @@ void frmEinstellungen::okClicked()
     state.SockTimeOut = comboTimeout->currentData().toInt();
     // The new settings are in force either way; the user must know they will not outlive the program.
     if (!Save_Options())
-        MsgBox::show(this, QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
+        MsgBox::show(this, SettingsText::SaveFailed);
     accept();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Registry.h"
 #include "platform/Twips.h"
 #include "shell/Application.h"
+#include "shell/ShellText.h"
 
 #include <QDir>
 #include <QIcon>
@@ -26,9 +27,6 @@ const QString kSysInfoPathKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tool
 const QString kSysInfoPathValue = QStringLiteral("PATH");
 const QString kSysInfoFolderKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QString kSysInfoFolderValue = QStringLiteral("MSINFO");
-
-const QString kDisclaimer = QStringLiteral("© Zelvano. Alle Rechte vorbehalten.\n"
-                                           "Die Nutzung erfolgt ohne Gewähr.");
 
 // Closes the key on every way out, the raised error included.
 class OpenKey
@@ -88,11 +86,10 @@ frmAbout::frmAbout(QWidget *parent)
     place(lblDisclaimer, "lblDisclaimer", twipsRect(255, 3345, 4230, 825));
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A long folder is shortened in its middle; the tool tip holds it whole.
-    const QString files =
-        QStringLiteral("Dateien: ") + ProgramFolder::shownPath(ProgramFolder::path(), QDir::homePath());
-    lblDisclaimer->setText(kDisclaimer + QLatin1Char('\n') +
+    const QString files = ShellText::filesLine(ProgramFolder::shownPath(ProgramFolder::path(), QDir::homePath()));
+    lblDisclaimer->setText(ShellText::Disclaimer + QLatin1Char('\n') +
                            lblDisclaimer->fontMetrics().elidedText(files, Qt::ElideMiddle, lblDisclaimer->width()));
-    lblDisclaimer->setToolTip(QStringLiteral("Optionen und gespeicherte Seiten liegen in ") + ProgramFolder::path());
+    lblDisclaimer->setToolTip(ShellText::filesToolTip(ProgramFolder::path()));
 
     lblTitle = blackLabel(this);
     place(lblTitle, "lblTitle", twipsRect(1050, 240, 4725, 480));
@@ -118,25 +115,10 @@ frmAbout::frmAbout(QWidget *parent)
 
 void frmAbout::load()
 {
-    setWindowTitle(QStringLiteral("Info zu ") + AppInfo::AppTitle);
-    lblVersion->setText(QStringLiteral("Version ") + AppInfo::ShownVersion);
+    setWindowTitle(ShellText::aboutTitle());
+    lblVersion->setText(ShellText::version());
     lblTitle->setText(AppInfo::AppTitle);
-    lblDescription->setText(descriptionText());
-}
-
-QString frmAbout::descriptionText()
-{
-    const QStringList lines{
-        QStringLiteral("Zelvano Tavolin ermittelt die Position beliebiger Seiten in den")
-            + QStringLiteral(" wichtigsten deutschen Suchmaschinen."),
-        QString(),
-        QString(),
-        QString(),
-        QString(),
-        QStringLiteral("http://") + AppInfo::MakerHost,
-        AppInfo::MakerMail,
-    };
-    return lines.join(QStringLiteral("\r\n"));
+    lblDescription->setText(ShellText::description());
 }
 
 void frmAbout::paintEvent(QPaintEvent *event)
@@ -157,20 +139,20 @@ void frmAbout::StartSysInfo()
         QString path;
         if (!GetKeyValue(Registry::HKEY_LOCAL_MACHINE, kSysInfoPathKey, kSysInfoPathValue, path)) {
             if (!GetKeyValue(Registry::HKEY_LOCAL_MACHINE, kSysInfoFolderKey, kSysInfoFolderValue, path)) {
-                MsgBox::show(this, kSysInfoUnavailableMessage);
+                MsgBox::show(this, ShellText::SysInfoUnavailable);
                 return;
             }
             const QString program = path + QDir::separator() + QStringLiteral("MSINFO32.EXE");
             if (!FileService::exists(program)) {
-                MsgBox::show(this, kSysInfoUnavailableMessage);
+                MsgBox::show(this, ShellText::SysInfoUnavailable);
                 return;
             }
             path = program;
         }
         if (!Desktop::startProgram(path))
-            MsgBox::show(this, kSysInfoUnavailableMessage);
+            MsgBox::show(this, ShellText::SysInfoUnavailable);
     } catch (...) {
-        MsgBox::show(this, kSysInfoUnavailableMessage);
+        MsgBox::show(this, ShellText::SysInfoUnavailable);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/Application.h"
 #include "shell/frmAbout.h"
 #include "shell/HyperJump.h"
+#include "shell/ShellText.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -60,8 +61,6 @@ const std::array<EngineBoxLayout, kEngineCount> kEngineBoxes = {{
     {"chkHotbotde", "Hotbot deutsch", twipsRect(3960, 1920, 1575, 195)},
     {"chkAbacho", "Abacho", twipsRect(5760, 1920, 1335, 195)},
 }};
-
-const QString kLinkToolTip = QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen");
 
 } // namespace
 
@@ -148,12 +147,11 @@ void frmZLV::buildControls()
     imgZLV->setLineWidth(1);
     imgZLV->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imgZLV->setPixmap(QPixmap(QStringLiteral(":/zelvano/banner.png")));
-    imgZLV->setToolTip(kLinkToolTip);
+    imgZLV->setToolTip(ShellText::LinkToolTip);
     imgZLV->setCursor(Qt::PointingHandCursor);
     connect(imgZLV, &ClickLabel::clicked, this, [this] { HyperJump(homePageAddress()); });
 
-    lblZLV = new ClickLabel(AppInfo::MakerHost + QStringLiteral(" - alle Infos zur Optimierung Ihrer Website"),
-                            client);
+    lblZLV = new ClickLabel(ShellText::makerLink(), client);
     place(lblZLV, "lblZLV", twipsRect(1485, 6360, 5055, 255));
     QFont linkFont = lblZLV->font();
     linkFont.setPixelSize(11); // 8.25 points at 96 dpi, in pixels like the layout
@@ -162,7 +160,7 @@ void frmZLV::buildControls()
     QPalette linkPalette = lblZLV->palette();
     linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     lblZLV->setPalette(linkPalette);
-    lblZLV->setToolTip(kLinkToolTip);
+    lblZLV->setToolTip(ShellText::LinkToolTip);
     lblZLV->setCursor(Qt::PointingHandCursor);
     connect(lblZLV, &ClickLabel::clicked, this, [this] { HyperJump(homePageAddress()); });
 
@@ -170,7 +168,7 @@ void frmZLV::buildControls()
     sbrZLV->setObjectName(QStringLiteral("sbrZLV"));
     sbrZLV->setSizeGripEnabled(false);
     sbrZLV->setFixedSize(twips(8025), twips(270));
-    statusLabel = new QLabel(QStringLiteral("Bereit"), sbrZLV);
+    statusLabel = new QLabel(ShellText::Ready, sbrZLV);
     statusLabel->setObjectName(QStringLiteral("sbrZLVText"));
     sbrZLV->addWidget(statusLabel, 1);
     setStatusBar(sbrZLV);

@@ -1,3 +1,4 @@
+#include "fetch/FetchText.h"
 #include "fetch/Fetcher.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"

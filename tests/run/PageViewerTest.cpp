@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/FlexGrid.h"
 #include "run/RunState.h"
+#include "run/RunText.h"
 #include "run/RunView.h"
 #include "shell/HyperJump.h"
 #include "support/Seams.h"
@@ -126,16 +127,16 @@ TEST_P(PageViewerClickTest, ShowsTheAnswerOrSaysWhyNot)
 INSTANTIATE_TEST_SUITE_P(
     Cells, PageViewerClickTest,
     ::testing::Values(
-        ClickCase{"Waiting", 2, 2, JobMarker::Waiting, kPageWaitMessage},
-        ClickCase{"NotYetRequested", 2, 2, QByteArray(), kPageUnusableMessage},
-        ClickCase{"TimedOut", 2, 2, JobMarker::Timeout, kPageUnusableMessage},
-        ClickCase{"HundredBytes", 2, 2, QByteArray(100, 'a'), kPageUnusableMessage},
+        ClickCase{"Waiting", 2, 2, JobMarker::Waiting, RunText::PageWait},
+        ClickCase{"NotYetRequested", 2, 2, QByteArray(), RunText::PageUnusable},
+        ClickCase{"TimedOut", 2, 2, JobMarker::Timeout, RunText::PageUnusable},
+        ClickCase{"HundredBytes", 2, 2, QByteArray(100, 'a'), RunText::PageUnusable},
         ClickCase{"HundredAndOneBytes", 2, 2, QByteArray(101, 'a'), QString()},
-        ClickCase{"HeaderRow", 0, 2, QByteArray(), kPageUnusableMessage},
-        ClickCase{"EngineNameColumn", 2, 0, QByteArray(), kPageUnusableMessage},
-        ClickCase{"LastColumn", 2, 6, QByteArray(), kPageUnusableMessage},
-        ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), kPageUnusableMessage},
-        ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), kPageUnusableMessage}),
+        ClickCase{"HeaderRow", 0, 2, QByteArray(), RunText::PageUnusable},
+        ClickCase{"EngineNameColumn", 2, 0, QByteArray(), RunText::PageUnusable},
+        ClickCase{"LastColumn", 2, 6, QByteArray(), RunText::PageUnusable},
+        ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), RunText::PageUnusable},
+        ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), RunText::PageUnusable}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(PageViewerTest, BeforeTheFirstRunEveryCellSaysTimeout)
@@ -146,7 +147,7 @@ TEST_F(PageViewerTest, BeforeTheFirstRunEveryCellSaysTimeout)
 
     ASSERT_EQ(seams.messages.size(), 4u);
     for (const MsgBox::Request &m : seams.messages)
-        EXPECT_EQ(m.text, kPageUnusableMessage);
+        EXPECT_EQ(m.text, RunText::PageUnusable);
     EXPECT_TRUE(seams.opened.isEmpty());
 }
 

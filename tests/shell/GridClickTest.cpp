@@ -2,6 +2,7 @@
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "run/PageViewer.h"
+#include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "platform/ProgramFolder.h"
 #include "support/Seams.h"
@@ -69,9 +70,9 @@ TEST_F(GridClickTest, ClickOnAFinishedCellOpensItsPageAndTheOthersExplain)
     clickCell(2, 3);
     clickCell(0, 2);
     ASSERT_EQ(seams.messages.size(), 3u);
-    EXPECT_EQ(seams.messages[0].text, kPageWaitMessage);
-    EXPECT_EQ(seams.messages[1].text, kPageUnusableMessage);
-    EXPECT_EQ(seams.messages[2].text, kPageUnusableMessage);
+    EXPECT_EQ(seams.messages[0].text, RunText::PageWait);
+    EXPECT_EQ(seams.messages[1].text, RunText::PageUnusable);
+    EXPECT_EQ(seams.messages[2].text, RunText::PageUnusable);
     EXPECT_EQ(seams.opened.size(), 1);
 }
 
