@@ -1,5 +1,5 @@
 #include "run/TimeLimit.h"
-#include "settings/OptionsFile.h"
+#include "settings/OptionsFormat.h"
 
 #include <QByteArray>
 
