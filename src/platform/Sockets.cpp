@@ -1,5 +1,7 @@
 #include "platform/Sockets.h"
 
+#include "platform/SocketsTesting.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>

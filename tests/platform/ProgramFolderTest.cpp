@@ -1,4 +1,4 @@
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderTesting.h"
 
 #include "support/Seams.h"
 #include "support/TestFiles.h"

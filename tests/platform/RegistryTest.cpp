@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "platform/RegistryTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "run/PageViewer.h"
 
 #include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderTesting.h"
 #include "platform/FlexGrid.h"
 #include "run/RunState.h"
 #include "run/RunText.h"

@@ -1,5 +1,5 @@
 #include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderTesting.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "config-zelvano.h"

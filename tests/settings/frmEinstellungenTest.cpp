@@ -1,4 +1,4 @@
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderTesting.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"

@@ -1,4 +1,4 @@
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderTesting.h"
 #include "shell/frmAbout.h"
 #include "support/Seams.h"
 

@@ -1,5 +1,5 @@
 #include "config-zelvano.h"
-#include "platform/Registry.h"
+#include "platform/RegistryTesting.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"

@@ -4,7 +4,7 @@
 #include "run/PageViewer.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderTesting.h"
 #include "support/Seams.h"
 #include "support/StubOpener.h"
 

@@ -1,6 +1,6 @@
 #include "support/NetSeams.h"
 
-#include "platform/Sockets.h"
+#include "platform/SocketsTesting.h"
 #include "run/RunState.h"
 
 #include <dirent.h>

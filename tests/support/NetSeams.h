@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SocketsTesting.h"
+
 #include <QByteArray>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "support/Seams.h"
 
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderTesting.h"
 
 Seams::Seams()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Desktop.h"
-#include "platform/MsgBox.h"
+#include "platform/DesktopTesting.h"
+#include "platform/MsgBoxTesting.h"
 
 #include <QString>
 #include <QStringList>
