@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -440,14 +441,14 @@ void clearHostTable()
     layer().hosts.clear();
 }
 
-void setStrictHostTable(bool strict)
+bool setStrictHostTable(bool strict)
 {
-    layer().strict = strict;
+    return std::exchange(layer().strict, strict);
 }
 
-void setDirectPort(std::uint16_t port)
+std::uint16_t setDirectPort(std::uint16_t port)
 {
-    layer().port = port;
+    return std::exchange(layer().port, port);
 }
 
 std::uint16_t directPort()
@@ -455,14 +456,14 @@ std::uint16_t directPort()
     return layer().port;
 }
 
-void setStartupFailure(int code)
+int setStartupFailure(int code)
 {
-    layer().startupFailure = code;
+    return std::exchange(layer().startupFailure, code);
 }
 
-void setSendFailure(bool fail)
+bool setSendFailure(bool fail)
 {
-    layer().sendFailure = fail;
+    return std::exchange(layer().sendFailure, fail);
 }
 
 } // namespace Sockets

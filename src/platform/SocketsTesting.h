@@ -8,7 +8,7 @@
 #include <optional>
 
 // Switches of the sockets layer for tests only; the tests' support code sets each through a
-// guard that undoes it.
+// guard that undoes it. Each setter returns the value it replaces.
 namespace Sockets {
 
 // Maps a name to an address, or with nothing to "does not resolve". The answer comes
@@ -18,12 +18,12 @@ void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address
 void clearHostTable();
 // Strict: names missing from the table fail without any lookup. Numeric addresses
 // still take the real path, which for them asks no one.
-void setStrictHostTable(bool strict);
+bool setStrictHostTable(bool strict);
 // The port direct connections use; 80 restores the default.
-void setDirectPort(std::uint16_t port);
+std::uint16_t setDirectPort(std::uint16_t port);
 // Makes every WSAStartup fail with code; 0 restores normal start-ups.
-void setStartupFailure(int code);
+int setStartupFailure(int code);
 // Makes every send fail as if the peer had gone.
-void setSendFailure(bool fail);
+bool setSendFailure(bool fail);
 
 } // namespace Sockets

@@ -1,33 +1,29 @@
 #include "support/NetSeams.h"
 
-#include "platform/SocketsTesting.h"
 #include "run/RunState.h"
 
 #include <dirent.h>
 
 NetSeams::NetSeams(std::uint16_t directPort)
+    : port(directPort)
 {
-    Sockets::setStrictHostTable(true);
-    Sockets::clearHostTable();
-    Sockets::setDirectPort(directPort);
 }
 
 NetSeams::~NetSeams()
 {
-    Sockets::clearHostTable();
-    Sockets::setDirectPort(80);
+    // Switches some tests still set by hand.
     Sockets::setStartupFailure(0);
     Sockets::setSendFailure(false);
 }
 
 void NetSeams::mapToLoopback(const QByteArray &name)
 {
-    Sockets::setHostAddress(name, Sockets::kLoopback);
+    hosts.map(name, Sockets::kLoopback);
 }
 
 void NetSeams::mapUnresolvable(const QByteArray &name)
 {
-    Sockets::setHostAddress(name, std::nullopt);
+    hosts.map(name, std::nullopt);
 }
 
 void NetSeams::mapEngineHosts(const RunState &state)

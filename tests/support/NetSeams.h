@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SocketsTesting.h"
+#include "support/SeamGuards.h"
 
 #include <QByteArray>
 
@@ -9,7 +9,7 @@
 struct RunState;
 
 // Points host names at 127.0.0.1 and direct connections at a test server's port for the
-// life of a test, and restores the sockets layer's defaults afterwards (the host table
+// life of a test, and restores the sockets layer's switches afterwards (the host table
 // stays strict: names it does not hold never reach a real resolver).
 class NetSeams
 {
@@ -23,6 +23,11 @@ public:
     void mapUnresolvable(const QByteArray &name);
     // Every engine's search host to 127.0.0.1.
     void mapEngineHosts(const RunState &state);
+
+private:
+    StrictHostTable strict{true};
+    HostTable hosts;
+    DirectPort port;
 };
 
 // Open file descriptors of this process.
