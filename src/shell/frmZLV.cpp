@@ -187,19 +187,17 @@ void frmZLV::buildControls()
 
 void frmZLV::buildMenus()
 {
-    QMenu *mnuDatei = menuBar()->addMenu(QStringLiteral("Datei"));
-    mnuDatei->setObjectName(QStringLiteral("mnuDatei"));
-    QAction *mnuEinstellungen = mnuDatei->addAction(QStringLiteral("Einstellungen ..."));
-    mnuEinstellungen->setObjectName(QStringLiteral("mnuEinstellungen"));
-    QAction *mnuBeenden = mnuDatei->addAction(QStringLiteral("Beenden"));
-    mnuBeenden->setObjectName(QStringLiteral("mnuBeenden"));
+    const auto named = [](auto *item, const char *name) {
+        item->setObjectName(QString::fromLatin1(name));
+        return item;
+    };
+    QMenu *mnuDatei = named(menuBar()->addMenu(QStringLiteral("Datei")), "mnuDatei");
+    QAction *mnuEinstellungen = named(mnuDatei->addAction(QStringLiteral("Einstellungen ...")), "mnuEinstellungen");
+    QAction *mnuBeenden = named(mnuDatei->addAction(QStringLiteral("Beenden")), "mnuBeenden");
 
-    QMenu *mnuHilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
-    mnuHilfe->setObjectName(QStringLiteral("mnuHilfe"));
-    QAction *mnuInhalt = mnuHilfe->addAction(QStringLiteral("Inhalt"));
-    mnuInhalt->setObjectName(QStringLiteral("mnuInhalt"));
-    QAction *mnuUeberZLV = mnuHilfe->addAction(QStringLiteral("Über Zelvano"));
-    mnuUeberZLV->setObjectName(QStringLiteral("mnuUeberZLV"));
+    QMenu *mnuHilfe = named(menuBar()->addMenu(QStringLiteral("Hilfe")), "mnuHilfe");
+    QAction *mnuInhalt = named(mnuHilfe->addAction(QStringLiteral("Inhalt")), "mnuInhalt");
+    QAction *mnuUeberZLV = named(mnuHilfe->addAction(QStringLiteral("Über Zelvano")), "mnuUeberZLV");
 
     connect(mnuEinstellungen, &QAction::triggered, this, &frmZLV::openSettings);
     connect(mnuBeenden, &QAction::triggered, this, &frmZLV::CloseMainWindow);
