@@ -30,7 +30,6 @@ constexpr std::uint32_t kLoopback = 0x7F000001; // 127.0.0.1, host order
 int WSAStartup(std::uint16_t version);
 // Takes one start-up back; WSANOTINITIALISED when none is outstanding.
 int WSACleanup();
-int startupCount();
 
 // The first IPv4 address of the name (host order), or nothing when it does not resolve.
 using LookupDone = std::function<void(std::optional<std::uint32_t> address)>;
@@ -41,8 +40,6 @@ int lookupHost(const QByteArray &name, LookupDone done);
 // Drops the lookup's answer, which may still come: done will not run. Unknown handles
 // (0 included) are ignored.
 void cancelLookup(int lookup);
-// Lookups started and neither answered nor cancelled.
-int pendingLookupCount();
 
 // A new TCP socket, or 0.
 int openTcpSocket();
@@ -69,8 +66,6 @@ int lastError();
 
 // Closes the socket and stops its notifications; unknown handles (0 included) are ignored.
 void closeSocket(int socket);
-bool isOpen(int socket);
-int openSocketCount();
 
 // The port direct connections use: 80, unless a test has set another.
 std::uint16_t directPort();

@@ -26,4 +26,12 @@ int setStartupFailure(int code);
 // Makes every send fail as if the peer had gone.
 bool setSendFailure(bool fail);
 
+// What the layer holds, for tests to see that everything was given back.
+// Start-ups not yet taken back.
+int startupCount();
+// Lookups started and neither answered nor cancelled.
+int pendingLookupCount();
+bool isOpen(int socket);
+int openSocketCount();
+
 } // namespace Sockets
