@@ -22,6 +22,8 @@ struct RunRig {
     void setPages(int pages);
     // Ticks exactly these engines (1..8).
     void tickOnly(std::initializer_list<int> engines);
+    // All four at once: the usual set-up of a run.
+    void prepare(const QString &query, const QString &address, int pages, std::initializer_list<int> engines);
     // Clicks Start; returns when the whole run is over.
     void clickStart();
     void clickStop();
