@@ -1,4 +1,4 @@
-#include "platform/ProgramFolderTesting.h"
+#include "platform/ProgramFolder.h"
 
 #include "support/Seams.h"
 #include "support/TestFiles.h"
@@ -150,7 +150,7 @@ TEST(ProgramFolderProbe, AMissingFolderOrAFileTakesNoFile)
 
 TEST(ProgramFolderPath, AWritableProgramFolderIsTheExecutablesFolder)
 {
-    ProgramFolder::setOverride(QString());
+    const ProgramFolderOverride noOverride{QString()};
     EXPECT_EQ(ProgramFolder::path(), QCoreApplication::applicationDirPath());
 }
 
@@ -161,9 +161,9 @@ TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
     QTemporaryDir sandbox;
     const QString programFolder = sandbox.filePath(QStringLiteral("missing"));
     writeFile(sandbox.filePath(QStringLiteral("home")), QByteArrayLiteral("x"));
-    ProgramFolder::setOverride(ProgramFolder::choose(programFolder, false, QString(),
-                                                     sandbox.filePath(QStringLiteral("home")),
-                                                     ProgramFolder::makeUserFolder));
+    const ProgramFolderOverride chosen(ProgramFolder::choose(programFolder, false, QString(),
+                                                             sandbox.filePath(QStringLiteral("home")),
+                                                             ProgramFolder::makeUserFolder));
 
     RunState state;
     state.SockTimeOut = 1;

@@ -1,7 +1,7 @@
 #include "run/PageViewer.h"
 
 #include "platform/FileService.h"
-#include "platform/ProgramFolderTesting.h"
+#include "platform/ProgramFolder.h"
 #include "platform/FlexGrid.h"
 #include "run/RunState.h"
 #include "run/RunText.h"
@@ -199,7 +199,7 @@ TEST_F(PageViewerTest, CleanUpDeletesOnlyThePagesThisRunSaved)
 
 TEST_F(PageViewerTest, PageThatCannotBeWrittenIsReportedAndNotOpened)
 {
-    ProgramFolder::setOverride(seams.folder() + QStringLiteral("/missing"));
+    const ProgramFolderOverride programFolder(seams.folder() + QStringLiteral("/missing"));
 
     click(1, 1);
 

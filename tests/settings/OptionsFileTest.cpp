@@ -1,5 +1,5 @@
 #include "platform/FileService.h"
-#include "platform/ProgramFolderTesting.h"
+#include "platform/ProgramFolder.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "config-zelvano.h"
@@ -181,7 +181,7 @@ TEST(OptionsFile, FolderThatTakesNoFileStartsWithTheDefaults)
     Seams seams;
     const QString blocker = seams.folder() + QStringLiteral("/blocker");
     writeFile(blocker, QByteArrayLiteral("x"));
-    ProgramFolder::setOverride(blocker + QStringLiteral("/sub"));
+    const ProgramFolderOverride programFolder(blocker + QStringLiteral("/sub"));
 
     frmZLV window;
     ASSERT_EQ(seams.messages.size(), 1u);

@@ -1,4 +1,4 @@
-#include "platform/ProgramFolderTesting.h"
+#include "platform/ProgramFolder.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"
@@ -226,7 +226,7 @@ TEST_F(SettingsDialog, OkInAFolderThatTakesNoFileKeepsTheSettingsAndSaysSo)
 {
     const QString blocker = seams.folder() + QStringLiteral("/blocker");
     writeFile(blocker, "x");
-    ProgramFolder::setOverride(blocker + QStringLiteral("/sub"));
+    const ProgramFolderOverride programFolder(blocker + QStringLiteral("/sub"));
     open();
     port()->setText(QStringLiteral("3128"));
     combo()->setCurrentIndex(1);

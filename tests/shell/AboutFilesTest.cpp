@@ -1,4 +1,4 @@
-#include "platform/ProgramFolderTesting.h"
+#include "platform/ProgramFolder.h"
 #include "shell/frmAbout.h"
 #include "support/Seams.h"
 
@@ -19,7 +19,7 @@ QLabel *notice(frmAbout &dialog)
 TEST(AboutDialog, NoticeNamesTheFolderOfTheFiles)
 {
     Seams seams;
-    ProgramFolder::setOverride(QStringLiteral("/srv/zelvano"));
+    const ProgramFolderOverride programFolder(QStringLiteral("/srv/zelvano"));
     frmAbout dialog;
     ASSERT_NE(notice(dialog), nullptr);
 
@@ -37,7 +37,7 @@ TEST(AboutDialog, ALongFolderIsShortenedToTheNoticesWidth)
     Seams seams;
     const QString folder = QDir::homePath() + QStringLiteral("/.local/share/ein/sehr/langer/Ordnername/"
                                                              "der/nicht/in/eine/Zeile/passt/zelvano-tavolin");
-    ProgramFolder::setOverride(folder);
+    const ProgramFolderOverride programFolder(folder);
     frmAbout dialog;
 
     const QString line = notice(dialog)->text().split(QLatin1Char('\n')).value(2);

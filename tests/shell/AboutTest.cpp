@@ -167,8 +167,7 @@ template <typename Case>
 class CleanRegistryTest : public ::testing::TestWithParam<Case>
 {
 protected:
-    void SetUp() override { Registry::clear(); }
-    void TearDown() override { Registry::restoreDefaults(); }
+    EmptyRegistry registry;
 };
 
 class SysInfoTest : public CleanRegistryTest<SysInfoCase>
@@ -239,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A value of size 0 needs the raw layer: setValue with no bytes at all.
 TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
 {
-    Registry::clear();
+    EmptyRegistry registry;
     Seams seams;
     Registry::setValue(HKLM, kPathKey, QStringLiteral("PATH"), Registry::TypeText, QByteArray());
     Registry::setText(HKLM, kFolderKey, QStringLiteral("MSINFO"), seams.folder());
@@ -253,7 +252,6 @@ TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
     EXPECT_TRUE(seams.started.isEmpty());
     EXPECT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(Registry::openHandleCount(), 0);
-    Registry::restoreDefaults();
 }
 
 struct KeyValueCase {
@@ -302,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
 {
-    Registry::clear();
+    EmptyRegistry registry;
     Registry::setText(HKLM, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("Wert"), QStringLiteral("x"));
     Registry::setAllowedAccess(HKLM, QStringLiteral("SOFTWARE\\Gesperrt"), Registry::ReadAccess);
     Registry::setText(HKLM, QStringLiteral("SOFTWARE\\Gesperrt"), QStringLiteral("Wert"), QStringLiteral("x"));
@@ -315,7 +313,6 @@ TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
         EXPECT_TRUE(value.isEmpty());
     }
     EXPECT_EQ(Registry::openHandleCount(), 0);
-    Registry::restoreDefaults();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "run/PageViewer.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
-#include "platform/ProgramFolderTesting.h"
+#include "platform/ProgramFolder.h"
 #include "support/Seams.h"
 #include "support/StubOpener.h"
 
@@ -86,8 +86,8 @@ TEST_F(GridClickTest, PageFromAnOddFolderReachesTheOpenerAsExactlyThatFile)
     ASSERT_EQ(::symlink(QFile::encodeName(linkTarget).constData(),
                         QFile::encodeName(folder + QStringLiteral("/1.html")).constData()),
               0);
-    ProgramFolder::setOverride(folder);
-    Desktop::setOpenHandler({});
+    const ProgramFolderOverride programFolder(folder);
+    const DesktopOpener realDesktop{Desktop::OpenHandler()};
     StubOpener opener;
     const QByteArray answer = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(120, 'g');
     window->runState().setJobResult(8 + 2, answer);
