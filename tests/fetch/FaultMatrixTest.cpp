@@ -254,7 +254,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     case Route::Server:
         break;
     case Route::Refused:
-        Sockets::setDirectPort(HttpTestServer::unusedPort());
+        rig.net.setDirectPort(HttpTestServer::unusedPort());
         break;
     case Route::Unresolvable:
         rig.net.mapUnresolvable(rig.state.EngineHost[1].toLatin1());
@@ -262,10 +262,10 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     case Route::ConnectStalls:
         stalled = std::make_unique<FullBacklogListener>();
         ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
-        Sockets::setDirectPort(stalled->port());
+        rig.net.setDirectPort(stalled->port());
         break;
     case Route::LookupSlow:
-        Sockets::setHostAddress(rig.state.EngineHost[1].toLatin1(), Sockets::kLoopback, c.lookupDelayMs);
+        rig.net.mapToLoopback(rig.state.EngineHost[1].toLatin1(), c.lookupDelayMs);
         break;
     case Route::ProxyUnreachable:
         rig.net.mapToLoopback("proxy.test");

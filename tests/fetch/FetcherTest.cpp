@@ -51,7 +51,7 @@ TEST(Request, ThroughTheProxyOnlyTheProxyIsResolvedAndTheHostLineNamesTheSearchH
     oneGoogleJob(rig);
     rig.net.mapUnresolvable("www.google.de");
     rig.net.mapToLoopback("proxy.test");
-    Sockets::setDirectPort(HttpTestServer::unusedPort());
+    rig.net.setDirectPort(HttpTestServer::unusedPort());
     rig.state.ProxyServer = QStringLiteral("proxy.test");
     rig.state.ProxyPort = QString::number(rig.server.port());
     rig.clickStart();
@@ -102,7 +102,7 @@ TEST(Request, FailedSendTurnsRedAndClosesTheSocket)
 {
     RunRig rig;
     oneGoogleJob(rig);
-    Sockets::setSendFailure(true);
+    rig.net.failSends();
     rig.clickStart();
 
     EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
@@ -150,10 +150,10 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
         rig.net.mapUnresolvable("www.google.de");
         break;
     case Trouble::NothingListens:
-        Sockets::setDirectPort(HttpTestServer::unusedPort());
+        rig.net.setDirectPort(HttpTestServer::unusedPort());
         break;
     case Trouble::SendFails:
-        Sockets::setSendFailure(true);
+        rig.net.failSends();
         break;
     case Trouble::ServerClosesSilently:
         rig.server.setReply({QByteArray(), HttpTestServer::Fault::CloseWithoutData});
@@ -170,7 +170,7 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
         rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
         break;
     case Trouble::LookupTooSlow:
-        Sockets::setHostAddress("www.google.de", Sockets::kLoopback, 3000);
+        rig.net.mapToLoopback("www.google.de", 3000);
         break;
     case Trouble::ProxyQueueFull:
         stalled = std::make_unique<FullBacklogListener>();
@@ -217,7 +217,7 @@ TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
     rig.setQuery(QStringLiteral("abc"));
     rig.tickOnly({1, 2, 3});
     rig.setPages(2);
-    Sockets::setStartupFailure(GetParam().code);
+    rig.net.failStartups(GetParam().code);
     rig.clickStart();
 
     QStringList shown;
@@ -305,7 +305,7 @@ TEST_F(SlotByHand, LateNotificationOfAnOldSocketLeavesTheNextJobAlone)
 
 TEST_F(SlotByHand, LateLookupAnswerOfAnEndedJobLeavesTheNextJobAlone)
 {
-    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 300);
+    rig.net.mapToLoopback("slow.test", 300);
     rig.state.Slot[1].Job = 1;
     rig.state.setJobResult(1, JobMarker::Waiting);
     fetcher.SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
@@ -333,7 +333,7 @@ TEST_F(SlotByHand, LateLookupAnswerOfAnEndedJobLeavesTheNextJobAlone)
 
 TEST_F(SlotByHand, ClosingTheWindowGivesBackALookupThatNeverAnswers)
 {
-    Sockets::setHostAddress("never.test", Sockets::kLoopback, -1);
+    rig.net.mapToLoopback("never.test", -1);
     rig.state.Slot[2].Job = 1;
     rig.state.setJobResult(1, JobMarker::Waiting);
     fetcher.SendRequest(2, QStringLiteral("never.test"), QStringLiteral("x"));
@@ -353,7 +353,7 @@ TEST_F(SlotByHand, ClosingTheWindowGivesBackALookupThatNeverAnswers)
 TEST(WindowLifetime, AnswerArrivingAfterTheWindowIsGoneIsDropped)
 {
     RunRig rig;
-    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 200);
+    rig.net.mapToLoopback("slow.test", 200);
     auto window = std::make_unique<frmZLV>();
     window->runState().Slot[1].Job = 1;
     window->runDriver().fetcher().SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));

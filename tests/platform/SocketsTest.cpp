@@ -63,8 +63,8 @@ TEST(SocketsLayer, StrictHostTableResolvesOnlyWhatItHolds)
 TEST(SocketsLayer, TableAnswersComeAfterTheirDelayOrNever)
 {
     NetSeams net(80);
-    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 600);
-    Sockets::setHostAddress("never.test", Sockets::kLoopback, -1);
+    net.mapToLoopback("slow.test", 600);
+    net.mapToLoopback("never.test", -1);
 
     QElapsedTimer clock;
     clock.start();
@@ -89,7 +89,7 @@ TEST(SocketsLayer, TableAnswersComeAfterTheirDelayOrNever)
 TEST(SocketsLayer, CancelledLookupsNeverAnswer)
 {
     NetSeams net(80);
-    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 100);
+    net.mapToLoopback("slow.test", 100);
     // One from the table, one through the system's resolver thread.
     Lookup table("slow.test");
     Lookup numeric("127.0.0.1");
@@ -118,7 +118,7 @@ TEST(SocketsLayer, StartUpsAreCountedAndASurplusReleaseFailsHarmlessly)
     EXPECT_EQ(Sockets::WSACleanup(), Sockets::WSANOTINITIALISED);
     EXPECT_EQ(Sockets::startupCount(), 0);
 
-    Sockets::setStartupFailure(Sockets::WSAEPROCLIM);
+    net.failStartups(Sockets::WSAEPROCLIM);
     EXPECT_EQ(Sockets::WSAStartup(0x0202), Sockets::WSAEPROCLIM);
     EXPECT_EQ(Sockets::startupCount(), 0);
 }

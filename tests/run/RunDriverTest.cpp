@@ -446,7 +446,7 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
     switch (c.stall) {
     case Stall::SilentProxyName:
     case Stall::SlowProxyName:
-        Sockets::setHostAddress("proxy.test", Sockets::kLoopback, c.stall == Stall::SlowProxyName ? 8000 : -1);
+        rig.net.mapToLoopback("proxy.test", c.stall == Stall::SlowProxyName ? 8000 : -1);
         rig.state.ProxyServer = QStringLiteral("proxy.test");
         rig.state.ProxyPort = QString::number(rig.server.port());
         break;

@@ -35,14 +35,6 @@ protected:
         rig.setAddress(QStringLiteral("www.kunde.de"));
         rig.setPages(1);
         rig.tickOnly({2});
-        MsgBox::setHandler([this](const MsgBox::Request &request) {
-            rig.seams.messages.push_back(request);
-            if (request.buttons == MsgBox::Buttons::YesNo) {
-                statusAtQuestion = rig.window.statusText();
-                return answer;
-            }
-            return MsgBox::Answer::Ok;
-        });
     }
 
     void serveBody(const QByteArray &body) { makerReply = {HttpTestServer::okResponse(body)}; }
@@ -75,6 +67,15 @@ protected:
     MsgBox::Answer answer = MsgBox::Answer::No;
     QString statusAtQuestion;
     RunRig rig;
+    // Answers the update question as the test says, and records every box as the rig does.
+    MsgBoxAnswerer answerer{[this](const MsgBox::Request &request) {
+        rig.seams.messages.push_back(request);
+        if (request.buttons == MsgBox::Buttons::YesNo) {
+            statusAtQuestion = rig.window.statusText();
+            return answer;
+        }
+        return MsgBox::Answer::Ok;
+    }};
 };
 
 TEST_F(UpdateCheckTest, SameVersionAsksNothingAndIsNotCheckedAgain)
@@ -198,7 +199,7 @@ class StopDuringTheCheck : public UpdateCheckTest, public ::testing::WithParamIn
 TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
 {
     const StopCase &c = GetParam();
-    Sockets::setHostAddress("www.zelvano.de", Sockets::kLoopback, c.makerLookupDelayMs);
+    rig.net.mapToLoopback("www.zelvano.de", c.makerLookupDelayMs);
     makerReply = c.makerSilent ? HttpTestServer::Reply{QByteArray(), Fault::NeverAnswer}
                                : HttpTestServer::Reply{HttpTestServer::okResponse("0.8.1")};
     QString statusAtStop;

@@ -9,16 +9,9 @@ NetSeams::NetSeams(std::uint16_t directPort)
 {
 }
 
-NetSeams::~NetSeams()
+void NetSeams::mapToLoopback(const QByteArray &name, int delayMs)
 {
-    // Switches some tests still set by hand.
-    Sockets::setStartupFailure(0);
-    Sockets::setSendFailure(false);
-}
-
-void NetSeams::mapToLoopback(const QByteArray &name)
-{
-    hosts.map(name, Sockets::kLoopback);
+    hosts.map(name, Sockets::kLoopback, delayMs);
 }
 
 void NetSeams::mapUnresolvable(const QByteArray &name)
@@ -30,6 +23,22 @@ void NetSeams::mapEngineHosts(const RunState &state)
 {
     for (int e = 1; e <= kEngineCount; ++e)
         mapToLoopback(state.EngineHost[e].toLatin1());
+}
+
+// The guards made at construction put back what each switch held before.
+void NetSeams::setDirectPort(std::uint16_t directPort)
+{
+    Sockets::setDirectPort(directPort);
+}
+
+void NetSeams::failStartups(int code)
+{
+    Sockets::setStartupFailure(code);
+}
+
+void NetSeams::failSends()
+{
+    Sockets::setSendFailure(true);
 }
 
 int openFdCount()
