@@ -280,9 +280,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     }
 
     rig.state.SockTimeOut = c.sockTimeOut;
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(c.address));
-    rig.setPages(1);
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(c.address), 1);
     if (jobs == 1)
         rig.tickOnly({1});
     else

@@ -18,10 +18,7 @@ const QByteArray kUserAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0
 // One job: page 1 of the second engine with the term "abc".
 void oneGoogleJob(RunRig &rig)
 {
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QStringLiteral("ok"));
-    rig.setPages(1);
-    rig.tickOnly({2});
+    rig.prepare(QStringLiteral("abc"), QStringLiteral("ok"), 1, {2});
 }
 
 void expectNothingLeftOpen()

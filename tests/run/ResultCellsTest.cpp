@@ -49,10 +49,7 @@ TEST(ResultCells, ErrorPagesAreRedAndEveryCellSaysWhatItShows)
     RunRig rig(replyFor);
     rig.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
-    rig.setQuery(QStringLiteral("Gartenbau"));
-    rig.setAddress(QStringLiteral("www.altavista.de"));
-    rig.setPages(2);
-    rig.tickOnly({1, 2, 3, 4});
+    rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.altavista.de"), 2, {1, 2, 3, 4});
     rig.clickStart();
 
     FlexGrid &grid = rig.window.grid();
@@ -98,10 +95,7 @@ TEST(ResultCells, WhileTheRunGoesOnCellsSayLoadingOrNotYetRequested)
     RunRig rig([](const QByteArray &) {
         return Reply{HttpTestServer::okResponse("www.kunde.de"), HttpTestServer::Fault::Delay, 200};
     });
-    rig.setQuery(QStringLiteral("Gartenbau"));
-    rig.setAddress(QStringLiteral("www.kunde.de"));
-    rig.setPages(1);
-    rig.tickOnly({1, 2, 3, 4});
+    rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 1, {1, 2, 3, 4});
     QStringList firstLoading;
     QStringList fourthBeforeItsTurn;
     rig.window.runDriver().setDispatchObserver([&](int job, int, int) {

@@ -84,9 +84,7 @@ TEST(TimeLimit, StoredTimeoutsAllowTenToEightySeconds)
 TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
 {
     RunRig rig(searchEngineReply);
-    rig.setQuery(QStringLiteral("zwei Worte"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(5);
+    rig.prepare(QStringLiteral("zwei Worte"), QString::fromLatin1(kAddress), 5);
     record(rig);
     // At each job's end every busy slot holds one start-up, and the freed one none.
     int ended = 0;
@@ -154,9 +152,7 @@ TEST_F(RunDriverTest, StopInMidRunLeavesUnfinishedJobsYellow)
         }
         return HttpTestServer::Reply{QByteArray(), Fault::NeverAnswer};
     });
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(3);
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 3);
     record(rig);
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&rig] {
@@ -189,10 +185,7 @@ TEST_F(RunDriverTest, ConnectionFailureTurnsRedWithinItsPassWithItsHostInTheStat
 {
     RunRig rig(searchEngineReply);
     rig.net.mapUnresolvable("www.altavista.de");
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(1);
-    rig.tickOnly({1, 2, 3, 4});
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 1, {1, 2, 3, 4});
     struct Seen {
         int job, slot, pass;
         std::optional<std::uint32_t> firstCell;

@@ -31,10 +31,7 @@ protected:
     {
         rig.net.mapToLoopback("www.zelvano.de");
         rig.state.UpdateChecked = 0;
-        rig.setQuery(QStringLiteral("Gartenbau"));
-        rig.setAddress(QStringLiteral("www.kunde.de"));
-        rig.setPages(1);
-        rig.tickOnly({2});
+        rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 1, {2});
     }
 
     void serveBody(const QByteArray &body) { makerReply = {HttpTestServer::okResponse(body)}; }

@@ -23,7 +23,8 @@ struct RunRig {
     // Ticks exactly these engines (1..8).
     void tickOnly(std::initializer_list<int> engines);
     // All four at once: the usual set-up of a run.
-    void prepare(const QString &query, const QString &address, int pages, std::initializer_list<int> engines);
+    void prepare(const QString &query, const QString &address, int pages,
+                 std::initializer_list<int> engines = {1, 2, 3, 4, 5, 6, 7, 8});
     // Clicks Start; returns when the whole run is over.
     void clickStart();
     void clickStop();
