@@ -3,6 +3,7 @@
 #include "settings/frmEinstellungen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
+#include "support/EngineBoxes.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,7 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
     EXPECT_EQ(child<QLineEdit>("txtURL")->text(), QStringLiteral("http://"));
     EXPECT_TRUE(child<QLineEdit>("txtQuery")->text().isEmpty());
     EXPECT_EQ(window.statusText(), QStringLiteral("Bereit"));
-    for (const char *box : {"chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
-                            "chkLycosde", "chkHotbotde", "chkAbacho"})
+    for (const char *box : kEngineBoxNames)
         EXPECT_TRUE(child<QCheckBox>(box)->isChecked()) << box;
     auto *pages = child<QComboBox>("comboAnzSeiten");
     ASSERT_EQ(pages->count(), 5);
@@ -132,9 +132,10 @@ TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
     EXPECT_EQ(QApplication::focusWidget(), url);
     EXPECT_EQ(url->selectedText(), QStringLiteral("http://"));
 
-    const QStringList order{"txtQuery", "butStart", "chkAltavistade", "chkGooglede", "chkFireballde",
-                            "chkInfoseekde", "chkExcitede", "chkLycosde", "chkHotbotde", "chkAbacho",
-                            "gridOutput", "butStop", "comboAnzSeiten", "txtURL"};
+    QStringList order{"txtQuery", "butStart"};
+    for (const char *box : kEngineBoxNames)
+        order << QString::fromLatin1(box);
+    order << "gridOutput" << "butStop" << "comboAnzSeiten" << "txtURL";
     for (const QString &name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget()->objectName(), name);
@@ -150,8 +151,7 @@ TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
 
 TEST_F(MainWindowTest, EnterStartsARunFromFieldsAndCheckBoxes)
 {
-    for (const char *name : {"chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
-                             "chkLycosde", "chkHotbotde", "chkAbacho"})
+    for (const char *name : kEngineBoxNames)
         child<QCheckBox>(name)->setChecked(false);
     child<QLineEdit>("txtQuery")->setText(QStringLiteral("ab"));
     showActive();
