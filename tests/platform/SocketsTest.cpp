@@ -1,6 +1,7 @@
 #include "platform/Sockets.h"
 #include "support/HttpTestServer.h"
 #include "support/NetSeams.h"
+#include "support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -24,7 +25,7 @@ struct Lookup {
     }
     bool wait(int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([this] { return answers > 0; }, timeoutMs);
+        return pumpUntil([this] { return answers > 0; }, timeoutMs);
     }
 
     int handle = 0;
@@ -158,7 +159,7 @@ Sockets::ConnectResult connectAndWait(int socket, std::uint16_t port, int timeou
                                            [result](Sockets::ConnectResult r) { *result = r; });
     if (now != Sockets::ConnectResult::Pending)
         return now;
-    if (!QTest::qWaitFor([result] { return *result != Sockets::ConnectResult::Pending; }, timeoutMs))
+    if (!pumpUntil([result] { return *result != Sockets::ConnectResult::Pending; }, timeoutMs))
         return Sockets::ConnectResult::Pending;
     return *result;
 }
@@ -183,7 +184,7 @@ TEST(SocketsLayer, ConnectsWithoutWaitingAndTellsRefusedApart)
         if (n > 0)
             answer.append(buffer, n);
     }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.endsWith("</html>"); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return answer.endsWith("</html>"); }, 5000));
     Sockets::closeSocket(good);
     Sockets::closeSocket(refused);
     EXPECT_EQ(Sockets::openSocketCount(), 0);

@@ -8,6 +8,7 @@
 #include "run/RunView.h"
 #include "shell/HyperJump.h"
 #include "support/Seams.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_P(PageViewerClickTest, ShowsTheAnswerOrSaysWhyNot)
     if (c.message.isEmpty()) {
         EXPECT_TRUE(seams.messages.empty());
         ASSERT_EQ(seams.opened.size(), 1);
-        EXPECT_EQ(FileService::readAll(pagePath(1)).value_or(QByteArray()), c.result);
+        EXPECT_EQ(readFile(pagePath(1)), c.result);
     } else {
         ASSERT_EQ(seams.messages.size(), 1u);
         EXPECT_EQ(seams.messages[0].text, c.message);
@@ -176,7 +177,7 @@ TEST_F(PageViewerTest, SavesTheAnswerByteForByte)
     click(1, 1);
 
     ASSERT_EQ(seams.opened.size(), 1);
-    EXPECT_EQ(FileService::readAll(pagePath(1)).value_or(QByteArray()), answer);
+    EXPECT_EQ(readFile(pagePath(1)), answer);
 }
 
 TEST_F(PageViewerTest, CleanUpDeletesOnlyThePagesThisRunSaved)

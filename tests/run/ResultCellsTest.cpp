@@ -2,6 +2,7 @@
 #include "platform/FlexGrid.h"
 #include "run/CellText.h"
 #include "support/RunRig.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(ResultCells, ErrorPagesAreRedAndEveryCellSaysWhatItShows)
     const QRect red = grid.visualRect(grid.model()->index(rig.state.EngineRow[1], 1));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, red.center());
     EXPECT_EQ(rig.seams.opened.size(), 1);
-    EXPECT_EQ(FileService::readAll(rig.seams.folder() + QStringLiteral("/1.html")).value_or(QByteArray()),
+    EXPECT_EQ(readFile(rig.seams.folder() + QStringLiteral("/1.html")),
               kBadGateway);
 }
 

@@ -6,13 +6,13 @@
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,17 +26,6 @@
 namespace {
 
 const QByteArray kHeader = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n");
-
-bool waitFor(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class SettingsDialog : public ::testing::Test
 {
@@ -55,7 +44,7 @@ protected:
         dialog->show();
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        ASSERT_TRUE(waitFor([this] { return proxy()->hasFocus(); }));
+        ASSERT_TRUE(pumpUntil([this] { return proxy()->hasFocus(); }, 5000));
     }
 
     template <typename T>

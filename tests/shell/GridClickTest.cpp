@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/Seams.h"
 #include "support/StubOpener.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST_F(GridClickTest, ClickOnAFinishedCellOpensItsPageAndTheOthersExplain)
 
     clickCell(2, 2);
     ASSERT_EQ(seams.opened, QStringList{QStringLiteral("file://") + pagePath(1)});
-    EXPECT_EQ(FileService::readAll(pagePath(1)).value_or(QByteArray()), answer);
+    EXPECT_EQ(readFile(pagePath(1)), answer);
 
     clickCell(3, 2);
     clickCell(2, 3);
@@ -100,7 +101,7 @@ TEST_F(GridClickTest, PageFromAnOddFolderReachesTheOpenerAsExactlyThatFile)
     const QByteArray &url = calls[0][0];
     EXPECT_TRUE(url.endsWith("/Meine%20Seiten%20%232%20%3F%20%2541%20%C3%BC/2.html")) << url.toStdString();
     EXPECT_EQ(QUrl::fromEncoded(url).toLocalFile(), folder + QStringLiteral("/2.html"));
-    EXPECT_EQ(FileService::readAll(folder + QStringLiteral("/2.html")).value_or(QByteArray()), answer);
+    EXPECT_EQ(readFile(folder + QStringLiteral("/2.html")), answer);
     EXPECT_FALSE(QFile::exists(linkTarget));
     EXPECT_EQ(QFile::symLinkTarget(folder + QStringLiteral("/1.html")), linkTarget);
     EXPECT_TRUE(seams.messages.empty());

@@ -74,8 +74,3 @@ int RunRig::messageCount(const QString &text) const
         count += request.text == text ? 1 : 0;
     return count;
 }
-
-bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
-}

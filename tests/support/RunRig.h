@@ -4,6 +4,7 @@
 #include "support/HttpTestServer.h"
 #include "support/NetSeams.h"
 #include "support/Seams.h"
+#include "support/Wait.h"
 
 #include <QString>
 
@@ -38,6 +39,3 @@ struct RunRig {
     frmZLV window;
     RunState &state;
 };
-
-// Handles events until condition holds or timeoutMs passes; true when it holds.
-bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
