@@ -4,6 +4,7 @@
 #include "run/CellText.h"
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
+#include "run/RunText.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -22,7 +23,6 @@ using Fault = HttpTestServer::Fault;
 using Reply = HttpTestServer::Reply;
 
 const char *const kAddress = "meine-seite.de";
-const QString kFinished = QStringLiteral("Abfrage beendet.");
 
 // The address stands at the very end, so an answer cut in half does not contain it.
 QByteArray pageWithAddress(int padding = 200)
@@ -363,7 +363,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     // Every job went out once; none of the failures tells the user anything.
     ASSERT_EQ(int(dispatches.size()), jobs);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
-    EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+    EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
     const bool reachesServer =
         c.route == Route::Server || (c.route == Route::LookupSlow && c.jobs[0].stored != Stored::Marker);
     EXPECT_EQ(rig.server.connectionCount(), reachesServer ? jobs : 0);

@@ -3,6 +3,7 @@
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
+#include "run/RunText.h"
 
 #include <QTest>
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-const QString kFinished = QStringLiteral("Abfrage beendet.");
 const QByteArray kUserAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Windows 98; DigExt; DT)\r\n";
 
 // One job: page 1 of the second engine with the term "abc".
@@ -75,7 +75,7 @@ TEST(Request, ProxyPortThatIsNoPortNumberFailsTheConnectionQuietly)
         EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red) << port;
         EXPECT_EQ(rig.server.connectionCount(), 0) << port;
         ASSERT_EQ(rig.seams.messages.size(), 1u) << port;
-        EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+        EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
         expectNothingLeftOpen();
     }
 }
@@ -91,7 +91,7 @@ TEST(Request, HostThatDoesNotResolveTurnsRedWithoutAMessage)
     EXPECT_EQ(rig.state.Slot[1].Job, 0);
     EXPECT_EQ(rig.server.connectionCount(), 0);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
-    EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+    EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
     expectNothingLeftOpen();
 }
 
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct StartupCase {
     int code;
-    const char *message; // shown before the general one, or nullptr
+    QString message; // shown before the general one, or empty
 };
 
 class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
@@ -223,22 +223,22 @@ TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
         EXPECT_EQ(request.title, QStringLiteral("Zelvano Tavolin"));
     }
     QStringList expected;
-    if (GetParam().message)
-        expected << QString::fromUtf8(GetParam().message);
+    if (!GetParam().message.isEmpty())
+        expected << GetParam().message;
     expected << FetchText::NetworkError;
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(rig.window.windowClosed());
-    EXPECT_NE(rig.window.statusText(), QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen."));
+    EXPECT_NE(rig.window.statusText(), RunText::FinishedStatus);
     EXPECT_EQ(rig.server.connectionCount(), 0);
     expectNothingLeftOpen();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StartupFailure,
-    ::testing::Values(StartupCase{10091, "Keine Netzwerkverbindung oder Netzwerkverbindung gestört."},
-                      StartupCase{10092, "Falsche Winsock Version."},
-                      StartupCase{10036, "Eine andere Anwendung blockiert Winsock."},
-                      StartupCase{10067, "Zuviele Netzwerkzugriffe."}, StartupCase{10050, nullptr}));
+    ::testing::Values(StartupCase{10091, FetchText::SysNotReady},
+                      StartupCase{10092, FetchText::VerNotSupported},
+                      StartupCase{10036, FetchText::InProgress},
+                      StartupCase{10067, FetchText::ProcLim}, StartupCase{10050, QString()}));
 
 // Drives one slot by hand against a server that never answers.
 class SlotByHand : public ::testing::Test {

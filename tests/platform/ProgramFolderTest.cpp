@@ -1,4 +1,5 @@
 #include "platform/ProgramFolder.h"
+#include "settings/SettingsText.h"
 
 #include "support/Seams.h"
 #include "support/TestFiles.h"
@@ -171,7 +172,7 @@ TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
 
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text,
-              QStringLiteral("Konnte Optionen nicht laden. Es werden die Standardwerte verwendet."));
+              SettingsText::LoadFailed);
     EXPECT_EQ(state.SockTimeOut, 6000000);
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/optionen.ini")));
 }

@@ -5,6 +5,7 @@
 #include "platform/FlexGrid.h"
 #include "support/EngineBoxes.h"
 #include "support/Seams.h"
+#include "run/RunText.h"
 
 #include <gtest/gtest.h>
 
@@ -196,8 +197,7 @@ TEST_F(JobTableTest, ShortTermIsRejectedAndChangesNothing)
         EXPECT_FALSE(PrepareRun(window, state).has_value());
         ASSERT_EQ(seams.messages.size(), 1u);
         EXPECT_EQ(seams.messages[0].text,
-                  QStringLiteral("Bitte geben Sie einen Suchbegriff (mindestens 2 Zeichen) in das Feld "
-                                 "\"Suchbegriff\" ein."));
+                  RunText::QueryTooShort);
         EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
         EXPECT_EQ(window.focusWidget()->objectName(), QStringLiteral("txtQuery"));
         EXPECT_EQ(state.PagesPerEngine, pages);

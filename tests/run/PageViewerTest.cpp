@@ -205,7 +205,7 @@ TEST_F(PageViewerTest, PageThatCannotBeWrittenIsReportedAndNotOpened)
     click(1, 1);
 
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Seite konnte nicht gespeichert werden."));
+    EXPECT_EQ(seams.messages[0].text, RunText::PageNotSaved);
     EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
     EXPECT_TRUE(seams.opened.isEmpty());
     EXPECT_TRUE(viewer.savedPages().isEmpty());
@@ -386,7 +386,7 @@ TEST_F(PageViewerTest, WriteThatFailsHalfwayLeavesNoHalfPage)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedHandler);
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Seite konnte nicht gespeichert werden."));
+    EXPECT_EQ(seams.messages[0].text, RunText::PageNotSaved);
     EXPECT_TRUE(seams.opened.isEmpty());
     EXPECT_TRUE(snapshot(seams.folder()).empty());
     EXPECT_TRUE(viewer.savedPages().isEmpty());

@@ -3,6 +3,7 @@
 #include "run/GridPainter.h"
 #include "run/TimeLimit.h"
 #include "support/RunRig.h"
+#include "run/RunText.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -18,8 +19,6 @@ namespace {
 
 using Fault = HttpTestServer::Fault;
 
-const QString kFinishedStatus = QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen.");
-const QString kFinishedMessage = QStringLiteral("Abfrage beendet.");
 const QByteArray kAddress = "meine-seite.de";
 
 struct Dispatch {
@@ -54,9 +53,9 @@ protected:
     // The completion texts were shown once and nothing of the run is left open.
     static void expectFinishedAndClean(RunRig &rig, int fdsBefore)
     {
-        EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
+        EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
         ASSERT_EQ(rig.seams.messages.size(), 1u);
-        EXPECT_EQ(rig.seams.messages[0].text, kFinishedMessage);
+        EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
         EXPECT_EQ(Sockets::openSocketCount(), 0);
         EXPECT_EQ(Sockets::startupCount(), 0);
         ASSERT_TRUE(rig.server.waitUntilIdle());
@@ -201,8 +200,8 @@ TEST_F(RunDriverTest, ConnectionFailureTurnsRedWithinItsPassWithItsHostInTheStat
     ASSERT_EQ(seen.size(), 4u);
     // The lookup answers from the event loop, so the cell is still on its way here.
     EXPECT_EQ(seen[0].firstCell, CellColor::Yellow);
-    EXPECT_EQ(seen[0].status, QStringLiteral("www.altavista.de angefordert"));
-    EXPECT_EQ(seen[1].status, QStringLiteral("www.google.de angefordert"));
+    EXPECT_EQ(seen[0].status, RunText::requested(QStringLiteral("www.altavista.de")));
+    EXPECT_EQ(seen[1].status, RunText::requested(QStringLiteral("www.google.de")));
     // Red before the next pass, which hands the freed slot the fourth job.
     EXPECT_EQ(seen[3].pass, 2);
     EXPECT_EQ(seen[3].slot, 1);
@@ -222,8 +221,8 @@ TEST_F(RunDriverTest, NoEngineTickedStillCompletes)
 
     EXPECT_EQ(rig.state.JobCount, 0);
     EXPECT_TRUE(dispatched.empty());
-    EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
-    EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+    EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
     EXPECT_EQ(rig.server.connectionCount(), 0);
 }
 
@@ -250,7 +249,7 @@ TEST_F(RunDriverTest, SecondStartDuringARunIsIgnored)
     for (size_t i = 0; i < dispatched.size(); ++i)
         EXPECT_EQ(dispatched[i].job, int(i) + 1);
     EXPECT_EQ(rig.server.connectionCount(), 16);
-    EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
 }
 
 TEST_F(RunDriverTest, ClosingTheWindowEndsTheRunWithoutTouchingIt)
@@ -272,7 +271,7 @@ TEST_F(RunDriverTest, ClosingTheWindowEndsTheRunWithoutTouchingIt)
     EXPECT_TRUE(rig.window.windowClosed());
     EXPECT_EQ(dispatched.size(), 3u);
     EXPECT_TRUE(rig.seams.messages.empty());
-    EXPECT_NE(rig.window.statusText(), kFinishedStatus);
+    EXPECT_NE(rig.window.statusText(), RunText::FinishedStatus);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
     EXPECT_TRUE(rig.server.waitUntilIdle());
@@ -499,8 +498,8 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
     for (int k = 1; k <= kFetchSlots; ++k)
         EXPECT_EQ(rig.state.Slot[k].Job, 0) << "slot " << k;
     if (c.action == Action::Stop) {
-        EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
-        EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+        EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
+        EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
         for (int e = 1; e <= 3; ++e)
             EXPECT_EQ(rig.cellColor(e, 1), CellColor::Yellow) << "engine " << e;
     } else {

@@ -2,6 +2,7 @@
 #include "run/GridPainter.h"
 #include "run/UpdateCheck.h"
 #include "support/RunRig.h"
+#include "run/RunText.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -14,7 +15,6 @@ namespace {
 
 using Fault = HttpTestServer::Fault;
 
-const QString kFinished = QStringLiteral("Abfrage beendet.");
 
 // The maker's server and one search engine on the same local server.
 class UpdateCheckTest : public ::testing::Test
@@ -41,9 +41,8 @@ protected:
         int count = 0;
         for (const MsgBox::Request &request : rig.seams.messages) {
             if (request.buttons == MsgBox::Buttons::YesNo) {
-                EXPECT_EQ(request.title, QStringLiteral("Update vorhanden"));
-                EXPECT_EQ(request.text, QStringLiteral("Es ist eine aktuellere Progammversion vorhanden. Möchten Sie "
-                                                       "die aktuelle Version downloaden?"));
+                EXPECT_EQ(request.title, RunText::UpdateTitle);
+                EXPECT_EQ(request.text, RunText::UpdateQuestion);
                 ++count;
             }
         }
@@ -53,7 +52,7 @@ protected:
     // The run went on after the check: its one job was fetched and judged.
     void expectRunCompleted()
     {
-        EXPECT_EQ(rig.messageCount(kFinished), 1);
+        EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
         EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
         EXPECT_EQ(rig.state.Slot[1].Job, 0);
         EXPECT_EQ(Sockets::startupCount(), 0);
@@ -110,7 +109,7 @@ TEST_F(UpdateCheckTest, OtherVersionsAskAndTheRunGoesOn)
         answer = c.answer;
         rig.clickStart();
         EXPECT_EQ(questions(), 1) << c.body.constData();
-        EXPECT_EQ(statusAtQuestion, QStringLiteral("Suche nach aktueller Programmversion ..."));
+        EXPECT_EQ(statusAtQuestion, RunText::UpdateSearch);
         EXPECT_EQ(rig.state.UpdateChecked, 1);
         EXPECT_EQ(rig.seams.opened,
                   c.downloadOpened ? QStringList{QStringLiteral("http://www.zelvano.de/software/")} : QStringList{});
@@ -146,7 +145,7 @@ TEST_F(UpdateCheckTest, NoUsableReplyStaysSilentAndIsTriedAgainAtTheNextStart)
             EXPECT_EQ(questions(), 0) << c.name;
             EXPECT_EQ(rig.state.UpdateChecked, 0) << c.name;
         }
-        EXPECT_EQ(rig.messageCount(kFinished), 2) << c.name;
+        EXPECT_EQ(rig.messageCount(RunText::Finished), 2) << c.name;
         EXPECT_EQ(rig.seams.messages.size(), 2u) << c.name;
     }
 }
@@ -218,13 +217,13 @@ TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
     const qint64 elapsed = clock.elapsed();
     ticker.stop();
 
-    EXPECT_EQ(statusAtStop, QStringLiteral("Suche nach aktueller Programmversion ..."));
+    EXPECT_EQ(statusAtStop, RunText::UpdateSearch);
     // The wait handled events: the timer kept firing until the Stop, and the Stop was seen.
     EXPECT_GE(ticks, 10);
     EXPECT_LT(elapsed, 5000);
-    EXPECT_EQ(rig.window.statusText(), QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen."));
+    EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
-    EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+    EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
     EXPECT_EQ(questions(), 0);
     EXPECT_EQ(rig.state.UpdateChecked, 0);
     EXPECT_EQ(rig.server.connectionCount(), c.makerSilent ? 1 : 0);

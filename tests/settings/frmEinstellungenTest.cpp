@@ -7,6 +7,7 @@
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
+#include "settings/SettingsText.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_F(SettingsDialog, OpensWithTheCurrentSettingsAndTheHostSelected)
 {
     open();
     EXPECT_EQ(dialog->objectName(), QStringLiteral("frmEinstellungen"));
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tavolin Einstellungen"));
+    EXPECT_EQ(dialog->windowTitle(), SettingsText::DialogTitle);
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_EQ(dialog->size(), QSize(400, 127));
     EXPECT_EQ(proxy()->text(), QStringLiteral("proxy.local"));
@@ -223,7 +224,7 @@ TEST_F(SettingsDialog, OkInAFolderThatTakesNoFileKeepsTheSettingsAndSaysSo)
     EXPECT_EQ(state.ProxyPort, QStringLiteral("3128"));
     EXPECT_EQ(state.SockTimeOut, 2000000);
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
+    EXPECT_EQ(seams.messages[0].text, SettingsText::SaveFailed);
     EXPECT_EQ(seams.messages[0].title, AppInfo::AppTitle);
     EXPECT_FALSE(dialog->isVisible());
 }

@@ -1,6 +1,7 @@
 #include "platform/ProgramFolder.h"
 #include "shell/frmAbout.h"
 #include "support/Seams.h"
+#include "shell/ShellText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ TEST(AboutDialog, NoticeNamesTheFolderOfTheFiles)
 
     const QStringList lines = notice(dialog)->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("© Zelvano. Alle Rechte vorbehalten."));
-    EXPECT_EQ(lines[2], QStringLiteral("Dateien: /srv/zelvano"));
-    EXPECT_EQ(notice(dialog)->toolTip(), QStringLiteral("Optionen und gespeicherte Seiten liegen in /srv/zelvano"));
+    EXPECT_EQ(lines[0] + QLatin1Char('\n') + lines[1], ShellText::Disclaimer);
+    EXPECT_EQ(lines[2], ShellText::filesLine(QStringLiteral("/srv/zelvano")));
+    EXPECT_EQ(notice(dialog)->toolTip(), ShellText::filesToolTip(QStringLiteral("/srv/zelvano")));
     // All three lines stand inside the label's fixed height.
     EXPECT_LE(3 * QFontMetrics(notice(dialog)->font()).lineSpacing(), notice(dialog)->height());
 }
@@ -41,11 +42,11 @@ TEST(AboutDialog, ALongFolderIsShortenedToTheNoticesWidth)
     frmAbout dialog;
 
     const QString line = notice(dialog)->text().split(QLatin1Char('\n')).value(2);
-    EXPECT_TRUE(line.startsWith(QStringLiteral("Dateien: ~/.local/share/"))) << line.toStdString();
+    EXPECT_TRUE(line.startsWith(ShellText::filesLine(QStringLiteral("~/.local/share/")))) << line.toStdString();
     EXPECT_TRUE(line.endsWith(QStringLiteral("zelvano-tavolin"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QChar(0x2026))) << line.toStdString();
     EXPECT_LE(QFontMetrics(notice(dialog)->font()).horizontalAdvance(line), notice(dialog)->width());
-    EXPECT_EQ(notice(dialog)->toolTip(), QStringLiteral("Optionen und gespeicherte Seiten liegen in ") + folder);
+    EXPECT_EQ(notice(dialog)->toolTip(), ShellText::filesToolTip(folder));
 }
 
 } // namespace

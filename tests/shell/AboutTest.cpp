@@ -3,6 +3,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
+#include "shell/ShellText.h"
 
 #include <gtest/gtest.h>
 
@@ -68,14 +69,12 @@ TEST(AboutDialog, EachOpeningIsFreshAndEnterOrEscapeCloses)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    const QString description = QStringLiteral(
-        "Zelvano Tavolin ermittelt die Position beliebiger Seiten in den wichtigsten deutschen Suchmaschinen."
-        "\r\n\r\n\r\n\r\n\r\nhttp://" ZLV_MAKER_HOST "\r\n" ZLV_MAKER_MAIL);
+    const QString description = ShellText::description();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
         SCOPED_TRACE(key);
         const Opening seen = openAboutAndPress(window, key);
         ASSERT_TRUE(seen.modal);
-        EXPECT_EQ(seen.caption, QStringLiteral("Info zu Zelvano Tavolin"));
+        EXPECT_EQ(seen.caption, ShellText::aboutTitle());
         EXPECT_EQ(seen.title, QStringLiteral("Zelvano Tavolin"));
         EXPECT_EQ(seen.version, QStringLiteral("Version 0.7.2"));
         EXPECT_EQ(seen.description, description);
@@ -207,7 +206,7 @@ TEST_P(SysInfoTest, StartsWhatTheRegistryNamesOrSaysItIsUnavailable)
     EXPECT_EQ(seams.started, expected.isEmpty() ? QStringList() : QStringList{expected});
     if (c.expectMessage) {
         ASSERT_EQ(seams.messages.size(), 1u);
-        EXPECT_EQ(seams.messages[0].text, QStringLiteral("Systeminformationen sind momentan nicht verfügbar"));
+        EXPECT_EQ(seams.messages[0].text, ShellText::SysInfoUnavailable);
         EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
         EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::Ok);
     } else {

@@ -2,6 +2,7 @@
 #include "run/JobTable.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
+#include "run/RunText.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_P(GridDoubleClickTest, ExplainsAnUnfinishedCellOnce)
     window->PaintGrid();
     doubleClickCell(3, 1);
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Bitte warten. Seite wurde noch nicht übertragen."));
+    EXPECT_EQ(seams.messages[0].text, RunText::PageWait);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, GridDoubleClickTest, ::testing::Values(Route::WindowSystem, Route::Widget),

@@ -5,6 +5,8 @@
 #include "shell/frmZLV.h"
 #include "support/EngineBoxes.h"
 #include "support/Seams.h"
+#include "run/RunText.h"
+#include "shell/ShellText.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +89,7 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
 {
     EXPECT_EQ(child<QLineEdit>("txtURL")->text(), QStringLiteral("http://"));
     EXPECT_TRUE(child<QLineEdit>("txtQuery")->text().isEmpty());
-    EXPECT_EQ(window.statusText(), QStringLiteral("Bereit"));
+    EXPECT_EQ(window.statusText(), ShellText::Ready);
     for (const char *box : kEngineBoxNames)
         EXPECT_TRUE(child<QCheckBox>(box)->isChecked()) << box;
     auto *pages = child<QComboBox>("comboAnzSeiten");
@@ -96,9 +98,9 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
     EXPECT_EQ(pages->itemText(4), QStringLiteral("5 Seiten"));
     EXPECT_EQ(pages->currentText(), QStringLiteral("3 Seiten"));
     EXPECT_EQ(child<QGroupBox>("frmSumas")->title(), QStringLiteral("Diese Suchmaschinen abfragen"));
-    EXPECT_EQ(child<QLabel>("lblZLV")->text(), QStringLiteral("www.zelvano.de - alle Infos zur Optimierung Ihrer Website"));
-    EXPECT_EQ(child<QLabel>("lblZLV")->toolTip(), QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen"));
-    EXPECT_EQ(child<QLabel>("imgZLV")->toolTip(), QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen"));
+    EXPECT_EQ(child<QLabel>("lblZLV")->text(), ShellText::makerLink());
+    EXPECT_EQ(child<QLabel>("lblZLV")->toolTip(), ShellText::LinkToolTip);
+    EXPECT_EQ(child<QLabel>("imgZLV")->toolTip(), ShellText::LinkToolTip);
     EXPECT_EQ(child<QLabel>("imgZLV")->pixmap().size(), QSize(339, 38));
     EXPECT_TRUE(child<QPushButton>("butStart")->isDefault());
     for (const char *sink : {"txtSock1", "txtSock2", "txtSock3"})
@@ -219,7 +221,7 @@ TEST_F(MainWindowTest, Screenshot)
     state.setJobResult(23, JobMarker::Waiting);
     state.setJobResult(24, JobMarker::Waiting);
     window.PaintGrid();
-    window.setStatusText(QStringLiteral("www.abacho.de angefordert"));
+    window.setStatusText(RunText::requested(QStringLiteral("www.abacho.de")));
     ASSERT_TRUE(window.grab().save(folder + QStringLiteral("/main-window.png")));
     frmAbout about(&window);
     about.show();
