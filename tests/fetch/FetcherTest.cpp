@@ -1,6 +1,7 @@
 #include "fetch/Fetcher.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
+#include "support/CellColors.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(Request, DirectConnectionSendsTheExactBytesToTheSearchHost)
     EXPECT_EQ(requests[0], "GET /search?q=abc&hl=de&csr= HTTP/1.0\r\n"
                            "Host: www.google.de\r\n"
                            + kUserAgentLine + "Proxy-Connection: Keep-Alive\r\n\r\n");
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
     expectNothingLeftOpen();
 }
 
@@ -56,7 +57,7 @@ TEST(Request, ThroughTheProxyOnlyTheProxyIsResolvedAndTheHostLineNamesTheSearchH
     EXPECT_EQ(requests[0], "GET http://www.google.de/search?q=abc&hl=de&csr= HTTP/1.0\r\n"
                            "Host: www.google.de\r\n"
                            + kUserAgentLine + "\r\n");
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
     expectNothingLeftOpen();
 }
 
@@ -70,7 +71,7 @@ TEST(Request, ProxyPortThatIsNoPortNumberFailsTheConnectionQuietly)
         rig.state.ProxyPort = QString::fromLatin1(port);
         rig.clickStart();
 
-        EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red) << port;
+        EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red) << port;
         EXPECT_EQ(rig.server.connectionCount(), 0) << port;
         ASSERT_EQ(rig.seams.messages.size(), 1u) << port;
         EXPECT_EQ(rig.seams.messages[0].text, kFinished);
@@ -85,7 +86,7 @@ TEST(Request, HostThatDoesNotResolveTurnsRedWithoutAMessage)
     rig.net.mapUnresolvable("www.google.de");
     rig.clickStart();
 
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red);
     EXPECT_EQ(rig.state.Slot[1].Job, 0);
     EXPECT_EQ(rig.server.connectionCount(), 0);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
@@ -101,7 +102,7 @@ TEST(Request, FailedSendTurnsRedAndClosesTheSocket)
     rig.clickStart();
 
     EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red);
     EXPECT_EQ(rig.state.Slot[1].Job, 0);
     EXPECT_EQ(rig.state.Slot[1].Socket, 0);
     expectNothingLeftOpen();

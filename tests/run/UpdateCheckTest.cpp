@@ -1,5 +1,6 @@
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
+#include "support/CellColors.h"
 #include "run/UpdateCheck.h"
 #include "support/RunRig.h"
 
@@ -62,7 +63,7 @@ protected:
     void expectRunCompleted()
     {
         EXPECT_EQ(rig.messageCount(kFinished), 1);
-        EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+        EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
         EXPECT_EQ(rig.state.Slot[1].Job, 0);
         EXPECT_EQ(Sockets::startupCount(), 0);
     }
