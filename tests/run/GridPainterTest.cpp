@@ -98,13 +98,25 @@ TEST_F(GridPainterTest, PaintsOnlyTheRunsJobsAndFollowsAddressEdits)
     EXPECT_EQ(colorAt(2), Drawn::Grey);
 }
 
-TEST_F(GridPainterTest, NoEnginePaintsNothing)
+TEST_F(GridPainterTest, PaintsNoCellWithoutAJobOfAnEngineInTheRun)
 {
+    for (int j = 1; j <= 6; ++j)
+        state.setJobResult(j, JobMarker::Timeout);
+    // No jobs at all: the rows stay as they are.
     state.JobCount = 0;
-    grid.setRows(1);
     painter.PaintGrid(state, grid, QStringLiteral("x"));
-    for (int col = 0; col <= 6; ++col)
-        EXPECT_FALSE(grid.cellBackColor(0, col).has_value());
+    for (int row = 0; row <= 2; ++row) {
+        for (int col = 0; col <= 6; ++col)
+            EXPECT_FALSE(grid.cellBackColor(row, col).has_value()) << "row " << row << " col " << col;
+    }
+    // Engine 5 is not in the run: its jobs are skipped, engine 2's are painted.
+    state.JobCount = 6;
+    state.EngineEnabled[5] = 0;
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    for (int col = 1; col <= 3; ++col) {
+        EXPECT_EQ(grid.cellBackColor(1, col), Drawn::Red) << "col " << col;
+        EXPECT_FALSE(grid.cellBackColor(2, col).has_value()) << "col " << col;
+    }
 }
 
 } // namespace
