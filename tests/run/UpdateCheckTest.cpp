@@ -183,4 +183,25 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheWaitAtTheTimeLimitAndAnOldResultIsNo
     EXPECT_EQ(Sockets::openSocketCount(), 0);
 }
 
+TEST_F(UpdateCheckTest, AReplyThatCompletesInThePassTheWaitBecomesOverdueIsNotUsed)
+{
+    // One second: the wait becomes overdue in its third pass, between 1000 and 1500 ms.
+    rig.state.SockTimeOut = 100000;
+    struct Case {
+        int delayMs;
+        bool used;
+    };
+    const Case cases[] = {{700, true}, {1200, false}};
+    for (const Case &c : cases) {
+        rig.seams.messages.clear();
+        rig.state.UpdateChecked = 0;
+        makerReply = {HttpTestServer::okResponse("0.8.1"), Fault::Delay, c.delayMs};
+        rig.clickStart();
+        EXPECT_EQ(questions(), c.used ? 1 : 0) << c.delayMs << " ms";
+        EXPECT_EQ(rig.state.UpdateChecked, c.used ? 1 : 0) << c.delayMs << " ms";
+        expectRunCompleted();
+        EXPECT_EQ(Sockets::openSocketCount(), 0);
+    }
+}
+
 } // namespace
