@@ -109,9 +109,15 @@ TEST(Request, FailedSendTurnsRedAndClosesTheSocket)
 }
 
 struct StartupCase {
+    const char *name;
     int code;
     const char *message; // shown before the general one, or nullptr
 };
+
+void PrintTo(const StartupCase &c, std::ostream *os)
+{
+    *os << c.name << " (" << c.code << ")";
+}
 
 class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
 
@@ -142,10 +148,12 @@ TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StartupFailure,
-    ::testing::Values(StartupCase{10091, "Keine Netzwerkverbindung oder Netzwerkverbindung gestört."},
-                      StartupCase{10092, "Falsche Winsock Version."},
-                      StartupCase{10036, "Eine andere Anwendung blockiert Winsock."},
-                      StartupCase{10067, "Zuviele Netzwerkzugriffe."}, StartupCase{10050, nullptr}));
+    ::testing::Values(StartupCase{"SysNotReady", 10091, "Keine Netzwerkverbindung oder Netzwerkverbindung gestört."},
+                      StartupCase{"VerNotSupported", 10092, "Falsche Winsock Version."},
+                      StartupCase{"InProgress", 10036, "Eine andere Anwendung blockiert Winsock."},
+                      StartupCase{"ProcLim", 10067, "Zuviele Netzwerkzugriffe."},
+                      StartupCase{"OtherCode", 10050, nullptr}),
+    [](const ::testing::TestParamInfo<StartupCase> &param) { return std::string(param.param.name); });
 
 // Drives one slot by hand against a server that never answers.
 class SlotByHand : public ::testing::Test {
