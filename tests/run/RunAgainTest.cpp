@@ -23,7 +23,10 @@ class RunAgain : public ::testing::TestWithParam<BeforeCase> {};
 
 TEST_P(RunAgain, HandsOutEveryJobAndColoursEveryCell)
 {
-    RunRig rig([](const QByteArray &) { return HttpTestServer::Reply{HttpTestServer::okResponse("www.kunde.de")}; });
+    // Each answer comes in the pass after its request, so busy slots see passes counted.
+    RunRig rig([](const QByteArray &) {
+        return HttpTestServer::Reply{HttpTestServer::okResponse("www.kunde.de"), HttpTestServer::Fault::Delay, 700};
+    });
     rig.setQuery(QStringLiteral("abc"));
     rig.setAddress(QStringLiteral("www.kunde.de"));
     // Four jobs: more than one pass can hand out.
