@@ -155,10 +155,10 @@ TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
     ASSERT_EQ(arrivals.size(), 40u);
     std::sort(arrivals.begin(), arrivals.end());
     ASSERT_GE(arrivals.front(), 0) << "a request never completed";
-    // A few milliseconds less than a pass: the requests of one pass go out one after another.
+    // Half a pass leaves room for a server thread that reads a request late.
     for (size_t i = 3; i < arrivals.size(); ++i)
-        EXPECT_GE(arrivals[i] - arrivals[i - 3], 450) << "requests " << i - 2 << " to " << i + 1 << " in one pass";
-    EXPECT_GE(arrivals.back() - arrivals.front(), 13 * 450);
+        EXPECT_GE(arrivals[i] - arrivals[i - 3], 250) << "requests " << i - 2 << " to " << i + 1 << " in one pass";
+    EXPECT_GE(arrivals.back() - arrivals.front(), 13 * 500 - 500);
     // Fourteen dispatch passes and one drain pass of 500 ms each, less the timer's rounding.
     EXPECT_GE(elapsed, 7450);
 

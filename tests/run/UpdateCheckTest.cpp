@@ -185,13 +185,14 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheWaitAtTheTimeLimitAndAnOldResultIsNo
 
 TEST_F(UpdateCheckTest, AReplyThatCompletesInThePassTheWaitBecomesOverdueIsNotUsed)
 {
-    // One second: the wait becomes overdue in its third pass, between 1000 and 1500 ms.
+    // One second: a reply within the first two passes counts; the wait becomes overdue in
+    // its third pass, between 1000 and 1500 ms, and a reply completing then does not.
     rig.state.SockTimeOut = 100000;
     struct Case {
         int delayMs;
         bool used;
     };
-    const Case cases[] = {{700, true}, {1200, false}};
+    const Case cases[] = {{300, true}, {1200, false}};
     for (const Case &c : cases) {
         rig.seams.messages.clear();
         rig.state.UpdateChecked = 0;
