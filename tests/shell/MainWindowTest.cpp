@@ -214,8 +214,11 @@ TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
     const int fdsBefore = openFdCount();
     state.Slot[1].Job = 3;
     rig.window.runDriver().fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto requests = rig.server.requests();
+        return requests.size() == 1 && !requests[0].isEmpty();
+    }));
     ASSERT_NE(state.Slot[1].Socket, 0);
-    ASSERT_TRUE(pumpUntil([&] { return rig.server.connectionCount() == 1; }));
 
     EXPECT_TRUE(rig.window.close());
 
