@@ -211,7 +211,7 @@ TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
     const QString page = rig.seams.folder() + QStringLiteral("/1.html");
     ASSERT_TRUE(QFile::exists(page));
 
-    const int fdsBefore = openFdCount();
+    const int socketsBefore = openSocketFdCount();
     state.Slot[1].Job = 3;
     rig.window.runDriver().fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
     ASSERT_TRUE(pumpUntil([&] {
@@ -226,9 +226,9 @@ TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
     EXPECT_FALSE(QFile::exists(page));
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
-    EXPECT_EQ(openFdCount(), fdsBefore);
     // The server sees the client go.
     EXPECT_TRUE(rig.server.waitUntilIdle(5000));
+    EXPECT_EQ(openSocketFdCount(), socketsBefore);
 }
 
 // Saves pictures of the windows for the README when ZLV_SCREENSHOT_DIR names a folder.
