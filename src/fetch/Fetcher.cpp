@@ -4,10 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Memory.h"
 #include "platform/MsgBox.h"
-#include "platform/Sockets.h"
-#include "run/RunState.h"
 #include "run/RunView.h"
-#include "run/TimeLimit.h"
 
 #include <algorithm>
 
@@ -22,14 +19,36 @@ Fetcher::Fetcher(RunView &runView, RunState &runState)
 {
 }
 
-int Fetcher::ConnectHost(const QString &host)
+Fetcher::~Fetcher()
 {
+    // Late answers of lookups and connects must not find this object gone.
+    for (int k = 1; k <= kFetchSlots; ++k)
+        releaseConnection(k);
+}
+
+void Fetcher::ReleaseSocket(int s)
+{
+    Sockets::closeSocket(s);
+    Sockets::WSACleanup();
+}
+
+void Fetcher::SendRequest(int k, const QString &host, const QString &path)
+{
+    FetchSlot &slot = state.Slot[k];
+    // A slot handed a new job starts from nothing.
+    releaseConnection(k);
+    // The time limit runs from here and covers the lookup, the connect and the answer.
+    slot.IdleTicks = 0;
+
+    const QString connectTo = state.ProxyServer.isEmpty() ? host : state.ProxyServer;
     std::uint16_t port = Sockets::directPort();
     if (!state.ProxyServer.isEmpty()) {
         const auto proxyPort = ProxyPortNumber(state.ProxyPort);
         // Not a port number: the connection fails like any other, before anything is started.
-        if (!proxyPort)
-            return 0;
+        if (!proxyPort) {
+            failSlot(k, JobFailure::ProxyPortInvalid);
+            return;
+        }
         port = *proxyPort;
     }
 
@@ -44,71 +63,73 @@ int Fetcher::ConnectHost(const QString &host)
         else if (started == Sockets::WSAEPROCLIM)
             MsgBox::show(view.dialogParent(), FetchText::ProcLim);
         MsgBox::show(view.dialogParent(), FetchText::NetworkError);
+        failSlot(k, JobFailure::ConnectFailed);
         view.CloseMainWindow();
-        return 0;
+        return;
     }
 
-    const auto address = Sockets::resolveHost(CodePage::fromUnicode(host));
-    if (!address) {
-        ReleaseSocket(0);
-        return 0;
-    }
-    const int s = Sockets::openTcpSocket();
-    if (s == 0) {
-        ReleaseSocket(0);
-        return 0;
-    }
-    if (!Sockets::connectSocket(s, *address, port, TimeLimitMilliseconds(state.SockTimeOut))) {
-        ReleaseSocket(s);
-        return 0;
-    }
-    return s;
+    Connection &c = connections[k];
+    c.startedUp = true;
+    c.attempt = ++attempts;
+    c.port = port;
+    c.request = RequestText(host, path, state.ProxyServer);
+    const std::uint64_t attempt = c.attempt;
+    c.lookup = Sockets::lookupHost(CodePage::fromUnicode(connectTo),
+                                   [this, k, attempt](std::optional<std::uint32_t> address) {
+                                       if (connections[k].attempt == attempt && connections[k].lookup != 0)
+                                           hostLookedUp(k, address);
+                                   });
 }
 
-void Fetcher::ReleaseSocket(int s)
+void Fetcher::hostLookedUp(int k, std::optional<std::uint32_t> address)
 {
-    Sockets::closeSocket(s);
-    Sockets::WSACleanup();
+    Connection &c = connections[k];
+    FetchSlot &slot = state.Slot[k];
+    c.lookup = 0;
+    if (!address) {
+        failSlot(k, JobFailure::NameNotFound);
+        return;
+    }
+    slot.Socket = Sockets::openTcpSocket();
+    if (slot.Socket == 0) {
+        failSlot(k, JobFailure::ConnectFailed);
+        return;
+    }
+    const int socket = slot.Socket;
+    const auto result = Sockets::startConnect(socket, *address, c.port, [this, k, socket](Sockets::ConnectResult r) {
+        if (state.Slot[k].Socket == socket)
+            connectEnded(k, r);
+    });
+    if (result != Sockets::ConnectResult::Pending)
+        connectEnded(k, result);
 }
 
-void Fetcher::SendRequest(int k, const QString &host, const QString &path)
+void Fetcher::connectEnded(int k, Sockets::ConnectResult result)
 {
     FetchSlot &slot = state.Slot[k];
-    const QString connectTo = state.ProxyServer.isEmpty() ? host : state.ProxyServer;
-
-    slot.Socket = ConnectHost(connectTo);
-    if (slot.Socket == 0) {
-        if (slot.Job != 0)
-            state.setJobResult(slot.Job, JobMarker::Timeout);
-        paint();
-        slot.Job = 0;
+    if (result == Sockets::ConnectResult::Refused) {
+        failSlot(k, JobFailure::ConnectRefused);
         return;
     }
-
+    if (result != Sockets::ConnectResult::Connected) {
+        failSlot(k, JobFailure::ConnectFailed);
+        return;
+    }
     if (!Sockets::attachNotifier(slot.Socket, [this, k](int socket) { OnSocketEvent(k, socket); })) {
-        failSlot(k);
+        failSlot(k, JobFailure::ConnectFailed);
         return;
     }
-
-    const int sent = Sockets::sendBytes(slot.Socket, RequestText(host, path, state.ProxyServer));
-    slot.IdleTicks = 0;
-    if (sent == -1)
-        failSlot(k);
+    const QByteArray request = std::exchange(connections[k].request, QByteArray());
+    if (Sockets::sendBytes(slot.Socket, request) == -1)
+        failSlot(k, JobFailure::SendFailed);
 }
 
 void Fetcher::OnSocketEvent(int k, int socket)
 {
     FetchSlot &slot = state.Slot[k];
-    if (socket == 0)
+    // A slot gives its socket back when it is freed, so a socket it does not hold is closed.
+    if (socket == 0 || socket != slot.Socket || slot.Job == 0)
         return;
-    if (socket != slot.Socket || slot.Job == 0) {
-        // Nobody waits for this socket any more; closing it ends its notifications.
-        if (Sockets::isOpen(socket))
-            ReleaseSocket(socket);
-        if (socket == slot.Socket)
-            slot.Socket = 0;
-        return;
-    }
 
     // Receive straight into the free end of the answer, which grows by doubling: appending
     // chunk by chunk copies and reallocates far too often for a long answer.
@@ -127,40 +148,89 @@ void Fetcher::OnSocketEvent(int k, int socket)
     if (n < 0) {
         if (Sockets::lastError() == Sockets::WSAEWOULDBLOCK)
             return;
-        failSlot(k);
+        failSlot(k, JobFailure::ConnectionLost);
         return;
     }
     if (n > 0) {
-        if (buffer.size() > kMaxAnswerBytes) {
-            buffer.clear();
-            failSlot(k);
-        }
+        if (buffer.size() > kMaxAnswerBytes || heldAnswerBytes() > kMaxRunAnswerBytes)
+            failSlot(k, JobFailure::AnswerTooLarge);
         return;
     }
 
     // The server has closed: the answer is complete, unless nothing came at all.
-    if (slot.ReceiveBuffer.isEmpty()) {
-        failSlot(k);
+    if (buffer.isEmpty()) {
+        failSlot(k, JobFailure::ClosedWithoutAnswer);
         return;
     }
     // The answer is kept for the rest of the run: give back what the doubling left unused.
-    slot.ReceiveBuffer.squeeze();
-    state.setJobResult(slot.Job, slot.ReceiveBuffer);
-    paint();
+    buffer.squeeze();
+    freeSlot(k, Outcome::Answer, JobFailure::None);
+}
+
+void Fetcher::failSlot(int k, JobFailure why)
+{
+    freeSlot(k, Outcome::Failure, why);
+}
+
+void Fetcher::dropSlot(int k)
+{
+    freeSlot(k, Outcome::KeepMarker, JobFailure::None);
+}
+
+void Fetcher::dropAllSlots()
+{
+    for (int k = 1; k <= kFetchSlots; ++k)
+        dropSlot(k);
+}
+
+void Fetcher::freeSlot(int k, Outcome outcome, JobFailure why)
+{
+    FetchSlot &slot = state.Slot[k];
+    const int job = slot.Job;
+    if (job != 0 && outcome != Outcome::KeepMarker) {
+        if (outcome == Outcome::Answer)
+            state.setJobResult(job, slot.ReceiveBuffer);
+        else
+            state.failJob(job, why);
+        paint();
+    }
     slot.Job = 0;
-    ReleaseSocket(slot.Socket);
+    // What a failed or unfinished answer collected is of no use to anyone.
+    if (outcome != Outcome::Answer)
+        Memory::releaseLater(slot.ReceiveBuffer);
+    releaseConnection(k);
+    if (job != 0 && slotFreed)
+        slotFreed(k, job);
+}
+
+void Fetcher::releaseConnection(int k)
+{
+    Connection &c = connections[k];
+    FetchSlot &slot = state.Slot[k];
+    if (c.lookup != 0)
+        Sockets::cancelLookup(c.lookup);
+    c.lookup = 0;
+    c.request.clear();
+    if (c.startedUp) {
+        c.startedUp = false;
+        ReleaseSocket(slot.Socket);
+    } else {
+        Sockets::closeSocket(slot.Socket);
+    }
     slot.Socket = 0;
 }
 
-void Fetcher::failSlot(int k)
+qsizetype Fetcher::heldAnswerBytes() const
 {
-    FetchSlot &slot = state.Slot[k];
-    if (slot.Job != 0)
-        state.setJobResult(slot.Job, JobMarker::Timeout);
-    paint();
-    slot.Job = 0;
-    ReleaseSocket(slot.Socket);
-    slot.Socket = 0;
+    qsizetype held = 0;
+    for (int j = 1; j < kJobSlots; ++j)
+        held += state.JobResult(j).size();
+    // A free slot's buffer is the result it stored, already counted.
+    for (int k = 1; k <= kFetchSlots; ++k) {
+        if (state.Slot[k].Job != 0)
+            held += state.Slot[k].ReceiveBuffer.size();
+    }
+    return held;
 }
 
 void Fetcher::paint()

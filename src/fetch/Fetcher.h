@@ -1,11 +1,17 @@
 #pragma once
 
+#include "platform/Sockets.h"
+#include "run/RunState.h"
+
+#include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class RunView;
-struct RunState;
 
 // The Windows Sockets version word: bHigh * 256 + bLow, with the bits kept as a signed word.
 std::int16_t MAKEWORD(std::uint8_t bLow, std::uint8_t bHigh);
@@ -21,29 +27,66 @@ inline const QString NetworkError = QStringLiteral(
 
 // An answer larger than this is no result page; its job fails instead of eating memory.
 constexpr qsizetype kMaxAnswerBytes = qsizetype(64) * 1024 * 1024;
+// All answers a run holds at once, complete and arriving; the one that would pass it fails.
+constexpr qsizetype kMaxRunAnswerBytes = qsizetype(512) * 1024 * 1024;
 
 // Opens, feeds and collects the fetch slots' connections: one HTTP/1.0 GET per job.
+// Nothing here waits: a slot's name lookup, connect and answer each arrive from the
+// event loop, and the slot stays busy meanwhile.
 class Fetcher
 {
 public:
     Fetcher(RunView &view, RunState &state);
+    ~Fetcher();
+    Fetcher(const Fetcher &) = delete;
+    Fetcher &operator=(const Fetcher &) = delete;
 
-    // A connected, blocking socket to host (or to the proxy), or 0. A failed start-up of
-    // the sockets layer tells the user, closes the main window and returns 0.
-    int ConnectHost(const QString &host);
-    // Closes s and takes back one start-up; 0 and closed handles are harmless.
-    void ReleaseSocket(int s);
-    // Connects slot k, attaches its notifications and sends the request. On failure the
-    // slot's job is marked "##TIMEOUT##" and the slot is free again.
+    // Starts slot k's request and returns at once: the host (or the proxy) is looked up
+    // and connected, then the request is sent. The caller has set the slot's job. When
+    // any step fails the job is marked "##TIMEOUT##" with the reason and the slot is free;
+    // a failed start-up of the sockets layer also tells the user and closes the window.
     void SendRequest(int k, const QString &host, const QString &path);
     // One notification of slot k's socket: one receive, and the answer stored once the
     // server has closed. Notifications of a socket the slot no longer holds are dropped.
     void OnSocketEvent(int k, int socket);
+    // Closes s and takes back one start-up.
+    void ReleaseSocket(int s);
+
+    // The only ways a busy slot becomes free. Each paints what it stored, sets the slot's
+    // Job and Socket to 0 and gives back its lookup, socket and start-up, once.
+    // The job fails red, for why.
+    void failSlot(int k, JobFailure why);
+    // The job keeps its marker ("s" while it waited): the run was stopped or is over.
+    void dropSlot(int k);
+    void dropAllSlots();
+
+    // Told after slot k has been freed of job, with everything given back.
+    void setSlotFreedObserver(std::function<void(int slot, int job)> observer)
+    {
+        slotFreed = std::move(observer);
+    }
 
 private:
-    void failSlot(int k);
+    enum class Outcome { Answer, Failure, KeepMarker };
+
+    struct Connection {
+        bool startedUp = false; // holds one start-up of the sockets layer
+        int lookup = 0;         // name lookup under way, 0 = none
+        std::uint64_t attempt = 0;
+        std::uint16_t port = 0;
+        QByteArray request;
+    };
+
+    void freeSlot(int k, Outcome outcome, JobFailure why);
+    void releaseConnection(int k);
+    void hostLookedUp(int k, std::optional<std::uint32_t> address);
+    void connectEnded(int k, Sockets::ConnectResult result);
+    qsizetype heldAnswerBytes() const;
     void paint();
 
     RunView &view;
     RunState &state;
+    std::array<Connection, kFetchSlots + 1> connections;
+    std::uint64_t attempts = 0;
+    std::function<void(int, int)> slotFreed;
 };

@@ -1,6 +1,12 @@
 #include "platform/Memory.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -8,6 +14,40 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+
+namespace {
+
+// Smaller blocks cost next to nothing to free.
+constexpr qsizetype kReleaseOnThread = qsizetype(1) << 20;
+
+// Never destroyed: its thread may still be freeing while the program ends.
+struct Disposal {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<QByteArray> blocks;
+    bool threadRunning = false;
+};
+
+Disposal &disposal()
+{
+    static Disposal *instance = new Disposal;
+    return *instance;
+}
+
+void disposeForever(Disposal *d)
+{
+    std::unique_lock<std::mutex> lock(d->mutex);
+    for (;;) {
+        d->wake.wait(lock, [d] { return !d->blocks.empty(); });
+        std::vector<QByteArray> freeing;
+        freeing.swap(d->blocks);
+        lock.unlock();
+        freeing.clear();
+        lock.lock();
+    }
+}
+
+} // namespace
 
 namespace Memory {
 
@@ -31,6 +71,28 @@ void prefault(void *data, std::size_t size)
     (void)data;
     (void)size;
 #endif
+}
+
+void releaseLater(QByteArray &block)
+{
+    QByteArray taken = std::exchange(block, QByteArray());
+    // A shared block stays with its other owner; dropping this reference is cheap.
+    if (taken.capacity() < kReleaseOnThread || !taken.isDetached())
+        return;
+    Disposal &d = disposal();
+    {
+        const std::lock_guard<std::mutex> lock(d.mutex);
+        if (!d.threadRunning) {
+            try {
+                std::thread(disposeForever, &d).detach();
+                d.threadRunning = true;
+            } catch (const std::system_error &) {
+                return; // freed here after all
+            }
+        }
+        d.blocks.push_back(std::move(taken));
+    }
+    d.wake.notify_one();
 }
 
 } // namespace Memory

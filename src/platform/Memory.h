@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstddef>
 
 namespace Memory {
@@ -12,5 +14,10 @@ void keepLargeBlocksMapped();
 // Maps the memory under a buffer that is about to be filled in one go, instead of one
 // page fault per 4 KiB while it fills.
 void prefault(void *data, std::size_t size);
+
+// Empties block. When it held the only reference to a large block, the block is given
+// back on a thread of its own: unmapping hundreds of mebibytes holds a thread for a
+// noticeable time, and the GUI thread must not be that one.
+void releaseLater(QByteArray &block);
 
 } // namespace Memory

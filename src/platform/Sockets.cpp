@@ -1,21 +1,25 @@
 #include "platform/Sockets.h"
 
+#include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,23 @@ struct Entry {
     int fd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
     Sockets::Sink sink;
+    Sockets::ConnectDone connectDone;
+};
+
+struct HostEntry {
+    std::optional<std::uint32_t> address;
+    int delayMs = 0;
+};
+
+// Answers of lookups that ran on threads of their own, waiting for the GUI thread.
+// Never destroyed, so a lookup that ends while the program ends still has somewhere
+// to write.
+struct Resolver {
+    std::mutex mutex;
+    std::vector<std::pair<int, std::optional<std::uint32_t>>> answers;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    QSocketNotifier *notifier = nullptr;
 };
 
 struct Layer {
@@ -34,7 +55,7 @@ struct Layer {
     int nextHandle = 1;
     int startups = 0;
     int error = 0;
-    std::map<QByteArray, std::optional<std::uint32_t>> hosts;
+    std::map<QByteArray, HostEntry> hosts;
     bool strict = false;
     std::uint16_t port = 80;
     int startupFailure = 0;
@@ -42,6 +63,10 @@ struct Layer {
     // Notifiers of closed sockets wait here until none of them is emitting any more.
     std::vector<std::unique_ptr<QSocketNotifier>> retired;
     std::vector<QSocketNotifier *> emitting;
+    std::map<int, Sockets::LookupDone> lookups;
+    int nextLookup = 1;
+    QObject *context = nullptr;
+    Resolver *resolver = nullptr;
 };
 
 Layer &layer()
@@ -70,6 +95,14 @@ void purgeRetired()
                   retired.end());
 }
 
+void retireNotifier(Entry &entry)
+{
+    if (!entry.notifier)
+        return;
+    entry.notifier->setEnabled(false);
+    layer().retired.push_back(std::move(entry.notifier));
+}
+
 bool setNonBlocking(int fd, bool on)
 {
     const int flags = fcntl(fd, F_GETFL, 0);
@@ -78,32 +111,111 @@ bool setNonBlocking(int fd, bool on)
     return fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
 }
 
-std::int64_t nowMs()
+QObject *context()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    Layer &l = layer();
+    if (!l.context)
+        l.context = new QObject;
+    return l.context;
 }
 
-bool waitConnected(int fd, int timeoutMs)
+// Hands the answer to whoever still waits for the lookup.
+void answerLookup(int lookup, std::optional<std::uint32_t> address)
 {
-    const std::int64_t deadline = nowMs() + timeoutMs;
-    for (;;) {
-        const std::int64_t left = deadline - nowMs();
-        if (left <= 0)
-            return false;
-        pollfd p{fd, POLLOUT, 0};
-        const int r = poll(&p, 1, int(std::min<std::int64_t>(left, INT_MAX)));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        int soError = 0;
-        socklen_t len = sizeof soError;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0)
-            return false;
-        return soError == 0;
+    Layer &l = layer();
+    const auto it = l.lookups.find(lookup);
+    if (it == l.lookups.end())
+        return;
+    const Sockets::LookupDone done = std::move(it->second);
+    l.lookups.erase(it);
+    done(address);
+}
+
+void answerLater(int lookup, std::optional<std::uint32_t> address, int delayMs)
+{
+    if (delayMs < 0)
+        return;
+    QTimer::singleShot(delayMs, context(), [lookup, address] { answerLookup(lookup, address); });
+}
+
+void collectResolved()
+{
+    Resolver &r = *layer().resolver;
+    char drain[256];
+    while (::read(r.wakeRead, drain, sizeof drain) > 0) {
     }
+    std::vector<std::pair<int, std::optional<std::uint32_t>>> answers;
+    {
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        answers.swap(r.answers);
+    }
+    for (const auto &[lookup, address] : answers)
+        answerLookup(lookup, address);
+}
+
+Resolver *resolver()
+{
+    Layer &l = layer();
+    if (l.resolver)
+        return l.resolver;
+    int wake[2] = {-1, -1};
+    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    l.resolver = new Resolver;
+    l.resolver->wakeRead = wake[0];
+    l.resolver->wakeWrite = wake[1];
+    l.resolver->notifier = new QSocketNotifier(wake[0], QSocketNotifier::Read, context());
+    QObject::connect(l.resolver->notifier, &QSocketNotifier::activated, context(), collectResolved);
+    return l.resolver;
+}
+
+std::optional<std::uint32_t> systemLookup(const std::string &name, bool numericOnly)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return std::nullopt;
+    std::optional<std::uint32_t> address;
+    if (found->ai_family == AF_INET && found->ai_addr)
+        address = ntohl(reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr);
+    freeaddrinfo(found);
+    return address;
+}
+
+// getaddrinfo can take as long as the name servers take, so it runs on a thread that
+// nobody joins: ending a run or the program never waits for it, and its late answer
+// finds its lookup cancelled.
+void lookUpOnThread(int lookup, const QByteArray &name, bool numericOnly)
+{
+    Resolver *r = resolver();
+    if (!r) {
+        answerLater(lookup, std::nullopt, 0);
+        return;
+    }
+    try {
+        std::thread([r, lookup, name = name.toStdString(), numericOnly] {
+            const auto address = systemLookup(name, numericOnly);
+            {
+                const std::lock_guard<std::mutex> lock(r->mutex);
+                r->answers.emplace_back(lookup, address);
+            }
+            const char wake = 1;
+            // A full pipe already wakes the GUI thread.
+            [[maybe_unused]] const ssize_t written = ::write(r->wakeWrite, &wake, 1);
+        }).detach();
+    } catch (const std::system_error &) {
+        answerLater(lookup, std::nullopt, 0);
+    }
+}
+
+Sockets::ConnectResult connectResultOf(int error)
+{
+    if (error == 0)
+        return Sockets::ConnectResult::Connected;
+    return error == ECONNREFUSED ? Sockets::ConnectResult::Refused : Sockets::ConnectResult::Failed;
 }
 
 } // namespace
@@ -135,31 +247,38 @@ int startupCount()
     return layer().startups;
 }
 
-std::optional<std::uint32_t> resolveHost(const QByteArray &name)
+int lookupHost(const QByteArray &name, LookupDone done)
 {
     Layer &l = layer();
-    if (name.isEmpty())
-        return std::nullopt;
-    const auto it = l.hosts.find(name.toLower());
-    if (it != l.hosts.end())
-        return it->second;
-    in_addr numeric{};
-    if (inet_pton(AF_INET, name.constData(), &numeric) == 1)
-        return ntohl(numeric.s_addr);
-    if (l.strict)
-        return std::nullopt;
+    while (l.lookups.count(l.nextLookup) || l.nextLookup == 0)
+        l.nextLookup = l.nextLookup == INT_MAX ? 1 : l.nextLookup + 1;
+    const int lookup = l.nextLookup;
+    l.nextLookup = l.nextLookup == INT_MAX ? 1 : l.nextLookup + 1;
+    l.lookups[lookup] = std::move(done);
 
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    if (getaddrinfo(name.constData(), nullptr, &hints, &found) != 0 || !found)
-        return std::nullopt;
-    std::optional<std::uint32_t> address;
-    if (found->ai_family == AF_INET && found->ai_addr)
-        address = ntohl(reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr);
-    freeaddrinfo(found);
-    return address;
+    in_addr numeric{};
+    const auto it = l.hosts.find(name.toLower());
+    if (name.isEmpty() || name.contains('\0'))
+        answerLater(lookup, std::nullopt, 0);
+    else if (it != l.hosts.end())
+        answerLater(lookup, it->second.address, it->second.delayMs);
+    else if (inet_pton(AF_INET, name.constData(), &numeric) == 1)
+        lookUpOnThread(lookup, name, true);
+    else if (l.strict)
+        answerLater(lookup, std::nullopt, 0);
+    else
+        lookUpOnThread(lookup, name, false);
+    return lookup;
+}
+
+void cancelLookup(int lookup)
+{
+    layer().lookups.erase(lookup);
+}
+
+int pendingLookupCount()
+{
+    return int(layer().lookups.size());
 }
 
 int openTcpSocket()
@@ -176,24 +295,44 @@ int openTcpSocket()
     return handle;
 }
 
-bool connectSocket(int socket, std::uint32_t address, std::uint16_t port, int timeoutMs)
+ConnectResult startConnect(int socket, std::uint32_t address, std::uint16_t port, ConnectDone done)
 {
+    purgeRetired();
     Entry *entry = find(socket);
-    if (!entry)
-        return false;
-    const int fd = entry->fd;
+    if (!entry || !done || !setNonBlocking(entry->fd, true))
+        return ConnectResult::Failed;
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);
     target.sin_addr.s_addr = htonl(address);
+    if (::connect(entry->fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0)
+        return ConnectResult::Connected;
+    // An interrupted connect goes on in the background, like one in progress.
+    if (errno != EINPROGRESS && errno != EINTR)
+        return connectResultOf(errno);
 
-    // Non-blocking for the attempt only, so the caller's time limit holds instead of the system's.
-    if (!setNonBlocking(fd, true))
-        return false;
-    bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0;
-    if (!connected && (errno == EINPROGRESS || errno == EINTR))
-        connected = waitConnected(fd, std::max(timeoutMs, 1));
-    return setNonBlocking(fd, false) && connected;
+    retireNotifier(*entry);
+    entry->connectDone = std::move(done);
+    entry->notifier = std::make_unique<QSocketNotifier>(entry->fd, QSocketNotifier::Write);
+    QSocketNotifier *notifier = entry->notifier.get();
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [socket, notifier] {
+        Layer &l = layer();
+        purgeRetired();
+        Entry *current = find(socket);
+        if (!current || current->notifier.get() != notifier)
+            return;
+        int soError = 0;
+        socklen_t length = sizeof soError;
+        if (getsockopt(current->fd, SOL_SOCKET, SO_ERROR, &soError, &length) != 0)
+            soError = errno;
+        // Told once: the notifier goes before the caller hears, who may close the socket.
+        const ConnectDone deliver = std::move(current->connectDone);
+        retireNotifier(*current);
+        l.emitting.push_back(notifier);
+        deliver(connectResultOf(soError));
+        l.emitting.pop_back();
+    });
+    return ConnectResult::Pending;
 }
 
 bool attachNotifier(int socket, Sink sink)
@@ -202,10 +341,8 @@ bool attachNotifier(int socket, Sink sink)
     Entry *entry = find(socket);
     if (!entry || !sink || !setNonBlocking(entry->fd, true))
         return false;
-    if (entry->notifier) {
-        entry->notifier->setEnabled(false);
-        layer().retired.push_back(std::move(entry->notifier));
-    }
+    retireNotifier(*entry);
+    entry->connectDone = nullptr;
     entry->sink = std::move(sink);
     entry->notifier = std::make_unique<QSocketNotifier>(entry->fd, QSocketNotifier::Read);
     QSocketNotifier *notifier = entry->notifier.get();
@@ -275,10 +412,7 @@ void closeSocket(int socket)
     const auto it = l.sockets.find(socket);
     if (it == l.sockets.end())
         return;
-    if (it->second.notifier) {
-        it->second.notifier->setEnabled(false);
-        l.retired.push_back(std::move(it->second.notifier));
-    }
+    retireNotifier(it->second);
     ::close(it->second.fd);
     l.sockets.erase(it);
     purgeRetired();
@@ -294,9 +428,9 @@ int openSocketCount()
     return int(layer().sockets.size());
 }
 
-void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address)
+void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs)
 {
-    layer().hosts[name.toLower()] = address;
+    layer().hosts[name.toLower()] = HostEntry{address, delayMs};
 }
 
 void clearHostTable()

@@ -10,6 +10,8 @@
 // resolution, a TCP connection, a notification per slot, send, receive and close.
 // Handles are positive numbers of our own, never 0, handed out in rising order, so a
 // stale handle names no socket at all instead of someone else's.
+// Nothing here waits: lookups and connects answer later, on the GUI thread, from its
+// event loop. Every function is called on the GUI thread.
 namespace Sockets {
 
 // Start-up results the callers tell apart.
@@ -30,13 +32,27 @@ int WSAStartup(std::uint16_t version);
 int WSACleanup();
 int startupCount();
 
-// The first IPv4 address of name (host order), or nothing when it does not resolve.
-std::optional<std::uint32_t> resolveHost(const QByteArray &name);
+// The first IPv4 address of the name (host order), or nothing when it does not resolve.
+using LookupDone = std::function<void(std::optional<std::uint32_t> address)>;
+// Starts looking the name up and returns at once with the lookup's handle (never 0).
+// done runs once with the answer, later, from the event loop; never inside this call.
+// A real lookup runs on a thread of its own, which nothing ever waits for.
+int lookupHost(const QByteArray &name, LookupDone done);
+// Drops the lookup's answer, which may still come: done will not run. Unknown handles
+// (0 included) are ignored.
+void cancelLookup(int lookup);
+// Lookups started and neither answered nor cancelled.
+int pendingLookupCount();
 
 // A new TCP socket, or 0.
 int openTcpSocket();
-// Blocking connect that gives up after timeoutMs; the socket stays blocking.
-bool connectSocket(int socket, std::uint32_t address, std::uint16_t port, int timeoutMs);
+
+enum class ConnectResult { Connected, Refused, Failed, Pending };
+using ConnectDone = std::function<void(ConnectResult result)>;
+// Starts connecting the socket, which becomes non-blocking, and returns what is known at
+// once. Only for Pending does done run, once, from the event loop when the connection
+// is made or has failed; closing the socket before then silences it.
+ConnectResult startConnect(int socket, std::uint32_t address, std::uint16_t port, ConnectDone done);
 
 // Runs on the GUI thread with the socket's handle whenever data is waiting or the peer
 // closed or reset the connection, again and again while that lasts.
@@ -57,10 +73,13 @@ bool isOpen(int socket);
 int openSocketCount();
 
 // Test seams.
-// Maps a name to an address, or with nothing to "does not resolve".
-void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address);
+// Maps a name to an address, or with nothing to "does not resolve". The answer comes
+// delayMs after the lookup starts, from the event loop like a real one; with a negative
+// delay it never comes.
+void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0);
 void clearHostTable();
-// Strict: names missing from the table fail without any lookup.
+// Strict: names missing from the table fail without any lookup. Numeric addresses
+// still take the real path, which for them asks no one.
 void setStrictHostTable(bool strict);
 // The port direct connections use (80 unless a test says otherwise).
 void setDirectPort(std::uint16_t port);

@@ -1,6 +1,7 @@
 #include "run/JobTable.h"
 
 #include "platform/FlexGrid.h"
+#include "platform/Memory.h"
 #include "platform/MsgBox.h"
 #include "run/QueryEncoding.h"
 #include "run/RunState.h"
@@ -26,6 +27,19 @@ QString SubstituteQuery(const QString &urlTemplate, const QString &encodedQuery)
 
 void BuildJobTable(RunView &view, RunState &state, const QString &encodedQuery)
 {
+    // Every answer of the last run goes, those above the new job count too: nothing reads
+    // them any more, and they may hold hundreds of mebibytes. The free slots' buffers
+    // share them, so they go first.
+    for (int k = 1; k <= kFetchSlots; ++k) {
+        if (state.Slot[k].Job == 0)
+            Memory::releaseLater(state.Slot[k].ReceiveBuffer);
+    }
+    for (int j = 1; j < kJobSlots; ++j) {
+        QByteArray old = state.JobResult(j);
+        state.setJobResult(j, QByteArray());
+        Memory::releaseLater(old);
+    }
+
     for (int e = 1; e <= kEngineCount; ++e)
         state.EngineEnabled[e] = view.engineTicked(e) ? 1 : 0;
 
@@ -45,7 +59,6 @@ void BuildJobTable(RunView &view, RunState &state, const QString &encodedQuery)
             if (state.EngineEnabled[e] <= 0)
                 continue;
             state.JobUrl[job] = SubstituteQuery(state.EngineTable[e][p + 1], encodedQuery);
-            state.setJobResult(job, QByteArray());
             state.JobEngine[job] = e;
             state.JobPage[job] = p;
             ++job;

@@ -45,6 +45,8 @@ void RunDriver::run()
     const auto encodedQuery = PrepareRun(view, state);
     if (!encodedQuery)
         return;
+    // Cleared before the update check, so that a Stop during the check ends the run too.
+    state.StopRequested = 0;
     if (state.UpdateChecked == 0 && updateCheck) {
         updateCheck();
         if (view.windowClosed())
@@ -53,39 +55,40 @@ void RunDriver::run()
     BuildJobTable(view, state, *encodedQuery);
 
     for (int k = 1; k <= kFetchSlots; ++k)
-        state.Slot[k].Job = 0;
+        fetch.dropSlot(k);
     NextJob = 1;
-    state.StopRequested = 0;
     pass = 0;
 
-    do {
-        ++pass;
-        for (int k = 1; k <= kFetchSlots; ++k) {
-            if (state.Slot[k].Job == 0 && NextJob <= state.JobCount) {
-                DispatchJob(k);
-                if (view.windowClosed())
-                    return;
+    if (state.StopRequested != 1) {
+        do {
+            ++pass;
+            for (int k = 1; k <= kFetchSlots; ++k) {
+                if (state.Slot[k].Job == 0 && NextJob <= state.JobCount) {
+                    DispatchJob(k);
+                    if (view.windowClosed())
+                        return;
+                }
             }
-        }
-        if (!waitPass())
-            return;
-        countPass();
-    } while (NextJob <= state.JobCount && state.StopRequested != 1);
+            if (!waitPass())
+                return;
+            countPass();
+        } while (NextJob <= state.JobCount && state.StopRequested != 1);
 
-    auto allFree = [this] {
-        return state.Slot[1].Job == 0 && state.Slot[2].Job == 0 && state.Slot[3].Job == 0;
-    };
-    do {
-        ++pass;
-        if (!waitPass())
-            return;
-        countPass();
-    } while (!allFree() && state.StopRequested != 1);
+        auto allFree = [this] {
+            return state.Slot[1].Job == 0 && state.Slot[2].Job == 0 && state.Slot[3].Job == 0;
+        };
+        do {
+            ++pass;
+            if (!waitPass())
+                return;
+            countPass();
+        } while (!allFree() && state.StopRequested != 1);
+    }
 
     view.PaintGrid();
     view.setStatusText(kRunFinishedStatus);
-    for (int k = 1; k <= kFetchSlots; ++k)
-        fetch.ReleaseSocket(state.Slot[k].Socket);
+    // Jobs still under way keep "s"; their slots give everything back.
+    fetch.dropAllSlots();
     MsgBox::show(view.dialogParent(), kRunFinishedMessage);
     if (view.windowClosed())
         return;
@@ -128,13 +131,7 @@ void RunDriver::DispatchJob(int k)
 
 void RunDriver::TimeOutSlot(int k)
 {
-    FetchSlot &slot = state.Slot[k];
-    state.setJobResult(slot.Job, JobMarker::Timeout);
-    slot.Job = 0;
-    fetch.ReleaseSocket(slot.Socket);
-    slot.Socket = 0;
-    if (!view.windowClosed())
-        view.PaintGrid();
+    fetch.failSlot(k, JobFailure::TimedOut);
 }
 
 bool RunDriver::waitPass(const std::function<bool()> &done)
@@ -157,9 +154,10 @@ bool RunDriver::waitPass(const std::function<bool()> &done)
 bool RunDriver::waitForSlot(int k)
 {
     const auto slotFree = [this, k] { return state.Slot[k].Job == 0; };
+    const auto over = [this, slotFree] { return slotFree() || state.StopRequested == 1; };
     while (!slotFree()) {
-        if (!waitPass(slotFree))
-            return false;
+        if (!waitPass(over) || state.StopRequested == 1)
+            return slotFree();
         state.Slot[k].IdleTicks += 1;
         if (!slotFree() && slotOverdue(k))
             return false;
@@ -169,8 +167,5 @@ bool RunDriver::waitForSlot(int k)
 
 void RunDriver::closeSlotSockets()
 {
-    for (int k = 1; k <= kFetchSlots; ++k) {
-        if (state.Slot[k].Socket != 0)
-            fetch.ReleaseSocket(state.Slot[k].Socket);
-    }
+    fetch.dropAllSlots();
 }

@@ -17,7 +17,8 @@ public:
     void stopClicked();
     bool runActive() const { return active; }
 
-    // Closes the fetch slots' open sockets when the window closes.
+    // Frees the fetch slots when the window closes: their jobs keep their markers, and
+    // their lookups, sockets and start-ups are given back.
     void closeSlotSockets();
 
     Fetcher &fetcher() { return fetch; }
@@ -28,8 +29,8 @@ public:
     // Handles window and socket events for one pass (half a second), or less once done
     // returns true. False when the window has closed meanwhile.
     bool waitPass(const std::function<bool()> &done = {});
-    // Waits pass by pass, counting them on slot k's IdleTicks, until the slot is free or
-    // its time limit has passed. True when the slot is free.
+    // Waits pass by pass, counting them on slot k's IdleTicks, until the slot is free, its
+    // time limit has passed or Stop was clicked. True when the slot is free.
     bool waitForSlot(int k);
     // True when slot k has been busy longer than the time limit allows.
     bool slotOverdue(int k) const;

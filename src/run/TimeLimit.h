@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 // One pass of the run's waiting loops.
@@ -11,10 +10,4 @@ constexpr int kPassMilliseconds = 500;
 inline double TimeoutPasses(std::int32_t sockTimeOut)
 {
     return sockTimeOut / 50000.0;
-}
-
-// The same limit in milliseconds, for a connect that must not hold the window longer.
-inline int TimeLimitMilliseconds(std::int32_t sockTimeOut)
-{
-    return std::max(sockTimeOut / 100, 1);
 }

@@ -23,17 +23,16 @@ void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
     state.setJobResult(1, QByteArray());
     driver.fetcher().SendRequest(1, AppInfo::MakerHost, kUpdateInfoPath);
 
+    // The window stays alive meanwhile; a Stop ends the wait, and the run after it.
     const bool freed = driver.waitForSlot(1);
     if (view.windowClosed())
         return;
-    if (!freed) {
-        slot.Job = 0;
-        driver.fetcher().ReleaseSocket(slot.Socket);
-        slot.Socket = 0;
-    }
+    if (!freed)
+        driver.fetcher().dropSlot(1);
 
     const QByteArray reply = state.JobResult(1);
-    const bool usable = freed && !reply.isEmpty() && reply != JobMarker::Timeout && !driver.slotOverdue(1);
+    const bool usable = freed && state.StopRequested != 1 && !reply.isEmpty() && reply != JobMarker::Timeout
+                        && !driver.slotOverdue(1);
     if (usable) {
         if (const auto version = UpdateReply::versionText(reply)) {
             MsgBox::Answer answer = MsgBox::Answer::No;

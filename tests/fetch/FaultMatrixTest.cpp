@@ -3,8 +3,12 @@
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -47,6 +51,7 @@ enum class Route {
     Refused,          // to a port nothing listens on
     Unresolvable,     // the search host does not resolve
     ConnectStalls,    // to a listener whose queue is full: the handshake is never answered
+    LookupSlow,       // the search host's name answers after lookupDelayMs
     ProxyUnreachable, // through a proxy on a port nothing listens on
     ProxyPortText,    // through a proxy whose port text is no port number
 };
@@ -70,6 +75,7 @@ struct FaultCase {
     const char *proxyPort = "";
     // The server sent at least this much on the first connection before the client went.
     qint64 minBytesSent = 0;
+    int lookupDelayMs = 0; // for Route::LookupSlow; negative: the answer never comes
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os)
@@ -125,9 +131,19 @@ const FaultCase kFaultCases[] = {
     {"HostDoesNotResolve",
      {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
      Route::Unresolvable},
+    // Three seconds: a connect that held the window would stop the ticks that long.
     {"ConnectNeverAnswered",
      {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
-     Route::ConnectStalls},
+     Route::ConnectStalls, 300000},
+    {"LookupSlowerThanAPass",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Green, Stored::Whole}},
+     Route::LookupSlow, 300000, kAddress, "", 0, 1200},
+    {"LookupSlowerThanTheTimeLimit",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::LookupSlow, 100000, kAddress, "", 0, 4000},
+    {"LookupNeverAnswers",
+     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     Route::LookupSlow, 100000, kAddress, "", 0, -1},
     {"ProxyUnreachable",
      {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
      Route::ProxyUnreachable},
@@ -204,6 +220,9 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
         ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
         Sockets::setDirectPort(stalled->port());
         break;
+    case Route::LookupSlow:
+        Sockets::setHostAddress(rig.state.EngineHost[1].toLatin1(), Sockets::kLoopback, c.lookupDelayMs);
+        break;
     case Route::ProxyUnreachable:
         rig.net.mapToLoopback("proxy.test");
         rig.state.ProxyServer = QStringLiteral("proxy.test");
@@ -231,9 +250,34 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
             d.resultsThen.push_back(rig.state.JobResult(j));
         dispatches.push_back(d);
     });
+    // Each job ends with its slot holding nothing: every busy slot holds one start-up
+    // and at most one socket, whatever the others do.
+    std::vector<int> ends(size_t(jobs) + 1);
+    rig.window.runDriver().fetcher().setSlotFreedObserver([&](int slot, int job) {
+        ++ends[size_t(job)];
+        int busy = 0;
+        for (int k = 1; k <= kFetchSlots; ++k)
+            busy += rig.state.Slot[k].Job != 0 ? 1 : 0;
+        EXPECT_EQ(rig.state.Slot[slot].Socket, 0) << "job " << job;
+        EXPECT_EQ(Sockets::startupCount(), busy) << "job " << job;
+        EXPECT_LE(Sockets::openSocketCount(), busy) << "job " << job;
+    });
+    // The window stays alive throughout: a timer started before the run keeps firing.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    ticker.start(50);
+    sinceTick.start();
     const int fdsBefore = openFdCount();
 
     rig.clickStart();
+    ticker.stop();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    // Far below any wait of the rows that stall: a second, where a held window stops it for three.
+    EXPECT_LT(longestGap, 1000);
 
     ASSERT_EQ(rig.state.JobCount, jobs);
     for (int j = 1; j <= jobs; ++j) {
@@ -255,12 +299,16 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     }
     for (int k = 1; k <= kFetchSlots; ++k)
         EXPECT_EQ(rig.state.Slot[k].Job, 0) << "slot " << k;
+    for (int j = 1; j <= jobs; ++j)
+        EXPECT_EQ(ends[size_t(j)], 1) << "job " << j;
 
     // Every job went out once; none of the failures tells the user anything.
     ASSERT_EQ(int(dispatches.size()), jobs);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
     EXPECT_EQ(rig.seams.messages[0].text, kFinished);
-    EXPECT_EQ(rig.server.connectionCount(), c.route == Route::Server ? jobs : 0);
+    const bool reachesServer =
+        c.route == Route::Server || (c.route == Route::LookupSlow && c.jobs[0].stored != Stored::Marker);
+    EXPECT_EQ(rig.server.connectionCount(), reachesServer ? jobs : 0);
 
     if (jobs > 1) {
         const Dispatch &last = dispatches.back();
@@ -276,6 +324,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
 
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
     ASSERT_TRUE(rig.server.waitUntilIdle());
     if (c.minBytesSent > 0) {
         EXPECT_GT(rig.server.bytesSent(0), c.minBytesSent);

@@ -3,15 +3,35 @@
 #include "support/NetSeams.h"
 
 #include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
+
+// Starts a lookup and handles events until it answers (or a few seconds pass).
+struct Lookup {
+    explicit Lookup(const QByteArray &name)
+    {
+        handle = Sockets::lookupHost(name, [this](std::optional<std::uint32_t> answer) {
+            ++answers;
+            address = answer;
+        });
+        answeredInsideTheCall = answers > 0;
+    }
+    bool wait(int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([this] { return answers > 0; }, timeoutMs);
+    }
+
+    int handle = 0;
+    int answers = 0;
+    bool answeredInsideTheCall = false;
+    std::optional<std::uint32_t> address;
+};
 
 TEST(SocketsLayer, StrictHostTableResolvesOnlyWhatItHolds)
 {
@@ -19,13 +39,72 @@ TEST(SocketsLayer, StrictHostTableResolvesOnlyWhatItHolds)
     net.mapToLoopback("Known.Test");
     net.mapUnresolvable("gone.test");
 
-    EXPECT_EQ(Sockets::resolveHost("known.test"), Sockets::kLoopback);
-    EXPECT_EQ(Sockets::resolveHost("KNOWN.test"), Sockets::kLoopback);
-    EXPECT_EQ(Sockets::resolveHost("gone.test"), std::nullopt);
-    EXPECT_EQ(Sockets::resolveHost("www.example.org"), std::nullopt);
-    EXPECT_EQ(Sockets::resolveHost("localhost"), std::nullopt);
-    EXPECT_EQ(Sockets::resolveHost(""), std::nullopt);
-    EXPECT_EQ(Sockets::resolveHost("127.0.0.1"), Sockets::kLoopback);
+    struct Case {
+        const char *name;
+        std::optional<std::uint32_t> address;
+    };
+    const Case cases[] = {
+        {"known.test", Sockets::kLoopback}, {"KNOWN.test", Sockets::kLoopback}, {"gone.test", std::nullopt},
+        {"www.example.org", std::nullopt},  {"localhost", std::nullopt},        {"", std::nullopt},
+        {"127.0.0.1", Sockets::kLoopback},  {"10.1.2.3", 0x0A010203},           {"127.1", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        Lookup lookup(c.name);
+        EXPECT_NE(lookup.handle, 0) << c.name;
+        EXPECT_FALSE(lookup.answeredInsideTheCall) << c.name;
+        ASSERT_TRUE(lookup.wait()) << c.name;
+        EXPECT_EQ(lookup.address, c.address) << c.name;
+        QTest::qWait(20);
+        EXPECT_EQ(lookup.answers, 1) << c.name;
+    }
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+}
+
+TEST(SocketsLayer, TableAnswersComeAfterTheirDelayOrNever)
+{
+    NetSeams net(80);
+    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 600);
+    Sockets::setHostAddress("never.test", Sockets::kLoopback, -1);
+
+    QElapsedTimer clock;
+    clock.start();
+    Lookup slow("slow.test");
+    Lookup never("never.test");
+    // Events keep flowing meanwhile.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    ASSERT_TRUE(slow.wait());
+    EXPECT_GE(clock.elapsed(), 600);
+    EXPECT_EQ(slow.address, Sockets::kLoopback);
+    EXPECT_GE(ticks, 3);
+
+    EXPECT_FALSE(never.wait(300));
+    EXPECT_EQ(Sockets::pendingLookupCount(), 1);
+    Sockets::cancelLookup(never.handle);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+}
+
+TEST(SocketsLayer, CancelledLookupsNeverAnswer)
+{
+    NetSeams net(80);
+    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 100);
+    // One from the table, one through the system's resolver thread.
+    Lookup table("slow.test");
+    Lookup numeric("127.0.0.1");
+    EXPECT_NE(table.handle, numeric.handle);
+    Sockets::cancelLookup(table.handle);
+    Sockets::cancelLookup(numeric.handle);
+    Sockets::cancelLookup(0);
+    EXPECT_FALSE(table.wait(400));
+    EXPECT_EQ(numeric.answers, 0);
+
+    // A lookup started afterwards still gets its answer.
+    Lookup after("127.0.0.1");
+    ASSERT_TRUE(after.wait());
+    EXPECT_EQ(after.address, Sockets::kLoopback);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
 }
 
 TEST(SocketsLayer, StartUpsAreCountedAndASurplusReleaseFailsHarmlessly)
@@ -71,12 +150,52 @@ TEST(SocketsLayer, HandlesAreNeverZeroNorReusedAndStaleOnesAreHarmless)
     EXPECT_EQ(openFdCount(), fdsBefore);
 }
 
+// Starts connecting and handles events until the outcome is known (or timeoutMs passes).
+Sockets::ConnectResult connectAndWait(int socket, std::uint16_t port, int timeoutMs = 5000)
+{
+    auto result = std::make_shared<Sockets::ConnectResult>(Sockets::ConnectResult::Pending);
+    const auto now = Sockets::startConnect(socket, Sockets::kLoopback, port,
+                                           [result](Sockets::ConnectResult r) { *result = r; });
+    if (now != Sockets::ConnectResult::Pending)
+        return now;
+    if (!QTest::qWaitFor([result] { return *result != Sockets::ConnectResult::Pending; }, timeoutMs))
+        return Sockets::ConnectResult::Pending;
+    return *result;
+}
+
+TEST(SocketsLayer, ConnectsWithoutWaitingAndTellsRefusedApart)
+{
+    HttpTestServer server;
+    const int fdsBefore = openFdCount();
+    const int good = Sockets::openTcpSocket();
+    EXPECT_EQ(connectAndWait(good, server.port()), Sockets::ConnectResult::Connected);
+    const int refused = Sockets::openTcpSocket();
+    EXPECT_EQ(connectAndWait(refused, HttpTestServer::unusedPort()), Sockets::ConnectResult::Refused);
+    EXPECT_EQ(Sockets::startConnect(0, Sockets::kLoopback, server.port(), [](Sockets::ConnectResult) {}),
+              Sockets::ConnectResult::Failed);
+
+    // The connected socket carries a request and its answer.
+    ASSERT_GT(Sockets::sendBytes(good, "GET / HTTP/1.0\r\n\r\n"), 0);
+    QByteArray answer;
+    ASSERT_TRUE(Sockets::attachNotifier(good, [&answer](int socket) {
+        char buffer[512];
+        const int n = Sockets::receive(socket, buffer, sizeof buffer);
+        if (n > 0)
+            answer.append(buffer, n);
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.endsWith("</html>"); }, 5000));
+    Sockets::closeSocket(good);
+    Sockets::closeSocket(refused);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(openFdCount(), fdsBefore);
+}
+
 TEST(SocketsLayer, SendToAClosedPeerFailsWithoutKillingTheProcess)
 {
     HttpTestServer server;
     server.setReply({QByteArray(), HttpTestServer::Fault::CloseBeforeReading});
     const int s = Sockets::openTcpSocket();
-    ASSERT_TRUE(Sockets::connectSocket(s, Sockets::kLoopback, server.port(), 1000));
+    ASSERT_EQ(connectAndWait(s, server.port()), Sockets::ConnectResult::Connected);
     ASSERT_TRUE(server.waitUntilServed(1));
     // The first send may still be taken; the peer's reset makes a later one fail.
     int result = 0;
@@ -86,39 +205,34 @@ TEST(SocketsLayer, SendToAClosedPeerFailsWithoutKillingTheProcess)
     Sockets::closeSocket(s);
 }
 
-TEST(SocketsLayer, ConnectGivesUpAtItsTimeLimit)
+TEST(SocketsLayer, UnansweredConnectWaitsWithoutHoldingEventsAndClosingSilencesIt)
 {
-    // A listener whose accept queue is full drops further handshakes, so a connect to
-    // it waits; nothing outside this machine is involved.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-    const std::uint16_t port = ntohs(address.sin_port);
+    // A listener whose accept queue is full drops further handshakes; nothing outside
+    // this machine is involved.
+    FullBacklogListener stalled;
+    ASSERT_TRUE(stalled.full());
+    const int fdsBefore = openFdCount();
+    const int s = Sockets::openTcpSocket();
+    int told = 0;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(Sockets::startConnect(s, Sockets::kLoopback, stalled.port(), [&told](Sockets::ConnectResult) { ++told; }),
+              Sockets::ConnectResult::Pending);
+    EXPECT_LT(clock.elapsed(), 200) << "the connect waited for the handshake";
 
-    std::vector<int> fillers;
-    bool blocked = false;
-    for (int i = 0; i < 8 && !blocked; ++i) {
-        const int s = Sockets::openTcpSocket();
-        fillers.push_back(s);
-        QElapsedTimer clock;
-        clock.start();
-        const bool connected = Sockets::connectSocket(s, Sockets::kLoopback, port, 300);
-        if (!connected) {
-            blocked = true;
-            // Far below the system's own limit of about two minutes.
-            EXPECT_LT(clock.elapsed(), 20000);
-        }
-    }
-    EXPECT_TRUE(blocked);
-    for (int s : fillers)
-        Sockets::closeSocket(s);
-    ::close(listener);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    QTest::qWait(600);
+    EXPECT_EQ(told, 0);
+    EXPECT_GE(ticks, 5);
+
+    Sockets::closeSocket(s);
+    QTest::qWait(100);
+    EXPECT_EQ(told, 0);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(openFdCount(), fdsBefore);
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -76,7 +78,6 @@ TEST(TimeLimit, StoredTimeoutsAllowTenToEightySeconds)
     for (const Case &c : cases) {
         EXPECT_EQ(TimeoutPasses(c.sockTimeOut), c.passes) << c.sockTimeOut;
         EXPECT_EQ(TimeoutPasses(c.sockTimeOut) * kPassMilliseconds, c.milliseconds) << c.sockTimeOut;
-        EXPECT_EQ(TimeLimitMilliseconds(c.sockTimeOut), c.milliseconds) << c.sockTimeOut;
     }
 }
 
@@ -173,26 +174,36 @@ TEST_F(RunDriverTest, StopInMidRunLeavesUnfinishedJobsYellow)
     expectFinishedAndClean(rig, fdsBefore);
 }
 
-TEST_F(RunDriverTest, ConnectionFailureTurnsRedAtOnceWithItsHostInTheStatusBar)
+TEST_F(RunDriverTest, ConnectionFailureTurnsRedWithinItsPassWithItsHostInTheStatusBar)
 {
     RunRig rig(searchEngineReply);
     rig.net.mapUnresolvable("www.altavista.de");
     rig.setQuery(QStringLiteral("abc"));
     rig.setAddress(QString::fromLatin1(kAddress));
     rig.setPages(1);
-    rig.tickOnly({1, 2});
-    std::vector<std::pair<std::optional<std::uint32_t>, QString>> seen;
-    rig.window.runDriver().setDispatchObserver([&](int job, int, int) {
-        seen.emplace_back(rig.cellColor(rig.state.JobEngine[job], 1), rig.window.statusText());
+    rig.tickOnly({1, 2, 3, 4});
+    struct Seen {
+        int job, slot, pass;
+        std::optional<std::uint32_t> firstCell;
+        QString status;
+    };
+    std::vector<Seen> seen;
+    rig.window.runDriver().setDispatchObserver([&](int job, int slot, int pass) {
+        seen.push_back({job, slot, pass, rig.cellColor(1, 1), rig.window.statusText()});
     });
 
     rig.clickStart();
 
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].first, CellColor::Red);
-    EXPECT_EQ(seen[0].second, QStringLiteral("www.altavista.de angefordert"));
-    EXPECT_EQ(seen[1].first, CellColor::Yellow);
-    EXPECT_EQ(seen[1].second, QStringLiteral("www.google.de angefordert"));
+    ASSERT_EQ(seen.size(), 4u);
+    // The lookup answers from the event loop, so the cell is still on its way here.
+    EXPECT_EQ(seen[0].firstCell, CellColor::Yellow);
+    EXPECT_EQ(seen[0].status, QStringLiteral("www.altavista.de angefordert"));
+    EXPECT_EQ(seen[1].status, QStringLiteral("www.google.de angefordert"));
+    // Red before the next pass, which hands the freed slot the fourth job.
+    EXPECT_EQ(seen[3].pass, 2);
+    EXPECT_EQ(seen[3].slot, 1);
+    EXPECT_EQ(seen[3].firstCell, CellColor::Red);
+    EXPECT_EQ(rig.state.jobFailure(1), JobFailure::NameNotFound);
     EXPECT_EQ(rig.cellColor(1, 1), CellColor::Red);
     EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
 }
@@ -307,14 +318,130 @@ TEST_F(RunDriverTest, WaitForSlotGivesUpAfterTheTimeLimit)
     RunDriver &driver = rig.window.runDriver();
     rig.state.Slot[1].Job = 1;
     driver.fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
-    ASSERT_NE(rig.state.Slot[1].Socket, 0);
 
     EXPECT_FALSE(driver.waitForSlot(1));
     EXPECT_GT(rig.state.Slot[1].IdleTicks, 2.0);
     EXPECT_EQ(rig.state.Slot[1].Job, 1);
+    EXPECT_NE(rig.state.Slot[1].Socket, 0);
+    EXPECT_EQ(rig.server.connectionCount(), 1);
 
     driver.TimeOutSlot(1);
+    EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
+    EXPECT_EQ(rig.state.jobFailure(1), JobFailure::TimedOut);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
 }
+
+// What keeps the slots waiting, and what the user does meanwhile.
+enum class Stall { SilentProxyName, SlowProxyName, ProxyQueueFull, SilentServer };
+enum class Action { Stop, CloseWindow };
+
+struct StallCase {
+    const char *name;
+    Stall stall;
+    Action action;
+};
+
+void PrintTo(const StallCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StalledRun : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
+{
+    const StallCase &c = GetParam();
+    RunRig rig;
+    std::unique_ptr<FullBacklogListener> stalled;
+    switch (c.stall) {
+    case Stall::SilentProxyName:
+    case Stall::SlowProxyName:
+        Sockets::setHostAddress("proxy.test", Sockets::kLoopback, c.stall == Stall::SlowProxyName ? 8000 : -1);
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::number(rig.server.port());
+        break;
+    case Stall::ProxyQueueFull:
+        stalled = std::make_unique<FullBacklogListener>();
+        ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
+        rig.net.mapToLoopback("proxy.test");
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::number(stalled->port());
+        break;
+    case Stall::SilentServer:
+        rig.server.setReply({QByteArray(), Fault::NeverAnswer});
+        break;
+    }
+    // The default time limit, a minute: only the click can end these runs soon.
+    rig.state.SockTimeOut = 6000000;
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setPages(1);
+    rig.tickOnly({1, 2, 3, 4});
+
+    QElapsedTimer clock;
+    qint64 clickedAt = -1;
+    QTimer click;
+    click.setSingleShot(true);
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        clickedAt = clock.elapsed();
+        if (c.action == Action::Stop)
+            rig.clickStop();
+        else
+            rig.window.CloseMainWindow();
+    });
+    // In the second pass, with all three slots waiting.
+    click.start(800);
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticker.start(50);
+    sinceTick.start();
+    clock.start();
+
+    rig.clickStart();
+    const qint64 ended = clock.elapsed();
+    ticker.stop();
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+
+    ASSERT_GE(clickedAt, 0) << "the click never came";
+    // Two passes are a second; the stalls last eight seconds or for ever.
+    EXPECT_LT(ended - clickedAt, 4000);
+    EXPECT_LT(longestGap, 1000);
+    std::cout << "[ MEASURE  ] " << c.name << ": click to end of run " << ended - clickedAt
+              << " ms, longest gap between 50 ms ticks " << longestGap << " ms" << std::endl;
+
+    for (int j = 1; j <= 3; ++j)
+        EXPECT_EQ(rig.state.JobResult(j), JobMarker::Waiting) << "job " << j;
+    EXPECT_EQ(rig.state.JobResult(4), QByteArray());
+    for (int k = 1; k <= kFetchSlots; ++k)
+        EXPECT_EQ(rig.state.Slot[k].Job, 0) << "slot " << k;
+    if (c.action == Action::Stop) {
+        EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
+        EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+        for (int e = 1; e <= 3; ++e)
+            EXPECT_EQ(rig.cellColor(e, 1), CellColor::Yellow) << "engine " << e;
+    } else {
+        EXPECT_TRUE(rig.window.windowClosed());
+        EXPECT_TRUE(rig.seams.messages.empty());
+    }
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+}
+
+const StallCase kStallCases[] = {
+    {"StopWhileTheProxyNameNeverResolves", Stall::SilentProxyName, Action::Stop},
+    {"StopWhileTheProxyNameTakesEightSeconds", Stall::SlowProxyName, Action::Stop},
+    {"StopWhileTheProxyQueueIsFull", Stall::ProxyQueueFull, Action::Stop},
+    {"StopWhileTheServerIsSilent", Stall::SilentServer, Action::Stop},
+    {"CloseWhileTheProxyNameNeverResolves", Stall::SilentProxyName, Action::CloseWindow},
+    {"CloseWhileTheProxyQueueIsFull", Stall::ProxyQueueFull, Action::CloseWindow},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledRun, ::testing::ValuesIn(kStallCases),
+                         [](const ::testing::TestParamInfo<StallCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
