@@ -438,7 +438,7 @@ void receiveRows(Child &window)
         Samples memory;
         Samples null;
         bool complete = true;
-        for (int r = 0; r < rounds(7); ++r) {
+        for (int r = 0; r < rounds(9); ++r) {
             const auto answer = parseAnswer(window.command(runArguments(server.port(), 1, 1)));
             complete = complete && answer.count("answers") && answer.at("answers") == 1;
             if (answer.count("verdict") && answer.at("verdict") > 0) {
@@ -524,7 +524,26 @@ struct IdleFigures {
     QString topAfterRun;
     Samples rssMb;
     Samples hwmMb;
+    Samples anonMb;
+    Samples fileMb;
 };
+
+void addMemory(IdleFigures &figures, const std::map<QByteArray, double> &memory)
+{
+    if (!memory.count("rss"))
+        return;
+    figures.rssMb.add(memory.at("rss") / 1024);
+    figures.hwmMb.add(memory.at("hwm") / 1024);
+    figures.anonMb.add(memory.at("anon") / 1024);
+    figures.fileMb.add((memory.at("file") + memory.at("shmem")) / 1024);
+}
+
+QString memoryParts(const IdleFigures &figures)
+{
+    return QStringLiteral("%1 (%2-%3) MB: own %4, files and shared %5")
+        .arg(fmt(figures.rssMb.median(), 1), fmt(figures.rssMb.min(), 1), fmt(figures.rssMb.max(), 1),
+             fmt(figures.anonMb.median(), 1), fmt(figures.fileMb.median(), 1));
+}
 
 // Ten seconds of the child doing nothing: strace counts its system calls, or, in the other
 // rounds, the kernel's CPU account is read, so that tracing never inflates the CPU figure.
@@ -560,15 +579,13 @@ void idleAndMemoryRounds()
             label->waitShown();
             idleWindow(label->pid(), trace, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs,
                        gLabelIdle.topAfterStart);
-            const auto memory = parseAnswer(label->command("rss"));
-            gLabelIdle.rssMb.add(memory.at("rss") / 1024);
-            gLabelIdle.hwmMb.add(memory.at("hwm") / 1024);
+            addMemory(gLabelIdle, parseAnswer(label->command("rss")));
         }
         auto window = startWindow();
         window->waitShown();
         idleWindow(window->pid(), trace, gWindowIdle.callsAfterStart, gWindowIdle.cpuAfterStartMs,
                    gWindowIdle.topAfterStart);
-        gWindowIdle.rssMb.add(parseAnswer(window->command("rss")).at("rss") / 1024);
+        addMemory(gWindowIdle, parseAnswer(window->command("rss")));
         measureFortyJobs(*window, reply, gOneMb);
         idleWindow(window->pid(), trace, gWindowIdle.callsAfterRun, gWindowIdle.cpuAfterRunMs,
                    gWindowIdle.topAfterRun);
@@ -598,40 +615,38 @@ void memoryRows()
 {
     const double payloadMb = 40.0 * double(HttpTestServer::okResponse(resultPage(kMiB - 64)).size()) / double(kMiB);
     const double idleRatio = gWindowIdle.rssMb.median() / gLabelIdle.rssMb.median();
-    addRow({QStringLiteral("Memory when idle (resident)"), spread(gWindowIdle.rssMb, QStringLiteral("MB"), 1),
-            QStringLiteral("one-label Qt program: %1").arg(spread(gLabelIdle.rssMb, QStringLiteral("MB"), 1)),
-            fmt(idleRatio, 2), QStringLiteral("<= 1.2 x floor"), yesNo(idleRatio <= 1.2)});
+    addRow({QStringLiteral("Memory when idle (resident)"), memoryParts(gWindowIdle),
+            QStringLiteral("one-label Qt program: %1").arg(memoryParts(gLabelIdle)), fmt(idleRatio, 3), QStringLiteral("<= 1.2 x floor"), yesNo(idleRatio <= 1.2)});
     const double floorPlusPayload = gLabelIdle.hwmMb.median() + payloadMb;
     const double peakRatio = gOneMb.peakMb.median() / floorPlusPayload;
     addRow({QStringLiteral("Memory peak, 40 x 1 MB run (resident)"), spread(gOneMb.peakMb, QStringLiteral("MB"), 1),
             QStringLiteral("one-label peak %1 + payload %2 MB = %3 MB")
                 .arg(spread(gLabelIdle.hwmMb, QStringLiteral("MB"), 1), fmt(payloadMb, 1), fmt(floorPlusPayload, 1)),
-            fmt(peakRatio, 2), QStringLiteral("<= 1.2 x (floor + payload)"), yesNo(peakRatio <= 1.2)});
+            fmt(peakRatio, 3), QStringLiteral("<= 1.2 x (floor + payload)"), yesNo(peakRatio <= 1.2)});
 }
 
-void stallRow(const QString &figure, const std::vector<QByteArray> &answers, bool expectAnswers)
+// Longest gap of the 1 ms tick while the window has nothing to do: the watch's own floor.
+void watchIdle(Child &window, Samples &idle)
+{
+    const auto v = parseAnswer(window.command("idlewatch ms=1000"));
+    if (v.count("stall"))
+        idle.add(v.at("stall") * 1000);
+}
+
+void stallRow(const QString &figure, const std::vector<QByteArray> &answers, const Samples &idle, bool expectAnswers)
 {
     Samples stall;
-    bool unsupported = false;
     bool complete = true;
     for (const QByteArray &a : answers) {
-        if (a == "unsupported") {
-            unsupported = true;
-            continue;
-        }
         const auto v = parseAnswer(a);
         if (v.count("stall"))
             stall.add(v.at("stall") * 1000);
         if (expectAnswers)
             complete = complete && v.count("answers") && v.at("answers") == v.at("jobs");
     }
-    if (unsupported) {
-        addRow({figure, QStringLiteral("not measured: the sockets layer of this build answers names at once"),
-                QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("< 50 ms"), QStringLiteral("no")});
-        return;
-    }
     addRow({figure + (complete ? QString() : QStringLiteral(" (answers lost)")), spread(stall, QStringLiteral("ms"), 1),
-            QStringLiteral("the event loop's own 1 ms tick"), QStringLiteral("worst %1 ms").arg(fmt(stall.max(), 1)),
+            QStringLiteral("1 ms tick of the idle window: %1").arg(spread(idle, QStringLiteral("ms"), 1)),
+            QStringLiteral("worst %1 ms").arg(fmt(stall.max(), 1)),
             QStringLiteral("< 50 ms"), yesNo(complete && !stall.empty() && stall.max() < 50)});
 }
 
@@ -641,29 +656,37 @@ void stallRows(Child &window)
     {
         const QByteArray reply = HttpTestServer::okResponse(resultPage(kMiB - 64, kAddress));
         std::vector<QByteArray> answers;
+        Samples idle;
         for (int r = 0; r < rounds(3); ++r) {
             HttpTestServer server([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
+            watchIdle(window, idle);
             answers.push_back(window.command(runArguments(server.port(), 8, 5, "watch=1")));
         }
-        stallRow(QStringLiteral("Longest stall of the window, 40 x 1 MB run"), answers, true);
+        stallRow(QStringLiteral("Longest stall of the window, 40 x 1 MB run"), answers, idle, true);
     }
     {
         // The proxy answers every request; only its name takes a second to resolve.
         HttpTestServer proxy;
         const QByteArray where = "proxy=proxy.langsam.test:" + QByteArray::number(proxy.port());
         std::vector<QByteArray> answers;
-        for (int r = 0; r < rounds(3); ++r)
+        Samples idle;
+        for (int r = 0; r < rounds(3); ++r) {
+            watchIdle(window, idle);
             answers.push_back(window.command(runArguments(0, 3, 1, "watch=1 resolvems=1000 " + where)));
-        stallRow(QStringLiteral("Longest stall, proxy name resolving in 1 s (3 jobs)"), answers, true);
+        }
+        stallRow(QStringLiteral("Longest stall, proxy name resolving in 1 s (3 jobs)"), answers, idle, true);
     }
     {
         // A time limit of 2 s (SockTimeOut 200000) keeps the rounds short.
         FullBacklogListener listener;
         const QByteArray where = "proxy=proxy.voll.test:" + QByteArray::number(listener.port());
         std::vector<QByteArray> answers;
-        for (int r = 0; r < rounds(3) && listener.full(); ++r)
+        Samples idle;
+        for (int r = 0; r < rounds(3) && listener.full(); ++r) {
+            watchIdle(window, idle);
             answers.push_back(window.command(runArguments(0, 1, 1, "watch=1 timeout=200000 " + where)));
-        stallRow(QStringLiteral("Longest stall, proxy that never accepts (time limit 2 s)"), answers, false);
+        }
+        stallRow(QStringLiteral("Longest stall, proxy that never accepts (time limit 2 s)"), answers, idle, false);
     }
 }
 
@@ -761,27 +784,46 @@ int main(int argc, char *argv[])
         }
     }
 
+    // --only receive,stall (start-up, receive, cpu, stall, idle, scan) measures those rows alone.
+    QStringList only;
+    const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
+    if (onlyAt > 0 && onlyAt + 1 < arguments.size())
+        only = arguments[onlyAt + 1].split(QLatin1Char(','));
+    auto wanted = [&only](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
+
     std::fprintf(stderr, "Measuring (the whole benchmark takes a few minutes):\n");
-    startupRow();
-    {
+    if (wanted("start-up"))
+        startupRow();
+    if (wanted("receive") || wanted("cpu") || wanted("stall")) {
         auto window = startWindow();
         window->waitShown();
-        receiveRows(*window);
-        progress(QStringLiteral("40 x 100 KB runs"));
-        const QByteArray reply = HttpTestServer::okResponse(resultPage(100 * 1024 - 64, kAddress));
-        for (int r = 0; r < rounds(3); ++r) {
-            measureFortyJobs(*window, reply, gHundredKb);
-            measureFortyJobs(*window, "HTTP/1.0 200 OK\r\n\r\nok", gHundredKb);
+        if (wanted("receive"))
+            receiveRows(*window);
+        if (wanted("cpu")) {
+            progress(QStringLiteral("40 x 100 KB runs"));
+            const QByteArray reply = HttpTestServer::okResponse(resultPage(100 * 1024 - 64, kAddress));
+            for (int r = 0; r < rounds(3); ++r) {
+                measureFortyJobs(*window, reply, gHundredKb);
+                measureFortyJobs(*window, "HTTP/1.0 200 OK\r\n\r\nok", gHundredKb);
+            }
         }
-        stallRows(*window);
+        if (wanted("stall"))
+            stallRows(*window);
     }
-    idleAndMemoryRounds();
-    cpuRow(QStringLiteral("100 KB"), gHundredKb, gHundredKb.emptyCpuMs);
-    cpuRow(QStringLiteral("1 MB"), gOneMb, gHundredKb.emptyCpuMs);
-    wallRow();
-    idleRows();
-    memoryRows();
-    scanRows();
+    if (wanted("idle") || wanted("cpu")) {
+        idleAndMemoryRounds();
+        if (wanted("cpu")) {
+            cpuRow(QStringLiteral("100 KB"), gHundredKb, gHundredKb.emptyCpuMs);
+            cpuRow(QStringLiteral("1 MB"), gOneMb, gHundredKb.emptyCpuMs);
+            wallRow();
+        }
+        if (wanted("idle")) {
+            idleRows();
+            memoryRows();
+        }
+    }
+    if (wanted("scan"))
+        scanRows();
 
     std::printf("Measured %s on %s: %d cores of an %s, %s, Qt %s, windows on %s.\n\n",
                 qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"))),

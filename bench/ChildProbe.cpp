@@ -165,7 +165,9 @@ void CommandLoop::nextCommand()
 
 QByteArray memoryAnswer()
 {
-    return "rss=" + QByteArray::number(statusKb("VmRSS")) + " hwm=" + QByteArray::number(statusKb("VmHWM"));
+    return "rss=" + QByteArray::number(statusKb("VmRSS")) + " hwm=" + QByteArray::number(statusKb("VmHWM"))
+           + " anon=" + QByteArray::number(statusKb("RssAnon")) + " file=" + QByteArray::number(statusKb("RssFile"))
+           + " shmem=" + QByteArray::number(statusKb("RssShmem"));
 }
 
 } // namespace ChildProbe

@@ -48,7 +48,8 @@ private:
     std::unique_ptr<QSocketNotifier> notifier;
 };
 
-// The answer to "rss": resident and peak resident size in kB.
+// The answer to "rss": resident and peak resident size in kB, and what the resident memory is:
+// the process's own (anonymous), mapped files (libraries, fonts) and shared memory.
 QByteArray memoryAnswer();
 
 } // namespace ChildProbe

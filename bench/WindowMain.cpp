@@ -14,15 +14,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <type_traits>
-#include <utility>
 
 namespace {
 
@@ -54,29 +52,6 @@ public:
     std::int64_t answerNs = 0;  // job 1's answer is complete and stored
     std::int64_t verdictNs = 0; // and its cell is coloured
 };
-
-// Host names that answer only after a delay, where the sockets layer offers that.
-template <typename Name, typename = void>
-struct DelayedHostTable : std::false_type {
-};
-template <typename Name>
-struct DelayedHostTable<Name, std::void_t<decltype(Sockets::setHostAddress(std::declval<Name>(),
-                                                                            std::uint32_t(0), 0))>>
-    : std::true_type {
-};
-
-template <typename Name>
-bool mapToLoopbackAfter(const Name &name, int delayMs)
-{
-    if constexpr (DelayedHostTable<Name>::value) {
-        Sockets::setHostAddress(name, Sockets::kLoopback, delayMs);
-        return true;
-    } else {
-        (void)name;
-        (void)delayMs;
-        return false;
-    }
-}
 
 // The longest time the GUI thread stays away from its event loop: the largest gap between
 // two ticks of a 1 ms timer.
@@ -111,6 +86,18 @@ private:
 
 struct Bench {
     ProbedWindow &window;
+
+    // The same watch over an idle window: how far apart the ticks come with nothing to do.
+    QByteArray idleWatch(const ChildProbe::Arguments &a)
+    {
+        StallWatch watch;
+        QEventLoop loop;
+        QTimer::singleShot(a.value("ms", "2000").toInt(), &loop, &QEventLoop::quit);
+        watch.start();
+        loop.exec();
+        return "stall=" + QByteArray::number(double(watch.stop()) / 1e9, 'f', 6);
+    }
+
     std::int64_t finishedNs = 0;
     std::int64_t finishedCpuNs = 0;
 
@@ -125,13 +112,8 @@ struct Bench {
             const QList<QByteArray> proxy = a.value("proxy").split(':');
             state.ProxyServer = QString::fromLatin1(proxy.value(0));
             state.ProxyPort = QString::fromLatin1(proxy.value(1));
-            const int delayMs = a.value("resolvems", "0").toInt();
-            if (delayMs > 0) {
-                if (!mapToLoopbackAfter(proxy.value(0), delayMs))
-                    return "unsupported";
-            } else {
-                Sockets::setHostAddress(proxy.value(0), Sockets::kLoopback);
-            }
+            // The name's answer comes after this delay, as from a slow name server.
+            Sockets::setHostAddress(proxy.value(0), Sockets::kLoopback, a.value("resolvems", "0").toInt());
         }
         const int engines = std::clamp(a.value("engines", "8").toInt(), 1, kEngineCount);
         for (int e = 1; e <= kEngineCount; ++e)
@@ -211,6 +193,8 @@ int main(int argc, char *argv[])
     ChildProbe::CommandLoop commands([&driven](const QByteArray &command, const ChildProbe::Arguments &arguments) {
         if (command == "run")
             return driven.run(arguments);
+        if (command == "idlewatch")
+            return driven.idleWatch(arguments);
         return QByteArrayLiteral("unknown");
     });
     ChildProbe::reportWhenShown(&window, [exitWhenShown] {
