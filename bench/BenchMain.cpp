@@ -104,6 +104,20 @@ QString spread(const Samples &s, const QString &unit, int digits)
     return QStringLiteral("%1%2 (%3-%4)").arg(fmt(s.median(), digits), u, fmt(s.min(), digits), fmt(s.max(), digits));
 }
 
+// Round by round, program over yardstick: both were taken moments apart, so a change in the
+// machine's load between rounds moves both alike.
+Samples pairedRatios(const Samples &program, const Samples &yardstick)
+{
+    Samples ratios;
+    if (program.values.size() == yardstick.values.size()) {
+        for (size_t i = 0; i < program.values.size(); ++i)
+            ratios.add(program.values[i] / yardstick.values[i]);
+    } else {
+        ratios.add(program.median() / yardstick.median());
+    }
+    return ratios;
+}
+
 struct Row {
     QString figure;
     QString program;
@@ -408,23 +422,25 @@ void startupRow()
     Samples program;
     Samples label;
     for (int r = 0; r < rounds(9); ++r) {
-        auto measure = [](std::unique_ptr<Child> child, Samples &samples) {
-            const std::int64_t ns = child->waitShown();
-            if (ns > 0)
-                samples.add(double(ns) / 1e6);
-        };
+        auto measure = [](std::unique_ptr<Child> child) { return double(child->waitShown()) / 1e6; };
+        double w = 0;
+        double l = 0;
         if (r % 2 == 0) {
-            measure(startWindow(true), program);
-            measure(startLabel(true), label);
+            w = measure(startWindow(true));
+            l = measure(startLabel(true));
         } else {
-            measure(startLabel(true), label);
-            measure(startWindow(true), program);
+            l = measure(startLabel(true));
+            w = measure(startWindow(true));
+        }
+        if (w > 0 && l > 0) {
+            program.add(w);
+            label.add(l);
         }
     }
-    const double ratio = program.median() / label.median();
+    const Samples ratios = pairedRatios(program, label);
     addRow({QStringLiteral("Start-up to the first shown main window"), spread(program, QStringLiteral("ms"), 1),
-            QStringLiteral("one-label Qt program: %1").arg(spread(label, QStringLiteral("ms"), 1)), fmt(ratio, 2),
-            QStringLiteral("<= 1.5"), yesNo(ratio <= 1.5)});
+            QStringLiteral("one-label Qt program: %1").arg(spread(label, QStringLiteral("ms"), 1)), spread(ratios, QString(), 2),
+            QStringLiteral("<= 1.5"), yesNo(ratios.median() <= 1.5)});
 }
 
 void receiveRows(Child &window)
@@ -438,24 +454,26 @@ void receiveRows(Child &window)
         Samples memory;
         Samples null;
         bool complete = true;
-        for (int r = 0; r < rounds(9); ++r) {
+        for (int r = 0; r < rounds(15); ++r) {
             const auto answer = parseAnswer(window.command(runArguments(server.port(), 1, 1)));
             complete = complete && answer.count("answers") && answer.at("answers") == 1;
-            if (answer.count("verdict") && answer.at("verdict") > 0) {
+            const double toMemory = curlTransfer(server.port(), gSetup.shm + QStringLiteral("/answer")) * 1000;
+            null.add(curlTransfer(server.port(), QStringLiteral("/dev/null")) * 1000);
+            if (answer.count("verdict") && answer.at("verdict") > 0 && toMemory > 0) {
                 program.add(answer.at("verdict") * 1000);
                 received.add(answer.at("answer") * 1000);
+                memory.add(toMemory);
             }
-            memory.add(curlTransfer(server.port(), gSetup.shm + QStringLiteral("/answer")) * 1000);
-            null.add(curlTransfer(server.port(), QStringLiteral("/dev/null")) * 1000);
         }
-        const double ratio = program.median() / memory.median();
+        const Samples ratios = pairedRatios(program, memory);
+        const double ratio = ratios.median();
         addRow({QStringLiteral("Receiving %1 MB: Start click to the coloured cell%2").arg(mib).arg(complete ? "" : " (answer lost)"),
                 spread(program, QStringLiteral("ms"), 1)
                     + QStringLiteral("; of which receiving %1, colouring %2 ms")
                           .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1)),
                 QStringLiteral("curl to memory: %1; to /dev/null: %2")
                     .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1)),
-                fmt(ratio, 2), QStringLiteral("<= 1.2 x curl to memory"), yesNo(complete && ratio <= 1.2)});
+                spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"), yesNo(complete && ratio <= 1.2)});
     }
 }
 
@@ -483,22 +501,26 @@ void measureFortyJobs(Child &window, const QByteArray &reply, RunFigures &figure
     }
     const auto answer = parseAnswer(window.command(runArguments(server.port(), 8, 5)));
     figures.complete = figures.complete && answer.count("answers") && answer.at("answers") == 40;
+    const double curlMs = curlCpuFor(server.port(), 40) * 1000;
     if (answer.count("cpu")) {
-        figures.cpuMs.add(answer.at("cpu") * 1000);
         figures.wall.add(answer.at("wall"));
         figures.peakMb.add(answer.at("hwm") / 1024);
+        if (curlMs > 0) {
+            figures.cpuMs.add(answer.at("cpu") * 1000);
+            figures.curlCpuMs.add(curlMs);
+        }
     }
-    figures.curlCpuMs.add(curlCpuFor(server.port(), 40) * 1000);
 }
 
 void cpuRow(const QString &pages, const RunFigures &figures, const Samples &emptyRun)
 {
-    const double ratio = figures.cpuMs.median() / figures.curlCpuMs.median();
+    const Samples ratios = pairedRatios(figures.cpuMs, figures.curlCpuMs);
+    const double ratio = ratios.median();
     addRow({QStringLiteral("CPU per 40-job run, %1 pages%2").arg(pages, figures.complete ? "" : " (answers lost)"),
             spread(figures.cpuMs, QStringLiteral("ms"), 1)
                 + QStringLiteral("; the same run with 2-byte pages: %1").arg(spread(emptyRun, QStringLiteral("ms"), 1)),
             QStringLiteral("curl fetching the 40 answers: %1").arg(spread(figures.curlCpuMs, QStringLiteral("ms"), 1)),
-            fmt(ratio, 2), QStringLiteral("<= 3"), yesNo(figures.complete && ratio <= 3)});
+            spread(ratios, QString(), 2), QStringLiteral("<= 3"), yesNo(figures.complete && ratio <= 3)});
 }
 
 void wallRow()
@@ -614,15 +636,18 @@ void idleRows()
 void memoryRows()
 {
     const double payloadMb = 40.0 * double(HttpTestServer::okResponse(resultPage(kMiB - 64)).size()) / double(kMiB);
-    const double idleRatio = gWindowIdle.rssMb.median() / gLabelIdle.rssMb.median();
+    const Samples idleRatios = pairedRatios(gWindowIdle.rssMb, gLabelIdle.rssMb);
     addRow({QStringLiteral("Memory when idle (resident)"), memoryParts(gWindowIdle),
-            QStringLiteral("one-label Qt program: %1").arg(memoryParts(gLabelIdle)), fmt(idleRatio, 3), QStringLiteral("<= 1.2 x floor"), yesNo(idleRatio <= 1.2)});
-    const double floorPlusPayload = gLabelIdle.hwmMb.median() + payloadMb;
-    const double peakRatio = gOneMb.peakMb.median() / floorPlusPayload;
+            QStringLiteral("one-label Qt program: %1").arg(memoryParts(gLabelIdle)), spread(idleRatios, QString(), 3),
+            QStringLiteral("<= 1.2 x floor"), yesNo(idleRatios.median() <= 1.2)});
+    Samples floorPlusPayload;
+    for (double floor : gLabelIdle.hwmMb.values)
+        floorPlusPayload.add(floor + payloadMb);
+    const Samples peakRatios = pairedRatios(gOneMb.peakMb, floorPlusPayload);
     addRow({QStringLiteral("Memory peak, 40 x 1 MB run (resident)"), spread(gOneMb.peakMb, QStringLiteral("MB"), 1),
             QStringLiteral("one-label peak %1 + payload %2 MB = %3 MB")
-                .arg(spread(gLabelIdle.hwmMb, QStringLiteral("MB"), 1), fmt(payloadMb, 1), fmt(floorPlusPayload, 1)),
-            fmt(peakRatio, 3), QStringLiteral("<= 1.2 x (floor + payload)"), yesNo(peakRatio <= 1.2)});
+                .arg(spread(gLabelIdle.hwmMb, QStringLiteral("MB"), 1), fmt(payloadMb, 1), fmt(floorPlusPayload.median(), 1)),
+            spread(peakRatios, QString(), 3), QStringLiteral("<= 1.2 x (floor + payload)"), yesNo(peakRatios.median() <= 1.2)});
 }
 
 // Longest gap of the 1 ms tick while the window has nothing to do: the watch's own floor.
@@ -837,6 +862,6 @@ int main(int argc, char *argv[])
                     qPrintable(row.yardstick), qPrintable(row.ratio), qPrintable(row.goal), qPrintable(row.met));
         allMet = allMet && row.met != QStringLiteral("no");
     }
-    std::printf("\nMedian of the rounds, smallest and largest in brackets.\n");
+    std::printf("\nMedian of the rounds, smallest and largest in brackets; ratios are taken round by round.\n");
     return allMet ? 0 : 1;
 }
