@@ -752,11 +752,25 @@ void scanRows()
             }
             memory.add(double(monotonicNs() - t0) / 1e6 / count);
         }
+        if (mib == 1) {
+            // Kept verdicts: a repaint that changes nothing scans nothing.
+            Samples unchanged;
+            painter.PaintGrid(state, grid, addresses[1]);
+            for (int r = 0; r < rounds(9); ++r) {
+                const std::int64_t t0 = monotonicNs();
+                for (int i = 0; i < 100; ++i)
+                    painter.PaintGrid(state, grid, addresses[1]);
+                unchanged.add(double(monotonicNs() - t0) / 1e6 / 100);
+            }
+            addRow({QStringLiteral("Repaint with nothing changed, 40 x 1 MB answers (per call)"),
+                    spread(unchanged, QStringLiteral("ms"), 4), QStringLiteral("-"), QStringLiteral("-"),
+                    QStringLiteral("< 1 ms"), yesNo(unchanged.max() < 1)});
+        }
         int green = 0;
         for (int j = 1; j <= count; ++j)
             green += grid.cellBackColor(state.EngineRow[state.JobEngine[j]], state.JobPage[j]) == CellColor::Green;
         const bool right = found == 0 && green == (count + 1) / 2;
-        const double ratio = program.median() / memory.median();
+        const Samples ratios = pairedRatios(program, memory);
         const double rate = double(mib) / (program.median() / 1000);
         addRow({QStringLiteral("Verdicts after an address edit, %1 x %2 MB result pages (per page)%3")
                     .arg(count)
@@ -764,7 +778,7 @@ void scanRows()
                     .arg(right ? "" : " (wrong colours)"),
                 spread(program, QStringLiteral("ms"), 3) + QStringLiteral(", %1 MB/s").arg(fmt(rate, 0)),
                 QStringLiteral("memchr pass over the same bytes: %1").arg(spread(memory, QStringLiteral("ms"), 3)),
-                fmt(ratio, 2), QStringLiteral("- (information)"), right ? QStringLiteral("-") : QStringLiteral("no")});
+                spread(ratios, QString(), 2), QStringLiteral("- (information)"), right ? QStringLiteral("-") : QStringLiteral("no")});
     }
 }
 
