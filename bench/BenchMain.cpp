@@ -35,6 +35,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -393,6 +394,25 @@ double curlCpuFor(std::uint16_t port, int count)
     return fetch(count) - alone;
 }
 
+// Milliseconds the kernel takes to hand out size bytes of fresh memory, zeroed and mapped: what
+// an answer received into new memory pays on top of the transfer, and a file in memory does not.
+double freshMemoryMs(qsizetype size)
+{
+    const std::int64_t t0 = monotonicNs();
+    void *memory = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return std::nan("");
+#if defined(MADV_POPULATE_WRITE)
+    madvise(memory, size_t(size), MADV_POPULATE_WRITE);
+#else
+    for (qsizetype at = 0; at < size; at += 4096)
+        static_cast<volatile char *>(memory)[at] = 1;
+#endif
+    const double ms = double(monotonicNs() - t0) / 1e6;
+    munmap(memory, size_t(size));
+    return ms;
+}
+
 // Answers "/tiny" with a few bytes and everything else with the page.
 HttpTestServer::Handler pageOrTiny(const QByteArray &reply)
 {
@@ -453,12 +473,14 @@ void receiveRows(Child &window)
         Samples received;
         Samples memory;
         Samples null;
+        Samples fresh;
         bool complete = true;
         for (int r = 0; r < rounds(15); ++r) {
             const auto answer = parseAnswer(window.command(runArguments(server.port(), 1, 1)));
             complete = complete && answer.count("answers") && answer.at("answers") == 1;
             const double toMemory = curlTransfer(server.port(), gSetup.shm + QStringLiteral("/answer")) * 1000;
             null.add(curlTransfer(server.port(), QStringLiteral("/dev/null")) * 1000);
+            fresh.add(freshMemoryMs(reply.size()));
             if (answer.count("verdict") && answer.at("verdict") > 0 && toMemory > 0) {
                 program.add(answer.at("verdict") * 1000);
                 received.add(answer.at("answer") * 1000);
@@ -471,8 +493,9 @@ void receiveRows(Child &window)
                 spread(program, QStringLiteral("ms"), 1)
                     + QStringLiteral("; of which receiving %1, colouring %2 ms")
                           .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1)),
-                QStringLiteral("curl to memory: %1; to /dev/null: %2")
-                    .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1)),
+                QStringLiteral("curl to memory: %1; to /dev/null: %2; fresh memory for the answer: %3")
+                    .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1),
+                         spread(fresh, QStringLiteral("ms"), 1)),
                 spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"), yesNo(complete && ratio <= 1.2)});
     }
 }
