@@ -864,7 +864,7 @@ int main(int argc, char *argv[])
         if (wanted("cpu")) {
             progress(QStringLiteral("40 x 100 KB runs"));
             const QByteArray reply = HttpTestServer::okResponse(resultPage(100 * 1024 - 64, kAddress));
-            for (int r = 0; r < rounds(3); ++r) {
+            for (int r = 0; r < rounds(5); ++r) {
                 measureFortyJobs(*window, reply, gHundredKb);
                 measureFortyJobs(*window, "HTTP/1.0 200 OK\r\n\r\nok", gHundredKb);
             }
