@@ -59,32 +59,41 @@ void RunDriver::run()
     NextJob = 1;
     pass = 0;
 
-    if (state.StopRequested != 1) {
-        do {
-            ++pass;
-            for (int k = 1; k <= kFetchSlots; ++k) {
-                if (state.Slot[k].Job == 0 && NextJob <= state.JobCount) {
-                    DispatchJob(k);
-                    if (view.windowClosed())
-                        return;
-                }
-            }
-            if (!waitPass())
-                return;
-            countPass();
-        } while (NextJob <= state.JobCount && state.StopRequested != 1);
-
-        auto allFree = [this] {
-            return state.Slot[1].Job == 0 && state.Slot[2].Job == 0 && state.Slot[3].Job == 0;
-        };
-        do {
-            ++pass;
-            if (!waitPass())
-                return;
-            countPass();
-        } while (!allFree() && state.StopRequested != 1);
+    if (state.StopRequested == 1) {
+        // Stopped during the update check: no job goes out.
+        finishRun();
+        return;
     }
 
+    do {
+        ++pass;
+        for (int k = 1; k <= kFetchSlots; ++k) {
+            if (state.Slot[k].Job == 0 && NextJob <= state.JobCount) {
+                DispatchJob(k);
+                if (view.windowClosed())
+                    return;
+            }
+        }
+        if (!waitPass())
+            return;
+        countPass();
+    } while (NextJob <= state.JobCount && state.StopRequested != 1);
+
+    auto allFree = [this] {
+        return state.Slot[1].Job == 0 && state.Slot[2].Job == 0 && state.Slot[3].Job == 0;
+    };
+    do {
+        ++pass;
+        if (!waitPass())
+            return;
+        countPass();
+    } while (!allFree() && state.StopRequested != 1);
+
+    finishRun();
+}
+
+void RunDriver::finishRun()
+{
     view.PaintGrid();
     view.setStatusText(kRunFinishedStatus);
     // Jobs still under way keep "s"; their slots give everything back.

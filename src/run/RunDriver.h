@@ -46,6 +46,7 @@ public:
 
 private:
     void run();
+    void finishRun();
     void countPass();
 
     RunView &view;

@@ -3,7 +3,11 @@
 #include "run/GridPainter.h"
 #include "support/RunRig.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -107,6 +111,98 @@ TEST(Request, FailedSendTurnsRedAndClosesTheSocket)
     expectNothingLeftOpen();
 }
 
+// How one job to the second engine goes wrong, and the reason its red cell keeps.
+enum class Trouble {
+    NameUnknown,
+    NothingListens,
+    SendFails,
+    ServerClosesSilently,
+    ServerResets,
+    ProxyPortLetters,
+    ServerSilent,
+    LookupTooSlow,
+    ProxyQueueFull,
+};
+
+struct ReasonCase {
+    const char *name;
+    Trouble trouble;
+    JobFailure why;
+};
+
+void PrintTo(const ReasonCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FailureReason : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(FailureReason, RedCellKeepsWhyItFailed)
+{
+    const ReasonCase &c = GetParam();
+    RunRig rig;
+    oneGoogleJob(rig);
+    rig.state.SockTimeOut = 100000; // one second
+    std::unique_ptr<FullBacklogListener> stalled;
+    switch (c.trouble) {
+    case Trouble::NameUnknown:
+        rig.net.mapUnresolvable("www.google.de");
+        break;
+    case Trouble::NothingListens:
+        Sockets::setDirectPort(HttpTestServer::unusedPort());
+        break;
+    case Trouble::SendFails:
+        Sockets::setSendFailure(true);
+        break;
+    case Trouble::ServerClosesSilently:
+        rig.server.setReply({QByteArray(), HttpTestServer::Fault::CloseWithoutData});
+        break;
+    case Trouble::ServerResets:
+        rig.server.setReply({HttpTestServer::okResponse(QByteArray(4000, 'x')), HttpTestServer::Fault::Reset});
+        break;
+    case Trouble::ProxyPortLetters:
+        rig.net.mapToLoopback("proxy.test");
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QStringLiteral("abc");
+        break;
+    case Trouble::ServerSilent:
+        rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
+        break;
+    case Trouble::LookupTooSlow:
+        Sockets::setHostAddress("www.google.de", Sockets::kLoopback, 3000);
+        break;
+    case Trouble::ProxyQueueFull:
+        stalled = std::make_unique<FullBacklogListener>();
+        ASSERT_TRUE(stalled->full());
+        rig.net.mapToLoopback("proxy.test");
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::number(stalled->port());
+        break;
+    }
+    rig.clickStart();
+
+    EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
+    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red);
+    EXPECT_EQ(rig.state.jobFailure(1), c.why);
+    EXPECT_EQ(rig.state.Slot[1].Job, 0);
+    EXPECT_EQ(rig.state.Slot[1].Socket, 0);
+    expectNothingLeftOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, FailureReason,
+    ::testing::Values(ReasonCase{"NameUnknown", Trouble::NameUnknown, JobFailure::NameNotFound},
+                      ReasonCase{"NothingListens", Trouble::NothingListens, JobFailure::ConnectRefused},
+                      ReasonCase{"SendFails", Trouble::SendFails, JobFailure::SendFailed},
+                      ReasonCase{"ServerClosesSilently", Trouble::ServerClosesSilently,
+                                 JobFailure::ClosedWithoutAnswer},
+                      ReasonCase{"ServerResets", Trouble::ServerResets, JobFailure::ConnectionLost},
+                      ReasonCase{"ProxyPortLetters", Trouble::ProxyPortLetters, JobFailure::ProxyPortInvalid},
+                      ReasonCase{"ServerSilent", Trouble::ServerSilent, JobFailure::TimedOut},
+                      ReasonCase{"LookupTooSlow", Trouble::LookupTooSlow, JobFailure::TimedOut},
+                      ReasonCase{"ProxyQueueFull", Trouble::ProxyQueueFull, JobFailure::TimedOut}),
+    [](const ::testing::TestParamInfo<ReasonCase> &param) { return std::string(param.param.name); });
+
 struct StartupCase {
     int code;
     const char *message; // shown before the general one, or nullptr
@@ -203,6 +299,69 @@ TEST_F(SlotByHand, LateNotificationOfAnOldSocketLeavesTheNextJobAlone)
     EXPECT_EQ(Sockets::startupCount(), 1);
 
     rig.window.runDriver().TimeOutSlot(1);
+    expectNothingLeftOpen();
+}
+
+TEST_F(SlotByHand, LateLookupAnswerOfAnEndedJobLeavesTheNextJobAlone)
+{
+    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 300);
+    rig.state.Slot[1].Job = 1;
+    rig.state.setJobResult(1, JobMarker::Waiting);
+    fetcher.SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
+    EXPECT_EQ(Sockets::pendingLookupCount(), 1);
+    EXPECT_EQ(Sockets::startupCount(), 1);
+    rig.window.runDriver().TimeOutSlot(1);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+
+    const int second = send(2);
+    ASSERT_NE(second, 0);
+    // Well past the moment the first lookup would have answered.
+    QTest::qWait(600);
+
+    EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
+    EXPECT_EQ(rig.state.Slot[1].Job, 2);
+    EXPECT_EQ(rig.state.Slot[1].Socket, second);
+    EXPECT_EQ(rig.server.connectionCount(), 1);
+    EXPECT_EQ(Sockets::openSocketCount(), 1);
+    EXPECT_EQ(Sockets::startupCount(), 1);
+
+    rig.window.runDriver().TimeOutSlot(1);
+    expectNothingLeftOpen();
+}
+
+TEST_F(SlotByHand, ClosingTheWindowGivesBackALookupThatNeverAnswers)
+{
+    Sockets::setHostAddress("never.test", Sockets::kLoopback, -1);
+    rig.state.Slot[2].Job = 1;
+    rig.state.setJobResult(1, JobMarker::Waiting);
+    fetcher.SendRequest(2, QStringLiteral("never.test"), QStringLiteral("x"));
+    const int other = send(2);
+    ASSERT_NE(other, 0);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 1);
+    EXPECT_EQ(Sockets::startupCount(), 2);
+
+    rig.window.CloseMainWindow();
+
+    EXPECT_EQ(rig.state.Slot[1].Job, 0);
+    EXPECT_EQ(rig.state.Slot[2].Job, 0);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+    expectNothingLeftOpen();
+}
+
+TEST(WindowLifetime, AnswerArrivingAfterTheWindowIsGoneIsDropped)
+{
+    RunRig rig;
+    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 200);
+    auto window = std::make_unique<frmZLV>();
+    window->runState().Slot[1].Job = 1;
+    window->runDriver().fetcher().SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
+    EXPECT_EQ(Sockets::pendingLookupCount(), 1);
+    window.reset();
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    QTest::qWait(400);
+    EXPECT_EQ(rig.server.connectionCount(), 0);
     expectNothingLeftOpen();
 }
 

@@ -88,6 +88,16 @@ TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
     rig.setAddress(QString::fromLatin1(kAddress));
     rig.setPages(5);
     record(rig);
+    // At each job's end every busy slot holds one start-up, and the freed one none.
+    int ended = 0;
+    rig.window.runDriver().fetcher().setSlotFreedObserver([&](int, int job) {
+        ++ended;
+        int busy = 0;
+        for (int k = 1; k <= kFetchSlots; ++k)
+            busy += rig.state.Slot[k].Job != 0 ? 1 : 0;
+        EXPECT_EQ(Sockets::startupCount(), busy) << "job " << job;
+        EXPECT_LE(Sockets::openSocketCount(), busy) << "job " << job;
+    });
     const int fdsBefore = openFdCount();
 
     QElapsedTimer clock;
@@ -97,6 +107,7 @@ TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
 
     ASSERT_EQ(rig.state.JobCount, 40);
     ASSERT_EQ(dispatched.size(), 40u);
+    EXPECT_EQ(ended, 40);
     std::map<int, int> perPass;
     std::array<int, kFetchSlots + 1> lastPassOfSlot{};
     for (size_t i = 0; i < dispatched.size(); ++i) {
@@ -330,6 +341,84 @@ TEST_F(RunDriverTest, WaitForSlotGivesUpAfterTheTimeLimit)
     EXPECT_EQ(rig.state.jobFailure(1), JobFailure::TimedOut);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
+}
+
+TEST_F(RunDriverTest, StartForgetsTheAnswersOfTheLastRun)
+{
+    RunRig rig(searchEngineReply);
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setPages(1);
+    rig.tickOnly({1, 2, 3});
+    rig.clickStart();
+    ASSERT_EQ(rig.state.JobCount, 3);
+    for (int j = 1; j <= 3; ++j)
+        ASSERT_TRUE(rig.state.JobResult(j).startsWith("HTTP/1.0 200 OK")) << "job " << j;
+
+    rig.tickOnly({2});
+    rig.clickStart();
+    ASSERT_EQ(rig.state.JobCount, 1);
+    EXPECT_TRUE(rig.state.JobResult(1).startsWith("HTTP/1.0 200 OK"));
+    for (int j = 2; j <= 100; ++j)
+        EXPECT_TRUE(rig.state.JobResult(j).isEmpty()) << "job " << j;
+}
+
+TEST_F(RunDriverTest, ARunHoldsAtMostHalfAGibibyteOfAnswersAndGivesThemBackWithoutAStall)
+{
+    // Ten answers of 60 000 000 bytes each, each below the limit of one answer: eight fit
+    // into 536870912 bytes, a ninth would not.
+    const QByteArray big = HttpTestServer::okResponse(QByteArray(60000000 - 44, 'x'));
+    ASSERT_EQ(big.size(), 60000000);
+    RunRig rig([big](const QByteArray &) { return HttpTestServer::Reply{big}; });
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setPages(2);
+    rig.tickOnly({1, 2, 3, 4, 5});
+    rig.clickStart();
+
+    ASSERT_EQ(rig.state.JobCount, 10);
+    int whole = 0;
+    int tooLarge = 0;
+    qsizetype held = 0;
+    for (int j = 1; j <= 10; ++j) {
+        const QByteArray &result = rig.state.JobResult(j);
+        held += result.size();
+        if (result.size() == big.size() && result == big)
+            ++whole;
+        else if (result == JobMarker::Timeout && rig.state.jobFailure(j) == JobFailure::AnswerTooLarge)
+            ++tooLarge;
+    }
+    EXPECT_EQ(whole, 8);
+    EXPECT_EQ(tooLarge, 2);
+    EXPECT_LE(held, 536870912);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+
+    // The next Start lets go of 480 MB while the window keeps ticking.
+    rig.tickOnly({2});
+    rig.setPages(1);
+    rig.setAddress(QString::fromLatin1(kAddress));
+    rig.server.setHandler(searchEngineReply);
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QElapsedTimer clock;
+    qint64 firstDispatch = -1;
+    rig.window.runDriver().setDispatchObserver([&](int, int, int) {
+        if (firstDispatch < 0)
+            firstDispatch = clock.elapsed();
+    });
+    ticker.start(10);
+    sinceTick.start();
+    clock.start();
+    rig.clickStart();
+    ticker.stop();
+
+    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+    for (int j = 2; j <= 10; ++j)
+        EXPECT_TRUE(rig.state.JobResult(j).isEmpty()) << "job " << j;
+    // Generous: freeing on the GUI thread would not exceed it either, on a fast machine.
+    EXPECT_LT(longestGap, 1000);
+    std::cout << "[ MEASURE  ] Start after a run of 480 MB: first job out after " << firstDispatch
+              << " ms, longest gap between 10 ms ticks " << longestGap << " ms" << std::endl;
 }
 
 // What keeps the slots waiting, and what the user does meanwhile.

@@ -3,6 +3,9 @@
 #include "run/UpdateCheck.h"
 #include "support/RunRig.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -181,5 +184,78 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheWaitAtTheTimeLimitAndAnOldResultIsNo
     expectRunCompleted();
     EXPECT_EQ(Sockets::openSocketCount(), 0);
 }
+
+struct StopCase {
+    const char *name;
+    int makerLookupDelayMs; // negative: the name never resolves
+    bool makerSilent;       // the maker's server takes the request and never answers
+};
+
+void PrintTo(const StopCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StopDuringTheCheck : public UpdateCheckTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
+{
+    const StopCase &c = GetParam();
+    Sockets::setHostAddress("www.zelvano.de", Sockets::kLoopback, c.makerLookupDelayMs);
+    makerReply = c.makerSilent ? HttpTestServer::Reply{QByteArray(), Fault::NeverAnswer}
+                               : HttpTestServer::Reply{HttpTestServer::okResponse("0.8.1")};
+    QString statusAtStop;
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        statusAtStop = rig.window.statusText();
+        rig.clickStop();
+    });
+    stop.start(700);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    QElapsedTimer clock;
+    clock.start();
+
+    rig.clickStart();
+    const qint64 elapsed = clock.elapsed();
+    ticker.stop();
+
+    EXPECT_EQ(statusAtStop, QStringLiteral("Suche nach aktueller Programmversion ..."));
+    // The wait handled events: the timer kept firing until the Stop, and the Stop was seen.
+    EXPECT_GE(ticks, 10);
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_EQ(rig.window.statusText(), QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen."));
+    ASSERT_EQ(rig.seams.messages.size(), 1u);
+    EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+    EXPECT_EQ(questions(), 0);
+    EXPECT_EQ(rig.state.UpdateChecked, 0);
+    EXPECT_EQ(rig.server.connectionCount(), c.makerSilent ? 1 : 0);
+    EXPECT_EQ(rig.state.JobCount, 1);
+    EXPECT_EQ(rig.state.JobResult(1), QByteArray());
+    EXPECT_EQ(rig.cellColor(2, 1), CellColor::White);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+
+    // The next Start checks again.
+    rig.seams.messages.clear();
+    rig.net.mapToLoopback("www.zelvano.de");
+    serveBody("0.7.0.2");
+    rig.clickStart();
+    EXPECT_EQ(updateRequests.load(), c.makerSilent ? 2 : 1);
+    EXPECT_EQ(rig.state.UpdateChecked, 1);
+    expectRunCompleted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopDuringTheCheck,
+                         ::testing::Values(StopCase{"NameNeverResolves", -1, false},
+                                           StopCase{"NameTakesEightSeconds", 8000, false},
+                                           StopCase{"ServerSilent", 0, true}),
+                         [](const ::testing::TestParamInfo<StopCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
