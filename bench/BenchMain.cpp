@@ -1,263 +1,904 @@
-// Measures the run's pacing, the receive path, grid painting and peak memory, each as a
-// ratio against a figure taken side by side in the same run, and prints one table.
+// Measures what a user waits for, each figure beside a yardstick taken in the same run, in
+// several rounds interleaved with it, and prints one table with the median and the spread.
+// The program runs as a process of its own (zlv-bench-window, under the X server the benchmark
+// is given), driven through its window's controls; every server it talks to is started here on
+// 127.0.0.1, and curl only ever fetches from those servers.
+#include "ResultPage.h"
+
 #include "platform/FlexGrid.h"
-#include "platform/Memory.h"
-#include "platform/Sockets.h"
 #include "run/GridPainter.h"
-#include "run/RunDriver.h"
 #include "run/RunState.h"
-#include "shell/Application.h"
-#include "support/RunRig.h"
+#include "support/HttpTestServer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
 constexpr double kPacingMinimumSeconds = 7.5; // 14 dispatch passes + 1 drain pass of 0.5 s
+constexpr qsizetype kMiB = 1024 * 1024;
+const QByteArray kAddress = "www.kunde.de";
+int gRoundScale = 1;
 
-struct Row {
-    QString figure;
-    QString measured;
-    QString goal;
-    bool met;
+int rounds(int n)
+{
+    return std::max(1, n / gRoundScale);
+}
+
+std::int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void sleepSeconds(double seconds)
+{
+    QThread::usleep(static_cast<unsigned long>(seconds * 1e6));
+}
+
+void progress(const QString &text)
+{
+    std::fprintf(stderr, "  %s\n", qPrintable(text));
+}
+
+// ---- figures ---------------------------------------------------------------------------
+
+struct Samples {
+    std::vector<double> values;
+
+    void add(double v) { values.push_back(v); }
+    bool empty() const { return values.empty(); }
+    double median() const
+    {
+        if (values.empty())
+            return std::nan("");
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double min() const { return values.empty() ? std::nan("") : *std::min_element(values.begin(), values.end()); }
+    double max() const { return values.empty() ? std::nan("") : *std::max_element(values.begin(), values.end()); }
 };
 
-QByteArray bodyOf(qsizetype size, char fill)
-{
-    QByteArray body(size, fill);
-    for (qsizetype i = 0; i < size; i += 79)
-        body[i] = '\n';
-    return body;
-}
-
-// Seconds from the Start click to the completion message of a 40-job run.
-double timeFortyJobRun(qsizetype bodySize)
-{
-    const QByteArray reply = HttpTestServer::okResponse(bodyOf(bodySize, 'a') + "www.kunde.de");
-    RunRig rig([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
-    rig.setQuery(QStringLiteral("Gartenbau"));
-    rig.setAddress(QStringLiteral("www.kunde.de"));
-    rig.setPages(5);
-    rig.state.UpdateChecked = 1;
-    QElapsedTimer clock;
-    double seconds = 0;
-    MsgBox::setHandler([&](const MsgBox::Request &request) {
-        if (request.text == QStringLiteral("Abfrage beendet."))
-            seconds = clock.nsecsElapsed() / 1e9;
-        return MsgBox::Answer::Ok;
-    });
-    clock.start();
-    rig.clickStart();
-    return seconds;
-}
-
-// Seconds one fetch slot takes to collect a whole answer of the given size.
-double timeOneAnswer(RunRig &rig)
-{
-    FetchSlot &slot = rig.state.Slot[1];
-    slot.Job = 1;
-    slot.ReceiveBuffer.clear();
-    QElapsedTimer clock;
-    clock.start();
-    rig.window.runDriver().fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("search"));
-    while (slot.Job != 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return clock.nsecsElapsed() / 1e9;
-}
-
-double timeCurl(std::uint16_t port)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                        QStringLiteral("http://127.0.0.1:%1/search").arg(port)});
-    curl.waitForFinished(60000);
-    return clock.nsecsElapsed() / 1e9;
-}
-
-long peakResidentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-template <typename F>
-double bestOf(int runs, F &&measure)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, measure());
-    return best;
-}
-
-QString fmt(double value, int digits = 2)
+QString fmt(double value, int digits)
 {
     return QString::number(value, 'f', digits);
 }
 
-Row pacingRow()
+// "12.3 ms (11.9-13.0)": median, then the smallest and largest round.
+QString spread(const Samples &s, const QString &unit, int digits)
 {
-    const double seconds = timeFortyJobRun(2000);
-    const double ratio = seconds / kPacingMinimumSeconds;
-    return {QStringLiteral("40-job run / pacing minimum (7.5 s)"),
-            QStringLiteral("%1 s / 7.5 s = %2").arg(fmt(seconds), fmt(ratio, 3)), QStringLiteral("<= 1.05"),
-            ratio <= 1.05};
+    if (s.empty())
+        return QStringLiteral("-");
+    const QString u = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
+    return QStringLiteral("%1%2 (%3-%4)").arg(fmt(s.median(), digits), u, fmt(s.min(), digits), fmt(s.max(), digits));
 }
 
-Row receiveRow()
+// Round by round, program over yardstick: both were taken moments apart, so a change in the
+// machine's load between rounds moves both alike.
+Samples pairedRatios(const Samples &program, const Samples &yardstick)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
-        return {QStringLiteral("20 MB answer: slot / curl"), QStringLiteral("curl missing"), QStringLiteral("<= 1.5"),
-                false};
-    const QByteArray reply = HttpTestServer::okResponse(bodyOf(20 * 1024 * 1024, 'b'));
-    RunRig rig([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
-    double slot = 0;
-    double curl = 0;
-    // Interleaved, best of five each, so both see the same machine load.
-    slot = 1e300;
-    curl = 1e300;
-    for (int i = 0; i < 5; ++i) {
-        slot = std::min(slot, timeOneAnswer(rig));
-        curl = std::min(curl, timeCurl(rig.server.port()));
+    Samples ratios;
+    if (program.values.size() == yardstick.values.size()) {
+        for (size_t i = 0; i < program.values.size(); ++i)
+            ratios.add(program.values[i] / yardstick.values[i]);
+    } else {
+        ratios.add(program.median() / yardstick.median());
     }
-    const double ratio = slot / curl;
-    return {QStringLiteral("20 MB answer: slot / curl"),
-            QStringLiteral("%1 ms / %2 ms = %3").arg(fmt(slot * 1000, 1), fmt(curl * 1000, 1), fmt(ratio)),
-            QStringLiteral("<= 1.5"), ratio <= 1.5};
+    return ratios;
 }
 
-std::vector<Row> paintRows()
+struct Row {
+    QString figure;
+    QString program;
+    QString yardstick;
+    QString ratio;
+    QString goal;
+    QString met; // "yes", "no", or "-" where the row has no goal
+};
+
+std::vector<Row> gRows;
+
+void addRow(Row row)
 {
-    RunState state;
-    FlexGrid grid;
-    grid.setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
-    for (int e = 1; e <= 8; ++e) {
-        grid.addItem(QStringLiteral("e%1").arg(e));
-        state.EngineEnabled[e] = 1;
-        state.EngineRow[e] = e;
-    }
-    for (int j = 1; j <= 40; ++j) {
-        state.JobEngine[j] = (j - 1) % 8 + 1;
-        state.JobPage[j] = (j - 1) / 8 + 1;
-        state.setJobResult(j, bodyOf(1024 * 1024, char('a' + j % 20)) + (j % 2 ? "www.kunde.de" : ""));
-    }
-    state.JobCount = 40;
-    GridPainter painter;
-    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    std::fprintf(stderr, "| %s | %s | %s | %s | %s | %s |\n", qPrintable(row.figure), qPrintable(row.program),
+                 qPrintable(row.yardstick), qPrintable(row.ratio), qPrintable(row.goal), qPrintable(row.met));
+    gRows.push_back(std::move(row));
+}
 
-    const int calls = 2000;
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < calls; ++i)
-        painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
-    const double unchangedMs = clock.nsecsElapsed() / 1e6 / calls;
+QString yesNo(bool met)
+{
+    return met ? QStringLiteral("yes") : QStringLiteral("no");
+}
 
-    const QStringList addresses{QStringLiteral("www.kunde.de"), QStringLiteral("www.kunde.de/"),
-                                QStringLiteral("www.kunde.d")};
-    const int editedCalls = 30;
-    double editedMs = 1e300;
-    double scanMs = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        clock.restart();
-        for (int i = 0; i < editedCalls; ++i)
-            painter.PaintGrid(state, grid, addresses[i % addresses.size()]);
-        editedMs = std::min(editedMs, clock.nsecsElapsed() / 1e6 / editedCalls);
-        // The yardstick: one plain scan of every answer for the address.
-        clock.restart();
-        int found = 0;
-        for (int i = 0; i < editedCalls; ++i) {
-            const QByteArray needle = addresses[i % addresses.size()].toLatin1();
-            for (int j = 1; j <= 40; ++j) {
-                const QByteArray &hay = state.JobResult(j);
-                found += memmem(hay.constData(), size_t(hay.size()), needle.constData(), size_t(needle.size())) != nullptr;
-            }
+// ---- processes -------------------------------------------------------------------------
+
+struct Finished {
+    int status = -1;
+    double cpuSeconds = 0; // user + system time of the process
+    QByteArray out;
+};
+
+// Runs a program to its end and takes its own CPU time from the kernel.
+Finished spawnAndWait(const QStringList &arguments)
+{
+    Finished result;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<QByteArray> bytes;
+    for (const QString &a : arguments)
+        bytes.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return result;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        result.out.append(buffer, qsizetype(n));
+    }
+    ::close(pipeFds[0]);
+    rusage usage{};
+    int status = 0;
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    result.status = status;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return result;
+}
+
+// CPU time every thread of a process has had so far, in seconds.
+double taskCpuSeconds(qint64 pid)
+{
+    const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+    double total = 0;
+    for (const QString &task : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(base + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
+struct SyscallCount {
+    long calls = -1;
+    QString top; // the most frequent calls, "poll 20, read 10"
+};
+
+// Attaches strace to every thread of pid for the given time and counts the system calls.
+SyscallCount countSyscalls(qint64 pid, double seconds)
+{
+    SyscallCount count;
+    QTemporaryDir dir;
+    const QByteArray file = (dir.path() + QStringLiteral("/strace.txt")).toLocal8Bit();
+    const QByteArray pidText = QByteArray::number(pid);
+    const char *argv[] = {"strace", "-f", "-c", "-o", file.constData(), "-p", pidText.constData(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t tracer = 0;
+    const int spawned = posix_spawnp(&tracer, "strace", &actions, nullptr, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return count;
+    sleepSeconds(seconds);
+    ::kill(tracer, SIGINT);
+    int status = 0;
+    while (waitpid(tracer, &status, 0) < 0 && errno == EINTR) {
+    }
+    QFile summary(QString::fromLocal8Bit(file));
+    if (!summary.open(QIODevice::ReadOnly))
+        return count;
+    count.calls = 0;
+    std::vector<std::pair<long, QString>> calls;
+    for (const QByteArray &line : summary.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 5 || f[0].startsWith('%') || f[0].startsWith('-'))
+            continue;
+        bool ok = false;
+        const long n = f[3].toLong(&ok);
+        if (!ok)
+            continue;
+        if (f.last() == "total")
+            count.calls = n;
+        else
+            calls.emplace_back(n, QString::fromLatin1(f.last()));
+    }
+    std::sort(calls.begin(), calls.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList top;
+    for (size_t i = 0; i < calls.size() && i < 4; ++i)
+        top << QStringLiteral("%1 %2").arg(calls[i].second).arg(calls[i].first);
+    count.top = top.join(QStringLiteral(", "));
+    return count;
+}
+
+// A program under measurement (the window or the label), driven line by line.
+class Child
+{
+public:
+    Child(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.setStandardErrorFile(QProcess::nullDevice());
+        spawnNs = monotonicNs();
+        process.start(program, arguments);
+    }
+    ~Child() { quit(); }
+
+    // Nanoseconds from the start of the process to its first shown window, or -1.
+    std::int64_t waitShown()
+    {
+        const QByteArray line = readLine(30000);
+        if (!line.startsWith("shown "))
+            return -1;
+        return line.mid(6).toLongLong() - spawnNs;
+    }
+    QByteArray command(const QByteArray &line, int timeoutMs = 120000)
+    {
+        process.write(line + '\n');
+        process.waitForBytesWritten(5000);
+        return readLine(timeoutMs);
+    }
+    qint64 pid() const { return process.processId(); }
+    void quit()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.write("quit\n");
+        process.closeWriteChannel();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(5000);
         }
-        if (found != editedCalls / 3 * 20 * 2)
-            std::printf("scan found %d\n", found);
-        scanMs = std::min(scanMs, clock.nsecsElapsed() / 1e6 / editedCalls);
     }
-    const double ratio = editedMs / scanMs;
-    return {
-        {QStringLiteral("PaintGrid, 40 x 1 MB, nothing changed"), QStringLiteral("%1 ms per call").arg(fmt(unchangedMs, 4)),
-         QStringLiteral("< 1 ms"), unchangedMs < 1.0},
-        {QStringLiteral("PaintGrid, address edited / one scan"),
-         QStringLiteral("%1 ms / %2 ms = %3").arg(fmt(editedMs), fmt(scanMs), fmt(ratio)), QStringLiteral("<= 1.1 (one scan + 10 % noise)"),
-         ratio <= 1.1},
+
+private:
+    QByteArray readLine(int timeoutMs)
+    {
+        const std::int64_t deadline = monotonicNs() + std::int64_t(timeoutMs) * 1000000;
+        while (!process.canReadLine()) {
+            const std::int64_t left = (deadline - monotonicNs()) / 1000000;
+            if (left <= 0 || process.state() == QProcess::NotRunning)
+                return QByteArray();
+            process.waitForReadyRead(int(left));
+        }
+        return process.readLine().trimmed();
+    }
+
+    QProcess process;
+    std::int64_t spawnNs = 0;
+};
+
+// "wall=7.5 cpu=0.1" -> {wall: 7.5, cpu: 0.1}
+std::map<QByteArray, double> parseAnswer(const QByteArray &answer)
+{
+    std::map<QByteArray, double> values;
+    for (const QByteArray &word : answer.split(' ')) {
+        const qsizetype eq = word.indexOf('=');
+        if (eq > 0)
+            values[word.left(eq)] = word.mid(eq + 1).toDouble();
+    }
+    return values;
+}
+
+struct Setup {
+    QString window;
+    QString label;
+    QString folder;
+    QProcessEnvironment environment;
+    bool realX = false;
+    QString shm; // a folder in memory for curl's files
+};
+
+Setup gSetup;
+
+std::unique_ptr<Child> startWindow(bool exitWhenShown = false)
+{
+    QStringList arguments{QStringLiteral("--folder"), gSetup.folder};
+    if (exitWhenShown)
+        arguments << QStringLiteral("--exit-when-shown");
+    return std::make_unique<Child>(gSetup.window, arguments, gSetup.environment);
+}
+
+std::unique_ptr<Child> startLabel(bool exitWhenShown = false)
+{
+    QStringList arguments;
+    if (exitWhenShown)
+        arguments << QStringLiteral("--exit-when-shown");
+    return std::make_unique<Child>(gSetup.label, arguments, gSetup.environment);
+}
+
+// ---- curl ------------------------------------------------------------------------------
+
+QString url(std::uint16_t port, const QString &path)
+{
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path);
+}
+
+// curl's own time for one transfer, from its start to the last byte written.
+double curlTransfer(std::uint16_t port, const QString &target)
+{
+    const Finished f = spawnAndWait({QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-o"), target,
+                                     QStringLiteral("-w"), QStringLiteral("%{time_total}"), url(port, QStringLiteral("search"))});
+    if (target != QStringLiteral("/dev/null"))
+        QFile::remove(target);
+    return f.status == 0 ? f.out.toDouble() : std::nan("");
+}
+
+// curl's CPU time for fetching count answers into memory: one process fetching a tiny page and
+// the answers, less one fetching the tiny page alone, so its start-up is not counted.
+double curlCpuFor(std::uint16_t port, int count)
+{
+    auto fetch = [&](int answers) {
+        QStringList arguments{QStringLiteral("curl"), QStringLiteral("-s")};
+        arguments << QStringLiteral("-o") << gSetup.shm + QStringLiteral("/tiny") << url(port, QStringLiteral("tiny"));
+        for (int i = 1; i <= answers; ++i)
+            arguments << QStringLiteral("-o") << gSetup.shm + QStringLiteral("/answer%1").arg(i)
+                      << url(port, QStringLiteral("search%1").arg(i));
+        const Finished f = spawnAndWait(arguments);
+        for (int i = 1; i <= answers; ++i)
+            QFile::remove(gSetup.shm + QStringLiteral("/answer%1").arg(i));
+        return f.status == 0 ? f.cpuSeconds : std::nan("");
+    };
+    const double alone = fetch(0);
+    return fetch(count) - alone;
+}
+
+// Milliseconds the kernel takes to hand out size bytes of fresh memory, zeroed and mapped: what
+// an answer received into new memory pays on top of the transfer, and a file in memory does not.
+double freshMemoryMs(qsizetype size)
+{
+    const std::int64_t t0 = monotonicNs();
+    void *memory = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return std::nan("");
+#if defined(MADV_POPULATE_WRITE)
+    madvise(memory, size_t(size), MADV_POPULATE_WRITE);
+#else
+    for (qsizetype at = 0; at < size; at += 4096)
+        static_cast<volatile char *>(memory)[at] = 1;
+#endif
+    const double ms = double(monotonicNs() - t0) / 1e6;
+    munmap(memory, size_t(size));
+    return ms;
+}
+
+// Answers "/tiny" with a few bytes and everything else with the page.
+HttpTestServer::Handler pageOrTiny(const QByteArray &reply)
+{
+    return [reply](const QByteArray &request) {
+        if (request.startsWith("GET /tiny "))
+            return HttpTestServer::Reply{HttpTestServer::okResponse("ok")};
+        return HttpTestServer::Reply{reply};
     };
 }
 
-// Runs in a process of its own so that no other figure raises the peak.
-int memoryChild()
+QByteArray runArguments(std::uint16_t port, int engines, int pages, const QByteArray &extra = QByteArray())
 {
-    timeFortyJobRun(1024 * 1024);
-    std::printf("%ld\n", peakResidentKilobytes());
-    return 0;
+    return "run port=" + QByteArray::number(port) + " engines=" + QByteArray::number(engines)
+           + " pages=" + QByteArray::number(pages) + (extra.isEmpty() ? QByteArray() : " " + extra);
 }
 
-Row memoryRow(const QString &self)
+// ---- rows ------------------------------------------------------------------------------
+
+void startupRow()
 {
-    QProcess child;
-    child.start(self, {QStringLiteral("--memory")});
-    child.waitForFinished(120000);
-    const long kb = child.readAllStandardOutput().trimmed().toLong();
-    const double mb = kb / 1024.0;
-    const double payload = 40.0 * (1024 * 1024 + 140) / (1024 * 1024);
-    const double goal = 60 + 1.2 * payload;
-    return {QStringLiteral("Peak memory, 40 x 1 MB run"), QStringLiteral("%1 MB").arg(fmt(mb, 1)),
-            QStringLiteral("<= %1 MB (60 + 1.2 x %2)").arg(fmt(goal, 1), fmt(payload, 1)), kb > 0 && mb <= goal};
+    progress(QStringLiteral("start-up"));
+    // First starts fill the caches and write the program's options file.
+    for (int i = 0; i < 2; ++i) {
+        startWindow(true)->waitShown();
+        startLabel(true)->waitShown();
+    }
+    Samples program;
+    Samples label;
+    for (int r = 0; r < rounds(9); ++r) {
+        auto measure = [](std::unique_ptr<Child> child) { return double(child->waitShown()) / 1e6; };
+        double w = 0;
+        double l = 0;
+        if (r % 2 == 0) {
+            w = measure(startWindow(true));
+            l = measure(startLabel(true));
+        } else {
+            l = measure(startLabel(true));
+            w = measure(startWindow(true));
+        }
+        if (w > 0 && l > 0) {
+            program.add(w);
+            label.add(l);
+        }
+    }
+    const Samples ratios = pairedRatios(program, label);
+    addRow({QStringLiteral("Start-up to the first shown main window"), spread(program, QStringLiteral("ms"), 1),
+            QStringLiteral("one-label Qt program: %1").arg(spread(label, QStringLiteral("ms"), 1)), spread(ratios, QString(), 2),
+            QStringLiteral("<= 1.5"), yesNo(ratios.median() <= 1.5)});
+}
+
+void receiveRows(Child &window)
+{
+    for (const int mib : {20, 60}) {
+        progress(QStringLiteral("receiving %1 MB").arg(mib));
+        const QByteArray reply = HttpTestServer::okResponse(resultPage(mib * kMiB - 64, kAddress));
+        HttpTestServer server([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
+        Samples program;
+        Samples received;
+        Samples memory;
+        Samples null;
+        Samples fresh;
+        bool complete = true;
+        for (int r = 0; r < rounds(15); ++r) {
+            const auto answer = parseAnswer(window.command(runArguments(server.port(), 1, 1)));
+            complete = complete && answer.count("answers") && answer.at("answers") == 1;
+            const double toMemory = curlTransfer(server.port(), gSetup.shm + QStringLiteral("/answer")) * 1000;
+            null.add(curlTransfer(server.port(), QStringLiteral("/dev/null")) * 1000);
+            fresh.add(freshMemoryMs(reply.size()));
+            if (answer.count("verdict") && answer.at("verdict") > 0 && toMemory > 0) {
+                program.add(answer.at("verdict") * 1000);
+                received.add(answer.at("answer") * 1000);
+                memory.add(toMemory);
+            }
+        }
+        const Samples ratios = pairedRatios(program, memory);
+        const double ratio = ratios.median();
+        addRow({QStringLiteral("Receiving %1 MB: Start click to the coloured cell%2").arg(mib).arg(complete ? "" : " (answer lost)"),
+                spread(program, QStringLiteral("ms"), 1)
+                    + QStringLiteral("; of which receiving %1, colouring %2 ms")
+                          .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1)),
+                QStringLiteral("curl to memory: %1; to /dev/null: %2; fresh memory for the answer: %3")
+                    .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1),
+                         spread(fresh, QStringLiteral("ms"), 1)),
+                spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"), yesNo(complete && ratio <= 1.2)});
+    }
+}
+
+struct RunFigures {
+    Samples cpuMs;
+    Samples emptyCpuMs; // the same run with answers of a few bytes
+    Samples curlCpuMs;
+    Samples wall;
+    Samples peakMb;
+    bool complete = true;
+};
+
+RunFigures gHundredKb;
+RunFigures gOneMb;
+
+// One 40-job run, then curl fetching the same forty answers.
+void measureFortyJobs(Child &window, const QByteArray &reply, RunFigures &figures)
+{
+    HttpTestServer server(pageOrTiny(reply));
+    if (reply.size() < 100) {
+        const auto answer = parseAnswer(window.command(runArguments(server.port(), 8, 5)));
+        if (answer.count("cpu"))
+            figures.emptyCpuMs.add(answer.at("cpu") * 1000);
+        return;
+    }
+    const auto answer = parseAnswer(window.command(runArguments(server.port(), 8, 5)));
+    figures.complete = figures.complete && answer.count("answers") && answer.at("answers") == 40;
+    const double curlMs = curlCpuFor(server.port(), 40) * 1000;
+    if (answer.count("cpu")) {
+        figures.wall.add(answer.at("wall"));
+        figures.peakMb.add(answer.at("hwm") / 1024);
+        if (curlMs > 0) {
+            figures.cpuMs.add(answer.at("cpu") * 1000);
+            figures.curlCpuMs.add(curlMs);
+        }
+    }
+}
+
+void cpuRow(const QString &pages, const RunFigures &figures, const Samples &emptyRun)
+{
+    const Samples ratios = pairedRatios(figures.cpuMs, figures.curlCpuMs);
+    const double ratio = ratios.median();
+    addRow({QStringLiteral("CPU per 40-job run, %1 pages%2").arg(pages, figures.complete ? "" : " (answers lost)"),
+            spread(figures.cpuMs, QStringLiteral("ms"), 1)
+                + QStringLiteral("; the same run with 2-byte pages: %1").arg(spread(emptyRun, QStringLiteral("ms"), 1)),
+            QStringLiteral("curl fetching the 40 answers: %1").arg(spread(figures.curlCpuMs, QStringLiteral("ms"), 1)),
+            spread(ratios, QString(), 2), QStringLiteral("<= 3"), yesNo(figures.complete && ratio <= 3)});
+}
+
+void wallRow()
+{
+    Samples wall;
+    for (const RunFigures *f : {&gHundredKb, &gOneMb})
+        for (double w : f->wall.values)
+            wall.add(w);
+    const double ratio = wall.median() / kPacingMinimumSeconds;
+    const double worst = wall.max() / kPacingMinimumSeconds;
+    addRow({QStringLiteral("Wall time of a 40-job run (100 KB and 1 MB pages)"), spread(wall, QStringLiteral("s"), 3),
+            QStringLiteral("pacing minimum: 14 dispatch passes + 1 drain pass of 0.5 s = 7.5 s"),
+            QStringLiteral("%1 (worst %2)").arg(fmt(ratio, 3), fmt(worst, 3)), QStringLiteral("<= 1.02"),
+            yesNo(worst <= 1.02)});
+}
+
+struct IdleFigures {
+    Samples callsAfterStart;
+    Samples cpuAfterStartMs;
+    Samples callsAfterRun;
+    Samples cpuAfterRunMs;
+    QString topAfterStart;
+    QString topAfterRun;
+    Samples rssMb;
+    Samples hwmMb;
+    Samples anonMb;
+    Samples fileMb;
+};
+
+void addMemory(IdleFigures &figures, const std::map<QByteArray, double> &memory)
+{
+    if (!memory.count("rss"))
+        return;
+    figures.rssMb.add(memory.at("rss") / 1024);
+    figures.hwmMb.add(memory.at("hwm") / 1024);
+    figures.anonMb.add(memory.at("anon") / 1024);
+    figures.fileMb.add((memory.at("file") + memory.at("shmem")) / 1024);
+}
+
+QString memoryParts(const IdleFigures &figures)
+{
+    return QStringLiteral("%1 (%2-%3) MB: own %4, files and shared %5")
+        .arg(fmt(figures.rssMb.median(), 1), fmt(figures.rssMb.min(), 1), fmt(figures.rssMb.max(), 1),
+             fmt(figures.anonMb.median(), 1), fmt(figures.fileMb.median(), 1));
+}
+
+// Ten seconds of the child doing nothing: strace counts its system calls, or, in the other
+// rounds, the kernel's CPU account is read, so that tracing never inflates the CPU figure.
+void idleWindow(qint64 pid, bool trace, Samples &calls, Samples &cpuMs, QString &top)
+{
+    constexpr double kIdleSeconds = 10;
+    // What the child still does for the window just shown or the run just ended belongs to them.
+    sleepSeconds(0.25);
+    if (trace) {
+        const SyscallCount c = countSyscalls(pid, kIdleSeconds);
+        if (c.calls >= 0)
+            calls.add(double(c.calls));
+        if (!c.top.isEmpty())
+            top = c.top;
+    } else {
+        const double before = taskCpuSeconds(pid);
+        sleepSeconds(kIdleSeconds);
+        cpuMs.add((taskCpuSeconds(pid) - before) * 1000);
+    }
+}
+
+IdleFigures gWindowIdle;
+IdleFigures gLabelIdle;
+
+void idleAndMemoryRounds()
+{
+    const QByteArray reply = HttpTestServer::okResponse(resultPage(kMiB - 64, kAddress));
+    for (int r = 0; r < std::max(2, rounds(4)); ++r) {
+        const bool trace = r % 2 == 0;
+        progress(QStringLiteral("idle, memory and 40 x 1 MB, round %1").arg(r + 1));
+        {
+            auto label = startLabel();
+            label->waitShown();
+            idleWindow(label->pid(), trace, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs,
+                       gLabelIdle.topAfterStart);
+            addMemory(gLabelIdle, parseAnswer(label->command("rss")));
+        }
+        auto window = startWindow();
+        window->waitShown();
+        idleWindow(window->pid(), trace, gWindowIdle.callsAfterStart, gWindowIdle.cpuAfterStartMs,
+                   gWindowIdle.topAfterStart);
+        addMemory(gWindowIdle, parseAnswer(window->command("rss")));
+        measureFortyJobs(*window, reply, gOneMb);
+        idleWindow(window->pid(), trace, gWindowIdle.callsAfterRun, gWindowIdle.cpuAfterRunMs,
+                   gWindowIdle.topAfterRun);
+    }
+}
+
+void idleRows()
+{
+    auto row = [](const QString &when, const Samples &calls, const Samples &cpu, const QString &top,
+                  const Samples &labelCalls, const Samples &labelCpu, const QString &labelTop) {
+        addRow({QStringLiteral("Idle 10 s %1: system calls").arg(when),
+                spread(calls, QString(), 0) + (top.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(top)),
+                QStringLiteral("one-label Qt program: %1").arg(spread(labelCalls, QString(), 0))
+                    + (labelTop.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(labelTop)),
+                QStringLiteral("-"), QStringLiteral("none"), yesNo(!calls.empty() && calls.max() == 0)});
+        addRow({QStringLiteral("Idle 10 s %1: CPU time").arg(when), spread(cpu, QStringLiteral("ms"), 3),
+                QStringLiteral("one-label Qt program: %1").arg(spread(labelCpu, QStringLiteral("ms"), 3)),
+                QStringLiteral("-"), QStringLiteral("none"), yesNo(!cpu.empty() && cpu.max() == 0)});
+    };
+    row(QStringLiteral("after start"), gWindowIdle.callsAfterStart, gWindowIdle.cpuAfterStartMs,
+        gWindowIdle.topAfterStart, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs, gLabelIdle.topAfterStart);
+    row(QStringLiteral("after a 40 x 1 MB run"), gWindowIdle.callsAfterRun, gWindowIdle.cpuAfterRunMs,
+        gWindowIdle.topAfterRun, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs, gLabelIdle.topAfterStart);
+}
+
+void memoryRows()
+{
+    const double payloadMb = 40.0 * double(HttpTestServer::okResponse(resultPage(kMiB - 64)).size()) / double(kMiB);
+    const Samples idleRatios = pairedRatios(gWindowIdle.rssMb, gLabelIdle.rssMb);
+    addRow({QStringLiteral("Memory when idle (resident)"), memoryParts(gWindowIdle),
+            QStringLiteral("one-label Qt program: %1").arg(memoryParts(gLabelIdle)), spread(idleRatios, QString(), 3),
+            QStringLiteral("<= 1.2 x floor"), yesNo(idleRatios.median() <= 1.2)});
+    Samples floorPlusPayload;
+    for (double floor : gLabelIdle.hwmMb.values)
+        floorPlusPayload.add(floor + payloadMb);
+    const Samples peakRatios = pairedRatios(gOneMb.peakMb, floorPlusPayload);
+    addRow({QStringLiteral("Memory peak, 40 x 1 MB run (resident)"), spread(gOneMb.peakMb, QStringLiteral("MB"), 1),
+            QStringLiteral("one-label peak %1 + payload %2 MB = %3 MB")
+                .arg(spread(gLabelIdle.hwmMb, QStringLiteral("MB"), 1), fmt(payloadMb, 1), fmt(floorPlusPayload.median(), 1)),
+            spread(peakRatios, QString(), 3), QStringLiteral("<= 1.2 x (floor + payload)"), yesNo(peakRatios.median() <= 1.2)});
+}
+
+// Longest gap of the 1 ms tick while the window has nothing to do: the watch's own floor.
+void watchIdle(Child &window, Samples &idle)
+{
+    const auto v = parseAnswer(window.command("idlewatch ms=1000"));
+    if (v.count("stall"))
+        idle.add(v.at("stall") * 1000);
+}
+
+void stallRow(const QString &figure, const std::vector<QByteArray> &answers, const Samples &idle, bool expectAnswers)
+{
+    Samples stall;
+    bool complete = true;
+    for (const QByteArray &a : answers) {
+        const auto v = parseAnswer(a);
+        if (v.count("stall"))
+            stall.add(v.at("stall") * 1000);
+        if (expectAnswers)
+            complete = complete && v.count("answers") && v.at("answers") == v.at("jobs");
+    }
+    addRow({figure + (complete ? QString() : QStringLiteral(" (answers lost)")), spread(stall, QStringLiteral("ms"), 1),
+            QStringLiteral("1 ms tick of the idle window: %1").arg(spread(idle, QStringLiteral("ms"), 1)),
+            QStringLiteral("worst %1 ms").arg(fmt(stall.max(), 1)),
+            QStringLiteral("< 50 ms"), yesNo(complete && !stall.empty() && stall.max() < 50)});
+}
+
+void stallRows(Child &window)
+{
+    progress(QStringLiteral("stalls"));
+    {
+        const QByteArray reply = HttpTestServer::okResponse(resultPage(kMiB - 64, kAddress));
+        std::vector<QByteArray> answers;
+        Samples idle;
+        for (int r = 0; r < rounds(3); ++r) {
+            HttpTestServer server([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
+            watchIdle(window, idle);
+            answers.push_back(window.command(runArguments(server.port(), 8, 5, "watch=1")));
+        }
+        stallRow(QStringLiteral("Longest stall of the window, 40 x 1 MB run"), answers, idle, true);
+    }
+    {
+        // The proxy answers every request; only its name takes a second to resolve.
+        HttpTestServer proxy;
+        const QByteArray where = "proxy=proxy.langsam.test:" + QByteArray::number(proxy.port());
+        std::vector<QByteArray> answers;
+        Samples idle;
+        for (int r = 0; r < rounds(3); ++r) {
+            watchIdle(window, idle);
+            answers.push_back(window.command(runArguments(0, 3, 1, "watch=1 resolvems=1000 " + where)));
+        }
+        stallRow(QStringLiteral("Longest stall, proxy name resolving in 1 s (3 jobs)"), answers, idle, true);
+    }
+    {
+        // A time limit of 2 s (SockTimeOut 200000) keeps the rounds short.
+        FullBacklogListener listener;
+        const QByteArray where = "proxy=proxy.voll.test:" + QByteArray::number(listener.port());
+        std::vector<QByteArray> answers;
+        Samples idle;
+        for (int r = 0; r < rounds(3) && listener.full(); ++r) {
+            watchIdle(window, idle);
+            answers.push_back(window.command(runArguments(0, 1, 1, "watch=1 timeout=200000 " + where)));
+        }
+        stallRow(QStringLiteral("Longest stall, proxy that never accepts (time limit 2 s)"), answers, idle, false);
+    }
+}
+
+// The verdicts after the address was edited: every answer scanned again, against one plain
+// pass over the same bytes (memchr for a byte no page holds: the speed of memory).
+void scanRows()
+{
+    progress(QStringLiteral("scan"));
+    for (const auto &[mib, count] : {std::pair<int, int>{1, 40}, std::pair<int, int>{8, 8}}) {
+        RunState state;
+        FlexGrid grid;
+        grid.setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
+        for (int e = 1; e <= kEngineCount; ++e) {
+            grid.addItem(QStringLiteral("e%1").arg(e));
+            state.EngineEnabled[e] = 1;
+            state.EngineRow[e] = e;
+        }
+        for (int j = 1; j <= count; ++j) {
+            state.JobEngine[j] = (j - 1) % kEngineCount + 1;
+            state.JobPage[j] = (j - 1) / kEngineCount + 1;
+            state.setJobResult(j, HttpTestServer::okResponse(resultPage(mib * kMiB - 64, j % 2 ? kAddress : QByteArray())));
+        }
+        state.JobCount = count;
+        GridPainter painter;
+        const QStringList addresses{QStringLiteral("www.kunde.de"), QStringLiteral("www.kunde.de/")};
+        painter.PaintGrid(state, grid, addresses[1]);
+        Samples program;
+        Samples memory;
+        int found = 0;
+        for (int r = 0; r < rounds(9); ++r) {
+            std::int64_t t0 = monotonicNs();
+            painter.PaintGrid(state, grid, addresses[r % 2]);
+            program.add(double(monotonicNs() - t0) / 1e6 / count);
+            t0 = monotonicNs();
+            for (int j = 1; j <= count; ++j) {
+                const QByteArray &page = state.JobResult(j);
+                found += memchr(page.constData(), 0x01, size_t(page.size())) != nullptr ? 1 : 0;
+            }
+            memory.add(double(monotonicNs() - t0) / 1e6 / count);
+        }
+        if (mib == 1) {
+            // Kept verdicts: a repaint that changes nothing scans nothing.
+            Samples unchanged;
+            painter.PaintGrid(state, grid, addresses[1]);
+            for (int r = 0; r < rounds(9); ++r) {
+                const std::int64_t t0 = monotonicNs();
+                for (int i = 0; i < 100; ++i)
+                    painter.PaintGrid(state, grid, addresses[1]);
+                unchanged.add(double(monotonicNs() - t0) / 1e6 / 100);
+            }
+            addRow({QStringLiteral("Repaint with nothing changed, 40 x 1 MB answers (per call)"),
+                    spread(unchanged, QStringLiteral("ms"), 4), QStringLiteral("-"), QStringLiteral("-"),
+                    QStringLiteral("< 1 ms"), yesNo(unchanged.max() < 1)});
+        }
+        int green = 0;
+        for (int j = 1; j <= count; ++j)
+            green += grid.cellBackColor(state.EngineRow[state.JobEngine[j]], state.JobPage[j]) == CellColor::Green;
+        const bool right = found == 0 && green == (count + 1) / 2;
+        const Samples ratios = pairedRatios(program, memory);
+        const double rate = double(mib) / (program.median() / 1000);
+        addRow({QStringLiteral("Verdicts after an address edit, %1 x %2 MB result pages (per page)%3")
+                    .arg(count)
+                    .arg(mib)
+                    .arg(right ? "" : " (wrong colours)"),
+                spread(program, QStringLiteral("ms"), 3) + QStringLiteral(", %1 MB/s").arg(fmt(rate, 0)),
+                QStringLiteral("memchr pass over the same bytes: %1").arg(spread(memory, QStringLiteral("ms"), 3)),
+                spread(ratios, QString(), 2), QStringLiteral("- (information)"), right ? QStringLiteral("-") : QStringLiteral("no")});
+    }
+}
+
+QString cpuModel()
+{
+    QFile info(QStringLiteral("/proc/cpuinfo"));
+    if (info.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : info.readAll().split('\n')) {
+            if (line.startsWith("model name"))
+                return QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+        }
+    }
+    return QStringLiteral("unknown CPU");
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Memory::keepLargeBlocksMapped();
+    // The benchmark's own window-free figures run offscreen; the programs it starts get the
+    // X server it was given.
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Application::setUp(app);
-    Sockets::setStrictHostTable(true);
-    if (argc > 1 && std::strcmp(argv[1], "--memory") == 0)
-        return memoryChild();
-    if (argc > 1 && std::strcmp(argv[1], "--receive") == 0) {
-        const Row row = receiveRow();
-        std::printf("%s: %s\n", qPrintable(row.figure), qPrintable(row.measured));
-        return 0;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.contains(QStringLiteral("--quick")))
+        gRoundScale = 3;
+
+    QTemporaryDir folder;
+    QTemporaryDir shm(QStringLiteral("/dev/shm/zlv-bench-XXXXXX"));
+    gSetup.window = QStringLiteral(ZLV_BENCH_WINDOW);
+    gSetup.label = QStringLiteral(ZLV_BENCH_LABEL);
+    gSetup.folder = folder.path();
+    gSetup.shm = shm.isValid() ? shm.path() : folder.path();
+    gSetup.realX = !display.isEmpty();
+    gSetup.environment = QProcessEnvironment::systemEnvironment();
+    gSetup.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), gSetup.realX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    for (const char *tool : {"curl", "strace"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::fprintf(stderr, "zlv-bench: %s is missing\n", tool);
+            return 2;
+        }
     }
 
-    std::vector<Row> rows;
-    rows.push_back(pacingRow());
-    rows.push_back(receiveRow());
-    for (const Row &row : paintRows())
-        rows.push_back(row);
-    rows.push_back(memoryRow(QCoreApplication::applicationFilePath()));
+    // --only receive,stall (start-up, receive, cpu, stall, idle, scan) measures those rows alone.
+    QStringList only;
+    const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
+    if (onlyAt > 0 && onlyAt + 1 < arguments.size())
+        only = arguments[onlyAt + 1].split(QLatin1Char(','));
+    auto wanted = [&only](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
 
-    std::printf("Machine: %s, %d cores\n\n", qPrintable(QSysInfo::prettyProductName()), QThread::idealThreadCount());
-    std::printf("| Figure | Measured | Goal | Met |\n|---|---|---|---|\n");
+    std::fprintf(stderr, "Measuring (the whole benchmark takes a few minutes):\n");
+    if (wanted("start-up"))
+        startupRow();
+    if (wanted("receive") || wanted("cpu") || wanted("stall")) {
+        auto window = startWindow();
+        window->waitShown();
+        if (wanted("receive"))
+            receiveRows(*window);
+        if (wanted("cpu")) {
+            progress(QStringLiteral("40 x 100 KB runs"));
+            const QByteArray reply = HttpTestServer::okResponse(resultPage(100 * 1024 - 64, kAddress));
+            for (int r = 0; r < rounds(5); ++r) {
+                measureFortyJobs(*window, reply, gHundredKb);
+                measureFortyJobs(*window, "HTTP/1.0 200 OK\r\n\r\nok", gHundredKb);
+            }
+        }
+        if (wanted("stall"))
+            stallRows(*window);
+    }
+    if (wanted("idle") || wanted("cpu")) {
+        idleAndMemoryRounds();
+        if (wanted("cpu")) {
+            cpuRow(QStringLiteral("100 KB"), gHundredKb, gHundredKb.emptyCpuMs);
+            cpuRow(QStringLiteral("1 MB"), gOneMb, gHundredKb.emptyCpuMs);
+            wallRow();
+        }
+        if (wanted("idle")) {
+            idleRows();
+            memoryRows();
+        }
+    }
+    if (wanted("scan"))
+        scanRows();
+
+    std::printf("Measured %s on %s: %d cores of an %s, %s, Qt %s, windows on %s.\n\n",
+                qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"))),
+                qPrintable(QSysInfo::prettyProductName()), int(sysconf(_SC_NPROCESSORS_ONLN)), qPrintable(cpuModel()),
+                qPrintable(QStringLiteral("kernel ") + QSysInfo::kernelVersion()), qVersion(),
+                gSetup.realX ? "an X server (Xvfb)" : "Qt's offscreen platform (no X server given)");
+    std::printf("| Figure | Program | Yardstick | Ratio | Goal | Met |\n|---|---|---|---|---|---|\n");
     bool allMet = true;
-    for (const Row &row : rows) {
-        std::printf("| %s | %s | %s | %s |\n", qPrintable(row.figure), qPrintable(row.measured), qPrintable(row.goal),
-                    row.met ? "yes" : "no");
-        allMet = allMet && row.met;
+    for (const Row &row : gRows) {
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", qPrintable(row.figure), qPrintable(row.program),
+                    qPrintable(row.yardstick), qPrintable(row.ratio), qPrintable(row.goal), qPrintable(row.met));
+        allMet = allMet && row.met != QStringLiteral("no");
     }
+    std::printf("\nMedian of the rounds, smallest and largest in brackets; ratios are taken round by round.\n");
     return allMet ? 0 : 1;
 }

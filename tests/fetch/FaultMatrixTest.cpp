@@ -3,8 +3,9 @@
 #include "platform/Sockets.h"
 #include "run/CellText.h"
 #include "run/GridPainter.h"
-#include "support/RunRig.h"
 #include "run/RunText.h"
+#include "support/CellColors.h"
+#include "support/RunRig.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -88,80 +89,80 @@ void PrintTo(const FaultCase &c, std::ostream *os)
 }
 
 const FaultCase kFaultCases[] = {
-    {"AnswerAtOnce", {{[] { return Reply{pageWithAddress()}; }, CellColor::Green, Stored::Whole}}},
+    {"AnswerAtOnce", {{[] { return Reply{pageWithAddress()}; }, Drawn::Green, Stored::Whole}}},
     {"ManySmallChunks",
-     {{[] { return Reply{pageWithAddress(4000), Fault::SmallChunks, 0, 50}; }, CellColor::Green, Stored::Whole}}},
+     {{[] { return Reply{pageWithAddress(4000), Fault::SmallChunks, 0, 50}; }, Drawn::Green, Stored::Whole}}},
     {"DelayThenAnswer",
-     {{[] { return Reply{pageWithAddress(), Fault::Delay, 300}; }, CellColor::Green, Stored::Whole}}},
-    {"NulBytesInHeaderAndBody", {{[] { return Reply{withNuls()}; }, CellColor::Green, Stored::Whole}}},
+     {{[] { return Reply{pageWithAddress(), Fault::Delay, 300}; }, Drawn::Green, Stored::Whole}}},
+    {"NulBytesInHeaderAndBody", {{[] { return Reply{withNuls()}; }, Drawn::Green, Stored::Whole}}},
     // The address arrives in two reads; the search runs over the whole answer, not per read.
     {"AddressSplitAcrossTwoReads",
      {{[] {
            const QByteArray bytes = pageWithAddress();
            return Reply{bytes, Fault::SplitPause, 100, 0, bytes.indexOf(kAddress) + 6};
        },
-       CellColor::Green, Stored::Whole}}},
+       Drawn::Green, Stored::Whole}}},
     {"FiftyMegabytes",
-     {{[] { return Reply{pageWithAddress(50 * 1000 * 1000)}; }, CellColor::Green, Stored::Whole}},
+     {{[] { return Reply{pageWithAddress(50 * 1000 * 1000)}; }, Drawn::Green, Stored::Whole}},
      Route::Server, 1000000},
     // HTTP/1.0 has no other end mark than the close: a cut answer is stored as it came.
     {"CloseMidAnswerBeforeTheAddress",
-     {{[] { return Reply{pageWithAddress(), Fault::CloseMidAnswer}; }, CellColor::Grey, Stored::FirstHalf}}},
+     {{[] { return Reply{pageWithAddress(), Fault::CloseMidAnswer}; }, Drawn::Grey, Stored::FirstHalf}}},
     {"CloseMidAnswerAfterTheAddress",
-     {{[] { return Reply{pageAddressFirst(), Fault::CloseMidAnswer}; }, CellColor::Green, Stored::FirstHalf}}},
+     {{[] { return Reply{pageAddressFirst(), Fault::CloseMidAnswer}; }, Drawn::Green, Stored::FirstHalf}}},
     // The time limit counts from the request, not from the last byte: a steady drip is cut off.
     {"DripLongerThanTheTimeLimit",
-     {{[] { return Reply{pageWithAddress(), Fault::Drip, 500, 1}; }, CellColor::Red, Stored::Marker}}},
+     {{[] { return Reply{pageWithAddress(), Fault::Drip, 500, 1}; }, Drawn::Red, Stored::Marker}}},
     {"DripWithinTheTimeLimit",
-     {{[] { return Reply{"abc", Fault::Drip, 300, 1}; }, CellColor::Green, Stored::Whole}},
+     {{[] { return Reply{"abc", Fault::Drip, 300, 1}; }, Drawn::Green, Stored::Whole}},
      Route::Server, 200000, "bc"},
-    {"NeverAnswer", {{[] { return Reply{pageWithAddress(), Fault::NeverAnswer}; }, CellColor::Red, Stored::Marker}}},
+    {"NeverAnswer", {{[] { return Reply{pageWithAddress(), Fault::NeverAnswer}; }, Drawn::Red, Stored::Marker}}},
     {"CloseWithoutData",
-     {{[] { return Reply{QByteArray(), Fault::CloseWithoutData}; }, CellColor::Red, Stored::Marker}}},
-    {"ResetMidAnswer", {{[] { return Reply{pageWithAddress(), Fault::Reset}; }, CellColor::Red, Stored::Marker}}},
+     {{[] { return Reply{QByteArray(), Fault::CloseWithoutData}; }, Drawn::Red, Stored::Marker}}},
+    {"ResetMidAnswer", {{[] { return Reply{pageWithAddress(), Fault::Reset}; }, Drawn::Red, Stored::Marker}}},
     {"CloseBeforeReading",
-     {{[] { return Reply{pageWithAddress(), Fault::CloseBeforeReading}; }, CellColor::Red, Stored::Marker}}},
+     {{[] { return Reply{pageWithAddress(), Fault::CloseBeforeReading}; }, Drawn::Red, Stored::Marker}}},
     // A long limit, so only the size cap can end it red: the server stops on its own at twice the cap.
     {"EndlessStreamPassesTheCap",
-     {{[] { return Reply{pageWithAddress(0), Fault::Endless}; }, CellColor::Red, Stored::Marker}},
-     Route::Server, 2000000, kAddress, "", kMaxAnswerBytes},
+     {{[] { return Reply{pageWithAddress(0), Fault::Endless}; }, Drawn::Red, Stored::Marker}},
+     Route::Server, 2000000, kAddress, "", 67108864},
     // Two slots fail at once and free up; the fourth job must not wait for the silent one.
     {"ThreeFaultsThenAGoodPageInAFreedSlot",
-     {{[] { return Reply{pageWithAddress(), Fault::NeverAnswer}; }, CellColor::Red, Stored::Marker},
-      {[] { return Reply{pageWithAddress(), Fault::Reset}; }, CellColor::Red, Stored::Marker},
-      {[] { return Reply{QByteArray(), Fault::CloseWithoutData}; }, CellColor::Red, Stored::Marker},
-      {[] { return Reply{pageWithAddress()}; }, CellColor::Green, Stored::Whole}}},
-    {"Refused", {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}}, Route::Refused},
+     {{[] { return Reply{pageWithAddress(), Fault::NeverAnswer}; }, Drawn::Red, Stored::Marker},
+      {[] { return Reply{pageWithAddress(), Fault::Reset}; }, Drawn::Red, Stored::Marker},
+      {[] { return Reply{QByteArray(), Fault::CloseWithoutData}; }, Drawn::Red, Stored::Marker},
+      {[] { return Reply{pageWithAddress()}; }, Drawn::Green, Stored::Whole}}},
+    {"Refused", {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}}, Route::Refused},
     {"HostDoesNotResolve",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::Unresolvable},
     // Three seconds: a connect that held the window would stop the ticks that long.
     {"ConnectNeverAnswered",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ConnectStalls, 300000},
     {"LookupSlowerThanAPass",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Green, Stored::Whole}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Green, Stored::Whole}},
      Route::LookupSlow, 300000, kAddress, "", 0, 1200},
     {"LookupSlowerThanTheTimeLimit",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::LookupSlow, 100000, kAddress, "", 0, 4000},
     {"LookupNeverAnswers",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::LookupSlow, 100000, kAddress, "", 0, -1},
     {"ProxyUnreachable",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ProxyUnreachable},
     {"ProxyPortLetters",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ProxyPortText, 100000, kAddress, "abc"},
     {"ProxyPortZero",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ProxyPortText, 100000, kAddress, "0"},
     {"ProxyPortTooLarge",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ProxyPortText, 100000, kAddress, "70000"},
     {"ProxyPortEmpty",
-     {{[] { return Reply{pageWithAddress()}; }, CellColor::Red, Stored::Marker}},
+     {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ProxyPortText, 100000, kAddress, ""},
 };
 

@@ -1,9 +1,10 @@
-#include "fetch/FetchText.h"
 #include "fetch/Fetcher.h"
+#include "fetch/FetchText.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
-#include "support/RunRig.h"
 #include "run/RunText.h"
+#include "support/CellColors.h"
+#include "support/RunRig.h"
 
 #include <QTest>
 
@@ -38,7 +39,7 @@ TEST(Request, DirectConnectionSendsTheExactBytesToTheSearchHost)
     EXPECT_EQ(requests[0], "GET /search?q=abc&hl=de&csr= HTTP/1.0\r\n"
                            "Host: www.google.de\r\n"
                            + kUserAgentLine + "Proxy-Connection: Keep-Alive\r\n\r\n");
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
     expectNothingLeftOpen();
 }
 
@@ -58,7 +59,7 @@ TEST(Request, ThroughTheProxyOnlyTheProxyIsResolvedAndTheHostLineNamesTheSearchH
     EXPECT_EQ(requests[0], "GET http://www.google.de/search?q=abc&hl=de&csr= HTTP/1.0\r\n"
                            "Host: www.google.de\r\n"
                            + kUserAgentLine + "\r\n");
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
     expectNothingLeftOpen();
 }
 
@@ -72,7 +73,7 @@ TEST(Request, ProxyPortThatIsNoPortNumberFailsTheConnectionQuietly)
         rig.state.ProxyPort = QString::fromLatin1(port);
         rig.clickStart();
 
-        EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red) << port;
+        EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red) << port;
         EXPECT_EQ(rig.server.connectionCount(), 0) << port;
         ASSERT_EQ(rig.seams.messages.size(), 1u) << port;
         EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
@@ -87,7 +88,7 @@ TEST(Request, HostThatDoesNotResolveTurnsRedWithoutAMessage)
     rig.net.mapUnresolvable("www.google.de");
     rig.clickStart();
 
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red);
     EXPECT_EQ(rig.state.Slot[1].Job, 0);
     EXPECT_EQ(rig.server.connectionCount(), 0);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
@@ -103,7 +104,7 @@ TEST(Request, FailedSendTurnsRedAndClosesTheSocket)
     rig.clickStart();
 
     EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red);
     EXPECT_EQ(rig.state.Slot[1].Job, 0);
     EXPECT_EQ(rig.state.Slot[1].Socket, 0);
     expectNothingLeftOpen();
@@ -180,7 +181,7 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
     rig.clickStart();
 
     EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Red);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red);
     EXPECT_EQ(rig.state.jobFailure(1), c.why);
     EXPECT_EQ(rig.state.Slot[1].Job, 0);
     EXPECT_EQ(rig.state.Slot[1].Socket, 0);
@@ -202,9 +203,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReasonCase> &param) { return std::string(param.param.name); });
 
 struct StartupCase {
+    const char *name;
     int code;
     QString message; // shown before the general one, or empty
 };
+
+void PrintTo(const StartupCase &c, std::ostream *os)
+{
+    *os << c.name << " (" << c.code << ")";
+}
 
 class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
 
@@ -235,10 +242,12 @@ TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StartupFailure,
-    ::testing::Values(StartupCase{10091, FetchText::SysNotReady},
-                      StartupCase{10092, FetchText::VerNotSupported},
-                      StartupCase{10036, FetchText::InProgress},
-                      StartupCase{10067, FetchText::ProcLim}, StartupCase{10050, QString()}));
+    ::testing::Values(StartupCase{"SysNotReady", 10091, FetchText::SysNotReady},
+                      StartupCase{"VerNotSupported", 10092, FetchText::VerNotSupported},
+                      StartupCase{"InProgress", 10036, FetchText::InProgress},
+                      StartupCase{"ProcLim", 10067, FetchText::ProcLim},
+                      StartupCase{"OtherCode", 10050, QString()}),
+    [](const ::testing::TestParamInfo<StartupCase> &param) { return std::string(param.param.name); });
 
 // Drives one slot by hand against a server that never answers.
 class SlotByHand : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
+#include "support/CellColors.h"
 #include "run/RunState.h"
 
 #include <gtest/gtest.h>
@@ -55,17 +56,17 @@ TEST_F(GridPainterTest, ColoursEachMarkerAndVerdict)
         std::uint32_t color;
     };
     const Case cases[] = {
-        {QByteArray(), QStringLiteral("www.kunde.de"), CellColor::White},
-        {JobMarker::Waiting, QStringLiteral("s"), CellColor::Yellow},
-        {JobMarker::Timeout, QStringLiteral("TIMEOUT"), CellColor::Red},
-        {page, QStringLiteral("www.kunde.de"), CellColor::Green},
-        {page, QStringLiteral("www.andere.de"), CellColor::Grey},
-        {page, QString(), CellColor::Green},                              // the empty text occurs anywhere
-        {page, QStringLiteral("http://"), CellColor::Green},              // the initial field text
-        {page, QStringLiteral("www.example.de"), CellColor::Grey},        // case matters
-        {page, QStringLiteral("http://www.Example.de/"), CellColor::Green}, // headers count too
-        {QByteArrayLiteral("x m\xfcller.de y"), QStringLiteral("müller.de"), CellColor::Green}, // same code page
-        {QByteArrayLiteral("x ?.de y"), QStringLiteral("\u4e2d.de"), CellColor::Grey},         // not in the code page
+        {QByteArray(), QStringLiteral("www.kunde.de"), Drawn::White},
+        {JobMarker::Waiting, QStringLiteral("s"), Drawn::Yellow},
+        {JobMarker::Timeout, QStringLiteral("TIMEOUT"), Drawn::Red},
+        {page, QStringLiteral("www.kunde.de"), Drawn::Green},
+        {page, QStringLiteral("www.andere.de"), Drawn::Grey},
+        {page, QString(), Drawn::Green},                              // the empty text occurs anywhere
+        {page, QStringLiteral("http://"), Drawn::Green},              // the initial field text
+        {page, QStringLiteral("www.example.de"), Drawn::Grey},        // case matters
+        {page, QStringLiteral("http://www.Example.de/"), Drawn::Green}, // headers count too
+        {QByteArrayLiteral("x m\xfcller.de y"), QStringLiteral("müller.de"), Drawn::Green}, // same code page
+        {QByteArrayLiteral("x ?.de y"), QStringLiteral("\u4e2d.de"), Drawn::Grey},         // not in the code page
     };
     for (const Case &c : cases) {
         state.setJobResult(3, c.result);
@@ -82,8 +83,8 @@ TEST_F(GridPainterTest, PaintsOnlyTheRunsJobsAndFollowsAddressEdits)
     state.setJobResult(6, JobMarker::Waiting);
     painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
     for (int j = 1; j <= 5; ++j)
-        EXPECT_EQ(colorAt(j), CellColor::Green);
-    EXPECT_EQ(colorAt(6), CellColor::Yellow);
+        EXPECT_EQ(colorAt(j), Drawn::Green);
+    EXPECT_EQ(colorAt(6), Drawn::Yellow);
     // Pages above the page count, the name column and the header stay unpainted.
     for (int row = 0; row <= 2; ++row) {
         for (int col : {0, 4, 5, 6})
@@ -95,11 +96,11 @@ TEST_F(GridPainterTest, PaintsOnlyTheRunsJobsAndFollowsAddressEdits)
 
     // The verdict follows the address and a changed answer.
     painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de/x"));
-    EXPECT_EQ(colorAt(1), CellColor::Grey);
+    EXPECT_EQ(colorAt(1), Drawn::Grey);
     state.setJobResult(1, page + "/x");
     painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de/x"));
-    EXPECT_EQ(colorAt(1), CellColor::Green);
-    EXPECT_EQ(colorAt(2), CellColor::Grey);
+    EXPECT_EQ(colorAt(1), Drawn::Green);
+    EXPECT_EQ(colorAt(2), Drawn::Grey);
 }
 
 // One job's state, the colour of its cell and what the cell says, word for word.
@@ -284,13 +285,25 @@ TEST_F(GridPainterTest, TheRenderedCellsShowTheColours)
     EXPECT_EQ(pixel(6), (std::array<int, 3>{255, 255, 255}));
 }
 
-TEST_F(GridPainterTest, NoEnginePaintsNothing)
+TEST_F(GridPainterTest, PaintsNoCellWithoutAJobOfAnEngineInTheRun)
 {
+    for (int j = 1; j <= 6; ++j)
+        state.setJobResult(j, JobMarker::Timeout);
+    // No jobs at all: the rows stay as they are.
     state.JobCount = 0;
-    grid.setRows(1);
     painter.PaintGrid(state, grid, QStringLiteral("x"));
-    for (int col = 0; col <= 6; ++col)
-        EXPECT_FALSE(grid.cellBackColor(0, col).has_value());
+    for (int row = 0; row <= 2; ++row) {
+        for (int col = 0; col <= 6; ++col)
+            EXPECT_FALSE(grid.cellBackColor(row, col).has_value()) << "row " << row << " col " << col;
+    }
+    // Engine 5 is not in the run: its jobs are skipped, engine 2's are painted.
+    state.JobCount = 6;
+    state.EngineEnabled[5] = 0;
+    painter.PaintGrid(state, grid, QStringLiteral("x"));
+    for (int col = 1; col <= 3; ++col) {
+        EXPECT_EQ(grid.cellBackColor(1, col), Drawn::Red) << "col " << col;
+        EXPECT_FALSE(grid.cellBackColor(2, col).has_value()) << "col " << col;
+    }
 }
 
 } // namespace

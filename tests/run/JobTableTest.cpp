@@ -1,11 +1,11 @@
 #include "run/JobTable.h"
 #include "run/QueryEncoding.h"
 #include "run/RunState.h"
+#include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "platform/FlexGrid.h"
 #include "support/EngineBoxes.h"
 #include "support/Seams.h"
-#include "run/RunText.h"
 
 #include <gtest/gtest.h>
 

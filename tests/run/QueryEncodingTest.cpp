@@ -5,14 +5,21 @@
 namespace {
 
 struct EncodingCase {
+    const char *name;
     const char16_t *term;
     const char16_t *encoded;      // after EncodeQuery
     const char16_t *queryText;    // after the space replacement
 };
 
+// The term with its control characters spelled out, so listings stay on one line.
 void PrintTo(const EncodingCase &c, std::ostream *os)
 {
-    *os << QString::fromUtf16(c.term).toStdString();
+    for (const QChar ch : QString::fromUtf16(c.term)) {
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            *os << "\\x" << QByteArray::number(ch.unicode(), 16).rightJustified(2, '0').toStdString();
+        else
+            *os << QString(ch).toStdString();
+    }
 }
 
 class QueryEncodingTest : public ::testing::TestWithParam<EncodingCase>
@@ -30,19 +37,20 @@ TEST_P(QueryEncodingTest, EncodesTheEightCharactersAndControlsOnly)
 INSTANTIATE_TEST_SUITE_P(
     Table, QueryEncodingTest,
     ::testing::Values(
-        EncodingCase{u"Haus+Garten Bau", u"Haus%2BGarten Bau", u"Haus%2BGarten+Bau"},
-        EncodingCase{u"Auto-Test 2.0", u"Auto%2DTest 2%2E0", u"Auto%2DTest+2%2E0"},
-        EncodingCase{u"Preis = 5?", u"Preis %3D 5%3F", u"Preis+%3D+5%3F"},
-        EncodingCase{u"100%", u"100%", u"100%"},
-        EncodingCase{u"Müller & Söhne", u"Müller %26 Söhne", u"Müller+%26+Söhne"},
-        EncodingCase{u"a*b@c", u"a%2Ab%40c", u"a%2Ab%40c"},
-        EncodingCase{u"+-&*.=?@", u"%2B%2D%26%2A%2E%3D%3F%40", u"%2B%2D%26%2A%2E%3D%3F%40"},
-        EncodingCase{u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß"},
-        EncodingCase{u"a  b", u"a  b", u"a++b"},
-        EncodingCase{u" ab ", u" ab ", u"+ab+"},
-        EncodingCase{u"", u"", u""},
+        EncodingCase{"PlusAndSpace", u"Haus+Garten Bau", u"Haus%2BGarten Bau", u"Haus%2BGarten+Bau"},
+        EncodingCase{"MinusAndDot", u"Auto-Test 2.0", u"Auto%2DTest 2%2E0", u"Auto%2DTest+2%2E0"},
+        EncodingCase{"EqualsAndQuestionMark", u"Preis = 5?", u"Preis %3D 5%3F", u"Preis+%3D+5%3F"},
+        EncodingCase{"PercentStays", u"100%", u"100%", u"100%"},
+        EncodingCase{"UmlautsStayAmpersandEncoded", u"Müller & Söhne", u"Müller %26 Söhne", u"Müller+%26+Söhne"},
+        EncodingCase{"StarAndAt", u"a*b@c", u"a%2Ab%40c", u"a%2Ab%40c"},
+        EncodingCase{"AllEightCharacters", u"+-&*.=?@", u"%2B%2D%26%2A%2E%3D%3F%40", u"%2B%2D%26%2A%2E%3D%3F%40"},
+        EncodingCase{"OtherPunctuationStays", u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß"},
+        EncodingCase{"TwoSpaces", u"a  b", u"a  b", u"a++b"},
+        EncodingCase{"SpacesAtBothEnds", u" ab ", u" ab ", u"+ab+"},
+        EncodingCase{"Empty", u"", u"", u""},
         // Control characters would break the request line.
-        EncodingCase{u"a\r\nHost: x", u"a%0D%0AHost: x", u"a%0D%0AHost:+x"},
-        EncodingCase{u"\t\x1f\x7f", u"%09%1F%7F", u"%09%1F%7F"}));
+        EncodingCase{"LineBreakInTheTerm", u"a\r\nHost: x", u"a%0D%0AHost: x", u"a%0D%0AHost:+x"},
+        EncodingCase{"TabAndControls", u"\t\x1f\x7f", u"%09%1F%7F", u"%09%1F%7F"}),
+    [](const ::testing::TestParamInfo<EncodingCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "fetch/RequestText.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
-#include "run/TimeLimit.h"
-#include "support/RunRig.h"
 #include "run/RunText.h"
+#include "support/CellColors.h"
+#include "support/RunRig.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -65,20 +65,52 @@ protected:
     std::vector<Dispatch> dispatched;
 };
 
-TEST(TimeLimit, StoredTimeoutsAllowTenToEightySeconds)
+// SockTimeOut counts in passes of half a second: 100000 is a limit of one second, which
+// a busy slot passes at the end of its third pass. The late answer comes long after that,
+// yet well before three passes of any other length would end.
+struct TimeLimitCase {
+    const char *name;
+    HttpTestServer::Reply reply;
+    std::uint32_t color;
+};
+
+void PrintTo(const TimeLimitCase &c, std::ostream *os)
 {
-    struct Case {
-        std::int32_t sockTimeOut;
-        double passes;
-        int milliseconds;
-    };
-    const Case cases[] = {{1000000, 20, 10000}, {2000000, 40, 20000}, {4000000, 80, 40000},
-                          {6000000, 120, 60000}, {8000000, 160, 80000}, {100000, 2, 1000}};
-    for (const Case &c : cases) {
-        EXPECT_EQ(TimeoutPasses(c.sockTimeOut), c.passes) << c.sockTimeOut;
-        EXPECT_EQ(TimeoutPasses(c.sockTimeOut) * kPassMilliseconds, c.milliseconds) << c.sockTimeOut;
-    }
+    *os << c.name;
 }
+
+class TimeLimit : public ::testing::TestWithParam<TimeLimitCase> {};
+
+TEST_P(TimeLimit, OneSecondSettingTakesAnAnswerWithinItAndFailsTheSlotSoonAfter)
+{
+    RunRig rig;
+    rig.server.setReply(GetParam().reply);
+    rig.state.SockTimeOut = 100000;
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setAddress(QString::fromLatin1(kAddress));
+    rig.setPages(1);
+    rig.tickOnly({2});
+
+    QElapsedTimer clock;
+    clock.start();
+    rig.clickStart();
+    const qint64 elapsed = clock.elapsed();
+
+    EXPECT_EQ(rig.cellColor(2, 1), GetParam().color);
+    if (GetParam().color == Drawn::Red) {
+        EXPECT_GE(elapsed, 1000) << "the slot gave up before its time limit";
+    }
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TimeLimit,
+    ::testing::Values(
+        TimeLimitCase{"AnswerAfter600Ms", {HttpTestServer::okResponse(kAddress), Fault::Delay, 600}, Drawn::Green},
+        TimeLimitCase{"AnswerAfter3000Ms", {HttpTestServer::okResponse(kAddress), Fault::Delay, 3000}, Drawn::Red},
+        TimeLimitCase{"NoAnswer", {QByteArray(), Fault::NeverAnswer}, Drawn::Red}),
+    [](const ::testing::TestParamInfo<TimeLimitCase> &param) { return std::string(param.param.name); });
 
 TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
 {
@@ -126,11 +158,24 @@ TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
         EXPECT_TRUE(requests[size_t(j - 1)].startsWith(line)) << "job " << j;
     }
 
+    // Seen from the server: never more than three requests within half a second, and the
+    // forty spread over fourteen passes at least.
+    std::vector<qint64> arrivals = rig.server.requestTimesMs();
+    ASSERT_EQ(arrivals.size(), 40u);
+    std::sort(arrivals.begin(), arrivals.end());
+    ASSERT_GE(arrivals.front(), 0) << "a request never completed";
+    // Half a pass leaves room for a server thread that reads a request late.
+    for (size_t i = 3; i < arrivals.size(); ++i)
+        EXPECT_GE(arrivals[i] - arrivals[i - 3], 250) << "requests " << i - 2 << " to " << i + 1 << " in one pass";
+    EXPECT_GE(arrivals.back() - arrivals.front(), 13 * 500 - 500);
+    // Fourteen dispatch passes and one drain pass of 500 ms each, less the timer's rounding.
+    EXPECT_GE(elapsed, 7450);
+
     for (int j = 1; j <= 40; ++j) {
         const int engine = rig.state.JobEngine[j];
         const int page = rig.state.JobPage[j];
         const bool found = engine == 2 || (engine == 1 && page == 3);
-        EXPECT_EQ(rig.cellColor(engine, page), found ? CellColor::Green : CellColor::Grey)
+        EXPECT_EQ(rig.cellColor(engine, page), found ? Drawn::Green : Drawn::Grey)
             << "engine " << engine << " page " << page;
     }
     expectFinishedAndClean(rig, fdsBefore);
@@ -168,11 +213,11 @@ TEST_F(RunDriverTest, StopInMidRunLeavesUnfinishedJobsYellow)
     for (int j = 1; j <= 24; ++j) {
         const int engine = rig.state.JobEngine[j];
         const int page = rig.state.JobPage[j];
-        std::uint32_t expected = CellColor::White;
+        std::uint32_t expected = Drawn::White;
         if (j <= 8)
-            expected = engine == 2 ? CellColor::Green : CellColor::Grey;
+            expected = engine == 2 ? Drawn::Green : Drawn::Grey;
         else if (j <= 11)
-            expected = CellColor::Yellow;
+            expected = Drawn::Yellow;
         EXPECT_EQ(rig.cellColor(engine, page), expected) << "job " << j;
     }
     EXPECT_EQ(dispatched.size(), 11u);
@@ -199,16 +244,16 @@ TEST_F(RunDriverTest, ConnectionFailureTurnsRedWithinItsPassWithItsHostInTheStat
 
     ASSERT_EQ(seen.size(), 4u);
     // The lookup answers from the event loop, so the cell is still on its way here.
-    EXPECT_EQ(seen[0].firstCell, CellColor::Yellow);
+    EXPECT_EQ(seen[0].firstCell, Drawn::Yellow);
     EXPECT_EQ(seen[0].status, RunText::requested(QStringLiteral("www.altavista.de")));
     EXPECT_EQ(seen[1].status, RunText::requested(QStringLiteral("www.google.de")));
     // Red before the next pass, which hands the freed slot the fourth job.
     EXPECT_EQ(seen[3].pass, 2);
     EXPECT_EQ(seen[3].slot, 1);
-    EXPECT_EQ(seen[3].firstCell, CellColor::Red);
+    EXPECT_EQ(seen[3].firstCell, Drawn::Red);
     EXPECT_EQ(rig.state.jobFailure(1), JobFailure::NameNotFound);
-    EXPECT_EQ(rig.cellColor(1, 1), CellColor::Red);
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+    EXPECT_EQ(rig.cellColor(1, 1), Drawn::Red);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
 }
 
 TEST_F(RunDriverTest, NoEngineTickedStillCompletes)
@@ -277,40 +322,37 @@ TEST_F(RunDriverTest, ClosingTheWindowEndsTheRunWithoutTouchingIt)
     EXPECT_TRUE(rig.server.waitUntilIdle());
 }
 
-TEST_F(RunDriverTest, UpdateCheckHookCanBorrowSlotOneAndWaitForIt)
+TEST_F(RunDriverTest, TheUpdateCheckBorrowsJobOneAndTheRunThenFetchesItAfresh)
 {
     RunRig rig([](const QByteArray &request) {
         if (request.startsWith("GET /dadazozevuv.udi "))
-            return HttpTestServer::Reply{HttpTestServer::okResponse("0.7.0.2")};
+            return HttpTestServer::Reply{HttpTestServer::okResponse("0.7.0.2 " + kAddress)};
         return searchEngineReply(request);
     });
-    rig.net.mapToLoopback("maker.test");
+    rig.net.mapToLoopback("www.zelvano.de");
     rig.setQuery(QStringLiteral("abc"));
+    rig.setAddress(QString::fromLatin1(kAddress));
     rig.setPages(1);
-    rig.tickOnly({2});
+    rig.tickOnly({1, 2});
     rig.state.UpdateChecked = 0;
-    RunDriver &driver = rig.window.runDriver();
-    int checks = 0;
-    QByteArray reply;
-    bool freed = false;
-    driver.setUpdateCheck([&] {
-        ++checks;
-        rig.state.Slot[1].Job = 1;
-        rig.state.Slot[1].ReceiveBuffer.clear();
-        driver.fetcher().SendRequest(1, QStringLiteral("maker.test"), QStringLiteral("dadazozevuv.udi"));
-        freed = driver.waitForSlot(1);
-        reply = rig.state.JobResult(1);
-        rig.state.UpdateChecked = 1;
-    });
+    record(rig);
+    const int fdsBefore = openFdCount();
 
     rig.clickStart();
-    rig.clickStart();
 
-    EXPECT_EQ(checks, 1);
-    EXPECT_TRUE(freed);
-    EXPECT_EQ(reply, HttpTestServer::okResponse("0.7.0.2"));
-    EXPECT_EQ(rig.server.connectionCount(), 3);
-    EXPECT_EQ(Sockets::startupCount(), 0);
+    // The check went first, on its own connection; job 1 is the engine's page, not the reply.
+    const auto requests = rig.server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[0].startsWith("GET /dadazozevuv.udi HTTP/1.0\r\n"));
+    EXPECT_EQ(hostOf(requests[1]), "www.altavista.de");
+    EXPECT_EQ(hostOf(requests[2]), "www.google.de");
+    ASSERT_EQ(dispatched.size(), 2u);
+    EXPECT_EQ(dispatched[0].job, 1);
+    EXPECT_EQ(dispatched[0].slot, 1);
+    EXPECT_EQ(rig.state.UpdateChecked, 1);
+    EXPECT_EQ(rig.cellColor(1, 1), Drawn::Grey);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
+    expectFinishedAndClean(rig, fdsBefore);
 }
 
 TEST_F(RunDriverTest, WaitForSlotGivesUpAfterTheTimeLimit)
@@ -404,7 +446,7 @@ TEST_F(RunDriverTest, ARunHoldsAtMostHalfAGibibyteOfAnswersAndGivesThemBackWitho
     rig.clickStart();
     ticker.stop();
 
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
     for (int j = 2; j <= 10; ++j)
         EXPECT_TRUE(rig.state.JobResult(j).isEmpty()) << "job " << j;
     // Generous: freeing on the GUI thread would not exceed it either, on a fast machine.
@@ -501,7 +543,7 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
         EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
         EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
         for (int e = 1; e <= 3; ++e)
-            EXPECT_EQ(rig.cellColor(e, 1), CellColor::Yellow) << "engine " << e;
+            EXPECT_EQ(rig.cellColor(e, 1), Drawn::Yellow) << "engine " << e;
     } else {
         EXPECT_TRUE(rig.window.windowClosed());
         EXPECT_TRUE(rig.seams.messages.empty());

@@ -1,8 +1,9 @@
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
+#include "run/RunText.h"
+#include "support/CellColors.h"
 #include "run/UpdateCheck.h"
 #include "support/RunRig.h"
-#include "run/RunText.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -53,7 +54,7 @@ protected:
     void expectRunCompleted()
     {
         EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
-        EXPECT_EQ(rig.cellColor(2, 1), CellColor::Green);
+        EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
         EXPECT_EQ(rig.state.Slot[1].Job, 0);
         EXPECT_EQ(Sockets::startupCount(), 0);
     }
@@ -229,7 +230,7 @@ TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
     EXPECT_EQ(rig.server.connectionCount(), c.makerSilent ? 1 : 0);
     EXPECT_EQ(rig.state.JobCount, 1);
     EXPECT_EQ(rig.state.JobResult(1), QByteArray());
-    EXPECT_EQ(rig.cellColor(2, 1), CellColor::White);
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::White);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
     EXPECT_EQ(Sockets::pendingLookupCount(), 0);
@@ -251,5 +252,28 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopDuringTheCheck,
                          [](const ::testing::TestParamInfo<StopCase> &param) {
                              return std::string(param.param.name);
                          });
+
+
+TEST_F(UpdateCheckTest, AReplyThatCompletesInThePassTheWaitBecomesOverdueIsNotUsed)
+{
+    // One second: a reply within the first two passes counts; the wait becomes overdue in
+    // its third pass, between 1000 and 1500 ms, and a reply completing then does not.
+    rig.state.SockTimeOut = 100000;
+    struct Case {
+        int delayMs;
+        bool used;
+    };
+    const Case cases[] = {{300, true}, {1200, false}};
+    for (const Case &c : cases) {
+        rig.seams.messages.clear();
+        rig.state.UpdateChecked = 0;
+        makerReply = {HttpTestServer::okResponse("0.8.1"), Fault::Delay, c.delayMs};
+        rig.clickStart();
+        EXPECT_EQ(questions(), c.used ? 1 : 0) << c.delayMs << " ms";
+        EXPECT_EQ(rig.state.UpdateChecked, c.used ? 1 : 0) << c.delayMs << " ms";
+        expectRunCompleted();
+        EXPECT_EQ(Sockets::openSocketCount(), 0);
+    }
+}
 
 } // namespace

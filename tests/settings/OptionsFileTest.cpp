@@ -3,10 +3,10 @@
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "config-zelvano.h"
+#include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
-#include "settings/SettingsText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,13 @@
 #include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"
 #include "config-zelvano.h"
+#include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
+#include "platform/Sockets.h"
+#include "support/RunRig.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
-#include "settings/SettingsText.h"
 
 #include <gtest/gtest.h>
 
@@ -231,10 +233,14 @@ TEST_F(SettingsDialog, OkInAFolderThatTakesNoFileKeepsTheSettingsAndSaysSo)
 
 TEST(SettingsMenu, OpensTheDialogModallyAndTheNewProxyIsInForce)
 {
-    Seams seams;
-    frmZLV window;
-    seams.messages.clear();
+    RunRig rig;
+    frmZLV &window = rig.window;
     window.show();
+    // Only the proxy leads to the server: a direct connection would be refused.
+    rig.net.mapToLoopback("proxy.one");
+    rig.net.mapToLoopback("proxy.two");
+    Sockets::setDirectPort(HttpTestServer::unusedPort());
+    const QString port = QString::number(rig.server.port());
     auto *menuEntry = window.findChild<QAction *>(QStringLiteral("mnuEinstellungen"));
     ASSERT_NE(menuEntry, nullptr);
 
@@ -250,6 +256,7 @@ TEST(SettingsMenu, OpensTheDialogModallyAndTheNewProxyIsInForce)
             auto *proxy = dialog->findChild<QLineEdit *>(QStringLiteral("txtProxy"));
             shownHost = proxy->text();
             proxy->setText(host);
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtPort"))->setText(port);
             dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
         });
     };
@@ -257,17 +264,26 @@ TEST(SettingsMenu, OpensTheDialogModallyAndTheNewProxyIsInForce)
     answer(QStringLiteral("proxy.one"));
     menuEntry->trigger();
     EXPECT_EQ(openings, 1);
-    EXPECT_EQ(window.runState().ProxyServer, QStringLiteral("proxy.one"));
 
     // Opened afresh: it shows what the last OK stored.
     answer(QStringLiteral("proxy.two"));
     menuEntry->trigger();
     EXPECT_EQ(openings, 2);
     EXPECT_EQ(shownHost, QStringLiteral("proxy.one"));
-    EXPECT_EQ(window.runState().ProxyServer, QStringLiteral("proxy.two"));
-    EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "6000000\r\nproxy.two\r\n\r\n");
-    EXPECT_TRUE(seams.messages.empty());
+    EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "6000000\r\nproxy.two\r\n" + port.toLatin1() + "\r\n");
+    EXPECT_TRUE(rig.seams.messages.empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // The next run asks the proxy for the engine's page by its full address.
+    rig.net.mapUnresolvable("proxy.one");
+    rig.setQuery(QStringLiteral("abc"));
+    rig.setPages(1);
+    rig.tickOnly({2});
+    rig.clickStart();
+    const std::vector<QByteArray> requests = rig.server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].startsWith("GET http://www.google.de/")) << requests[0].constData();
+    EXPECT_TRUE(requests[0].contains("\r\nHost: www.google.de\r\n")) << requests[0].constData();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "platform/ProgramFolder.h"
 #include "shell/frmAbout.h"
-#include "support/Seams.h"
 #include "shell/ShellText.h"
+#include "support/Seams.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "platform/RegistryTesting.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
-#include "support/Seams.h"
 #include "shell/ShellText.h"
+#include "support/Seams.h"
 
 #include <gtest/gtest.h>
 

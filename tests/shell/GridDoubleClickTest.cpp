@@ -1,8 +1,8 @@
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
+#include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
-#include "run/RunText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
+#include "run/RunText.h"
 #include "settings/frmEinstellungen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
-#include "support/EngineBoxes.h"
-#include "support/Seams.h"
-#include "run/RunText.h"
+#include "platform/Sockets.h"
 #include "shell/ShellText.h"
+#include "support/EngineBoxes.h"
+#include "support/RunRig.h"
+#include "support/Seams.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,11 +195,42 @@ TEST_F(MainWindowTest, BeendenClosesTheWindowWithoutAsking)
     EXPECT_TRUE(seams.messages.empty());
 }
 
-TEST_F(MainWindowTest, ClosingFromOutsideRunsTheCloseSequenceToo)
+// Closed by the window system, not by the menu: the saved page is deleted and the slot's
+// connection closed all the same.
+TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
 {
-    showActive();
-    EXPECT_TRUE(window.close());
-    EXPECT_TRUE(window.windowClosed());
+    RunRig rig;
+    rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
+    rig.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
+    RunState &state = rig.window.runState();
+    state.PagesPerEngine = 1;
+    BuildJobTable(rig.window, state, QStringLiteral("kaffee"));
+    state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(150, 's'));
+    rig.window.PaintGrid();
+    FlexGrid &grid = rig.window.grid();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(2, 1)).center());
+    const QString page = rig.seams.folder() + QStringLiteral("/1.html");
+    ASSERT_TRUE(QFile::exists(page));
+
+    const int socketsBefore = openSocketFdCount();
+    state.Slot[1].Job = 3;
+    rig.window.runDriver().fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto requests = rig.server.requests();
+        return requests.size() == 1 && !requests[0].isEmpty();
+    }));
+    ASSERT_NE(state.Slot[1].Socket, 0);
+
+    EXPECT_TRUE(rig.window.close());
+
+    EXPECT_TRUE(rig.window.windowClosed());
+    EXPECT_FALSE(QFile::exists(page));
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+    // The server sees the client go.
+    EXPECT_TRUE(rig.server.waitUntilIdle(5000));
+    EXPECT_EQ(openSocketFdCount(), socketsBefore);
 }
 
 // Saves pictures of the windows for the README when ZLV_SCREENSHOT_DIR names a folder.

@@ -22,6 +22,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kLifetime = std::chrono::seconds(120);
 constexpr auto kConnectionHold = std::chrono::seconds(15);
+// A client whose request never completes gets the connection closed, so it fails fast
+// instead of waiting for its own time limit.
+constexpr auto kRequestWait = std::chrono::seconds(3);
 constexpr int kMaxConnections = 400;
 constexpr int kMaxRequestBytes = 64 * 1024;
 
@@ -169,6 +172,12 @@ std::vector<QByteArray> HttpTestServer::requests() const
     return recorded;
 }
 
+std::vector<qint64> HttpTestServer::requestTimesMs() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return arrivals;
+}
+
 int HttpTestServer::connectionCount() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -226,6 +235,7 @@ void HttpTestServer::acceptLoop()
         }
         const int index = int(recorded.size());
         recorded.emplace_back();
+        arrivals.push_back(-1);
         sent.push_back(0);
         ++active;
         workers.emplace_back([this, fd, index] { serve(fd, index); });
@@ -251,6 +261,7 @@ void HttpTestServer::serve(int fd, int index)
     const int yes = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     const auto deadline = Clock::now() + kConnectionHold;
+    const auto requestDeadline = Clock::now() + kRequestWait;
 
     bool closeAtOnce = false;
     {
@@ -260,10 +271,13 @@ void HttpTestServer::serve(int fd, int index)
 
     QByteArray request;
     bool clientGone = false;
-    while (!closeAtOnce && !stopping() && Clock::now() < deadline && !request.contains("\r\n\r\n")
-           && request.size() < kMaxRequestBytes) {
+    while (!closeAtOnce && !stopping() && !request.contains("\r\n\r\n") && request.size() < kMaxRequestBytes) {
+        if (Clock::now() >= requestDeadline) {
+            clientGone = true; // not a request: close without an answer
+            break;
+        }
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, pollSliceMs(deadline)) <= 0)
+        if (poll(&p, 1, pollSliceMs(requestDeadline)) <= 0)
             continue;
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -278,6 +292,9 @@ void HttpTestServer::serve(int fd, int index)
     {
         std::lock_guard<std::mutex> lock(mutex);
         recorded[size_t(index)] = request;
+        if (request.contains("\r\n\r\n"))
+            arrivals[size_t(index)] =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     }
 
     qint64 sentBytes = 0;

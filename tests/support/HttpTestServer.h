@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -12,8 +13,9 @@
 
 // A small HTTP server on 127.0.0.1 and an ephemeral port, for tests. It accepts on a
 // thread of its own and serves each connection on another, so slow or silent answers
-// never hold the others up. Every wait inside it is bounded: connections give up after
-// a few seconds, and the server stops by itself after two minutes or when destroyed.
+// never hold the others up. Every wait inside it is bounded: a request that is not complete
+// within three seconds is closed unanswered, connections give up after a few seconds more,
+// and the server stops by itself after two minutes or when destroyed.
 class HttpTestServer
 {
 public:
@@ -62,6 +64,9 @@ public:
     // Request bytes in the order the connections were accepted (empty when none came).
     std::vector<QByteArray> requests() const;
     int connectionCount() const;
+    // When each request had been read in full, in milliseconds since the server started,
+    // in the order the connections were accepted; -1 for one that never completed.
+    std::vector<qint64> requestTimesMs() const;
     // Bytes sent on the connection accepted as number index (from 0) once it is served.
     qint64 bytesSent(int index) const;
     // Waits (without pumping the caller's events) until no connection is being served.
@@ -91,6 +96,8 @@ private:
     bool fixedReplySet = false;
     Reply fixedReply;
     std::vector<QByteArray> recorded;
+    std::vector<qint64> arrivals;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::vector<qint64> sent;
     int active = 0;
     std::vector<std::thread> workers;

@@ -3,6 +3,9 @@
 #include "run/RunState.h"
 
 #include <dirent.h>
+#include <unistd.h>
+
+#include <string>
 
 NetSeams::NetSeams(std::uint16_t directPort)
     : port(directPort)
@@ -49,6 +52,25 @@ int openFdCount()
     int count = 0;
     while (const dirent *entry = readdir(dir)) {
         if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+int openSocketFdCount()
+{
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int count = 0;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[64] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)).rfind("socket:", 0) == 0)
             ++count;
     }
     closedir(dir);

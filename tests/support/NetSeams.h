@@ -39,3 +39,6 @@ private:
 
 // Open file descriptors of this process.
 int openFdCount();
+// Open socket descriptors of this process, the test server's own included; unlike
+// openFdCount it ignores the pipes and files a sockets layer may keep for its lifetime.
+int openSocketFdCount();
