@@ -86,10 +86,7 @@ TEST_P(TimeLimit, OneSecondSettingTakesAnAnswerWithinItAndFailsTheSlotSoonAfter)
     RunRig rig;
     rig.server.setReply(GetParam().reply);
     rig.state.SockTimeOut = 100000;
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(1);
-    rig.tickOnly({2});
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 1, {2});
 
     QElapsedTimer clock;
     clock.start();
@@ -330,10 +327,7 @@ TEST_F(RunDriverTest, TheUpdateCheckBorrowsJobOneAndTheRunThenFetchesItAfresh)
         return searchEngineReply(request);
     });
     rig.net.mapToLoopback("www.zelvano.de");
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(1);
-    rig.tickOnly({1, 2});
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 1, {1, 2});
     rig.state.UpdateChecked = 0;
     record(rig);
     const int fdsBefore = openFdCount();

@@ -239,7 +239,7 @@ TEST(SettingsMenu, OpensTheDialogModallyAndTheNewProxyIsInForce)
     // Only the proxy leads to the server: a direct connection would be refused.
     rig.net.mapToLoopback("proxy.one");
     rig.net.mapToLoopback("proxy.two");
-    Sockets::setDirectPort(HttpTestServer::unusedPort());
+    rig.net.setDirectPort(HttpTestServer::unusedPort());
     const QString port = QString::number(rig.server.port());
     auto *menuEntry = window.findChild<QAction *>(QStringLiteral("mnuEinstellungen"));
     ASSERT_NE(menuEntry, nullptr);
