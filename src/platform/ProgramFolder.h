@@ -10,8 +10,8 @@
 namespace ProgramFolder {
 
 // The folder in use (no trailing separator), or the folder a test has set
-// (ProgramFolderTesting.h). Decided once
-// per program run; the per-user folder is created by the first call that needs it.
+// (ProgramFolderTesting.h). Decided once per program run; the per-user folder is created by
+// the first call that needs it.
 QString path();
 
 // The folder as the user reads it: the home folder at its start written as "~".
