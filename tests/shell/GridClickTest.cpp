@@ -5,6 +5,7 @@
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "platform/ProgramFolder.h"
+#include "support/GridWindow.h"
 #include "support/Seams.h"
 #include "support/StubOpener.h"
 #include "support/TestFiles.h"
@@ -24,36 +25,16 @@ namespace {
 class GridClickTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<frmZLV>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // All eight engines, three pages: engine e sits on row e, job (p - 1) * 8 + e.
-        window->runState().PagesPerEngine = 3;
-        BuildJobTable(*window, window->runState(), QStringLiteral("kaffee"));
-        seams.messages.clear();
-    }
-
-    void TearDown() override
-    {
-        if (window && !window->windowClosed())
-            window->CloseMainWindow();
-    }
-
     void clickCell(int row, int col)
     {
-        FlexGrid *grid = window->findChild<FlexGrid *>(QStringLiteral("gridOutput"));
-        ASSERT_NE(grid, nullptr);
-        const QRect cell = grid->visualRect(grid->model()->index(row, col));
-        ASSERT_TRUE(cell.isValid());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseClick(window.viewport(), Qt::LeftButton, {}, window.cellCenter(row, col));
     }
 
     QString pagePath(int n) const { return seams.folder() + QStringLiteral("/%1.html").arg(n); }
 
     Seams seams;
-    std::unique_ptr<frmZLV> window;
+    // All eight engines, three pages.
+    GridWindow window{seams, 3};
 };
 
 TEST_F(GridClickTest, ClickOnAFinishedCellOpensItsPageAndTheOthersExplain)
