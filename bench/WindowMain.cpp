@@ -4,9 +4,9 @@
 // stays strict: no name ever reaches a real resolver.
 #include "ChildProbe.h"
 
-#include "platform/MsgBox.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Sockets.h"
+#include "platform/MsgBoxTesting.h"
+#include "platform/ProgramFolderTesting.h"
+#include "platform/SocketsTesting.h"
 #include "run/RunState.h"
 #include "shell/Application.h"
 #include "shell/frmZLV.h"

@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
 bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
+# ZLV_BUILD_FUZZ brings the sanitizers and libFuzzer's coverage hooks itself.
 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_FUZZ=ON \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+    -DZLV_BUILD_TESTS=OFF -DZLV_BUILD_FUZZ=ON
 cmake --build build-fuzz -j "$(nproc)"
 ran=0
 for target in build-fuzz/tests/fuzz/fuzz_*; do

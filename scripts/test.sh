@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer; first each fuzz target runs for a short while.
+# AddressSanitizer and UndefinedBehaviorSanitizer, warnings counting as errors in both; first each
+# fuzz target runs for a short while.
 # The normal build is also packaged for Debian, and the package is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,12 +11,12 @@ export QT_QPA_PLATFORM=offscreen
 
 bash scripts/fuzz.sh "${ZLV_FUZZ_SECONDS:-15}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 bash scripts/package.sh build
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZLV_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZLV_SANITIZE=ON -DZLV_WERROR=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -1,5 +1,6 @@
 #include "fetch/Fetcher.h"
 
+#include "fetch/FetchText.h"
 #include "fetch/RequestText.h"
 #include "platform/CodePage.h"
 #include "platform/Memory.h"

@@ -16,15 +16,6 @@ class RunView;
 // The Windows Sockets version word: bHigh * 256 + bLow, with the bits kept as a signed word.
 std::int16_t MAKEWORD(std::uint8_t bLow, std::uint8_t bHigh);
 
-namespace FetchText {
-inline const QString SysNotReady = QStringLiteral("Keine Netzwerkverbindung oder Netzwerkverbindung gestört.");
-inline const QString VerNotSupported = QStringLiteral("Falsche Winsock Version.");
-inline const QString InProgress = QStringLiteral("Eine andere Anwendung blockiert Winsock.");
-inline const QString ProcLim = QStringLiteral("Zuviele Netzwerkzugriffe.");
-inline const QString NetworkError = QStringLiteral(
-    "Netzwerkfehler! Es konnte keine Verbindung aufgebaut werden. Bitte überprüfen Sie Ihre Netzwerkverbindung.");
-} // namespace FetchText
-
 // An answer larger than this is no result page; its job fails instead of eating memory.
 constexpr qsizetype kMaxAnswerBytes = qsizetype(64) * 1024 * 1024;
 // All answers a run holds at once, complete and arriving; the one that would pass it fails.

@@ -1,10 +1,14 @@
 #include "platform/Desktop.h"
 
+#include "platform/DesktopTesting.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 Desktop::OpenHandler &openHandler()
@@ -57,14 +61,14 @@ bool startProgram(const QString &program)
     return QProcess::startDetached(program, {});
 }
 
-void setOpenHandler(OpenHandler handler)
+OpenHandler setOpenHandler(OpenHandler handler)
 {
-    openHandler() = std::move(handler);
+    return std::exchange(openHandler(), std::move(handler));
 }
 
-void setStartHandler(StartHandler handler)
+StartHandler setStartHandler(StartHandler handler)
 {
-    startHandler() = std::move(handler);
+    return std::exchange(startHandler(), std::move(handler));
 }
 
 } // namespace Desktop

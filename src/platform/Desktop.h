@@ -3,10 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 // The desktop shell: opening an address with the user's default program and starting
-// another program. Tests install handlers that record the calls instead.
+// another program. Tests install handlers that record the calls instead (DesktopTesting.h).
 namespace Desktop {
 
 // Hands url to the desktop: "file://" followed by a local path opens exactly that file,
@@ -16,10 +14,5 @@ int shellOpen(const QString &url);
 
 // Starts program as a separate process without waiting for it; false when it cannot start.
 bool startProgram(const QString &program);
-
-using OpenHandler = std::function<int(const QString &)>;
-using StartHandler = std::function<bool(const QString &)>;
-void setOpenHandler(OpenHandler handler);
-void setStartHandler(StartHandler handler);
 
 } // namespace Desktop

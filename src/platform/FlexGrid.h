@@ -38,8 +38,6 @@ public:
     std::int32_t mouseRow() const { return lastMouseRow; }
     std::int32_t mouseCol() const { return lastMouseCol; }
 
-    static QColor toQColor(std::uint32_t color);
-
 signals:
     // The user clicked a cell; mouseRow() and mouseCol() name it.
     void gridClicked();
@@ -50,6 +48,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    static QColor toQColor(std::uint32_t color);
     QTableWidgetItem *itemFor(int row, int col);
     void styleFixedCell(QTableWidgetItem *item) const;
 

@@ -1,9 +1,12 @@
 #include "platform/MsgBox.h"
 
-#include "shell/AppInfo.h"
+#include "config-zelvano.h"
+#include "platform/MsgBoxTesting.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <utility>
 
 namespace {
 MsgBox::Handler &handlerSlot()
@@ -38,9 +41,9 @@ Answer show(QWidget *parent, const QString &text, const QString &title, Buttons 
     return box.clickedButton() == yes ? Answer::Yes : Answer::No;
 }
 
-void setHandler(Handler handler)
+Handler setHandler(Handler handler)
 {
-    handlerSlot() = std::move(handler);
+    return std::exchange(handlerSlot(), std::move(handler));
 }
 
 } // namespace MsgBox

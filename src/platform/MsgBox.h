@@ -2,11 +2,9 @@
 
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
-// Modal message boxes. Tests install a handler that answers them without a modal loop.
+// Modal message boxes. Tests answer them without a modal loop (MsgBoxTesting.h).
 namespace MsgBox {
 
 enum class Buttons { Ok, YesNo };
@@ -18,14 +16,9 @@ struct Request {
     Buttons buttons = Buttons::Ok;
 };
 
-using Handler = std::function<Answer(const Request &)>;
-
 // Shows the box (German button texts) and returns the user's answer.
 // An empty title means the application title.
 Answer show(QWidget *parent, const QString &text, const QString &title = QString(),
             Buttons buttons = Buttons::Ok);
-
-// Replaces the real boxes; an empty handler restores them.
-void setHandler(Handler handler);
 
 } // namespace MsgBox

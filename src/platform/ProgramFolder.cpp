@@ -1,5 +1,7 @@
 #include "platform/ProgramFolder.h"
 
+#include "platform/ProgramFolderTesting.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,9 +80,9 @@ QString shownPath(const QString &folder, const QString &home)
     return folder;
 }
 
-void setOverride(const QString &folder)
+QString setOverride(const QString &folder)
 {
-    overrideFolder() = folder;
+    return std::exchange(overrideFolder(), folder);
 }
 
 QString userFolder(const QString &xdgDataHome, const QString &home)

@@ -9,15 +9,13 @@
 // a folder of the user's own instead, as old programs in a read-only folder were redirected.
 namespace ProgramFolder {
 
-// The folder in use (no trailing separator), or the folder a test has set. Decided once
-// per program run; the per-user folder is created by the first call that needs it.
+// The folder in use (no trailing separator), or the folder a test has set
+// (ProgramFolderTesting.h). Decided once per program run; the per-user folder is created by
+// the first call that needs it.
 QString path();
 
 // The folder as the user reads it: the home folder at its start written as "~".
 QString shownPath(const QString &folder, const QString &home);
-
-// Tests point the program at a folder of their own; an empty text restores the default.
-void setOverride(const QString &folder);
 
 // "$XDG_DATA_HOME/zelvano-tavolin", or "<home>/.local/share/zelvano-tavolin" when
 // XDG_DATA_HOME is unset, empty or relative; empty when home is no absolute path either.

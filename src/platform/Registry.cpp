@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/CodePage.h"
+#include "platform/RegistryTesting.h"
 
 #include <QStandardPaths>
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // A small read-only registry of our own: keys below a root, each holding named values
-// of a type. It answers the few lookups the program makes and tests can fill it.
+// of a type. It answers the few lookups the program makes; tests fill it through
+// RegistryTesting.h.
 namespace Registry {
 
 using Root = std::uint32_t;
@@ -40,20 +41,5 @@ long queryValue(Handle handle, const QString &valueName, std::uint32_t &type, QB
                 std::uint32_t &size);
 
 long closeKey(Handle handle);
-
-// The two lookups of the about dialog as this system answers them: the first
-// system-information program found on the PATH, or none.
-void restoreDefaults();
-
-// For tests: an empty registry, then values and restricted keys put in by hand.
-void clear();
-void setValue(Root root, const QString &keyName, const QString &valueName, std::uint32_t type,
-              const QByteArray &data);
-// A text value as stored: 8-bit text with its terminating zero byte.
-void setText(Root root, const QString &keyName, const QString &valueName, const QString &text);
-// The key opens only with rights inside allowed (it is created if missing).
-void setAllowedAccess(Root root, const QString &keyName, std::uint32_t allowed);
-// Keys currently open.
-int openHandleCount();
 
 } // namespace Registry

@@ -1,5 +1,7 @@
 #include "platform/Sockets.h"
 
+#include "platform/SocketsTesting.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -13,6 +15,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -101,6 +104,25 @@ void retireNotifier(Entry &entry)
         return;
     entry.notifier->setEnabled(false);
     layer().retired.push_back(std::move(entry.notifier));
+}
+
+// Gives the socket's entry a new notifier of type; each activation runs act on the entry while
+// that notifier is still the socket's own. An emitting notifier is never deleted under itself,
+// even when act closes the socket.
+void watch(int socket, Entry &entry, QSocketNotifier::Type type, std::function<void(Entry &)> act)
+{
+    entry.notifier = std::make_unique<QSocketNotifier>(entry.fd, type);
+    QSocketNotifier *notifier = entry.notifier.get();
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [socket, notifier, act = std::move(act)] {
+        Layer &l = layer();
+        purgeRetired();
+        Entry *current = find(socket);
+        if (!current || current->notifier.get() != notifier)
+            return;
+        l.emitting.push_back(notifier);
+        act(*current);
+        l.emitting.pop_back();
+    });
 }
 
 bool setNonBlocking(int fd, bool on)
@@ -313,24 +335,15 @@ ConnectResult startConnect(int socket, std::uint32_t address, std::uint16_t port
 
     retireNotifier(*entry);
     entry->connectDone = std::move(done);
-    entry->notifier = std::make_unique<QSocketNotifier>(entry->fd, QSocketNotifier::Write);
-    QSocketNotifier *notifier = entry->notifier.get();
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [socket, notifier] {
-        Layer &l = layer();
-        purgeRetired();
-        Entry *current = find(socket);
-        if (!current || current->notifier.get() != notifier)
-            return;
+    watch(socket, *entry, QSocketNotifier::Write, [](Entry &current) {
         int soError = 0;
         socklen_t length = sizeof soError;
-        if (getsockopt(current->fd, SOL_SOCKET, SO_ERROR, &soError, &length) != 0)
+        if (getsockopt(current.fd, SOL_SOCKET, SO_ERROR, &soError, &length) != 0)
             soError = errno;
         // Told once: the notifier goes before the caller hears, who may close the socket.
-        const ConnectDone deliver = std::move(current->connectDone);
-        retireNotifier(*current);
-        l.emitting.push_back(notifier);
+        const ConnectDone deliver = std::move(current.connectDone);
+        retireNotifier(current);
         deliver(connectResultOf(soError));
-        l.emitting.pop_back();
     });
     return ConnectResult::Pending;
 }
@@ -344,19 +357,10 @@ bool attachNotifier(int socket, Sink sink)
     retireNotifier(*entry);
     entry->connectDone = nullptr;
     entry->sink = std::move(sink);
-    entry->notifier = std::make_unique<QSocketNotifier>(entry->fd, QSocketNotifier::Read);
-    QSocketNotifier *notifier = entry->notifier.get();
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [socket, notifier] {
-        Layer &l = layer();
-        purgeRetired();
-        Entry *current = find(socket);
-        if (!current || current->notifier.get() != notifier)
-            return;
+    watch(socket, *entry, QSocketNotifier::Read, [socket](Entry &current) {
         // A copy, because the sink may close the socket and so drop the entry.
-        const Sink deliver = current->sink;
-        l.emitting.push_back(notifier);
+        const Sink deliver = current.sink;
         deliver(socket);
-        l.emitting.pop_back();
     });
     return true;
 }
@@ -438,14 +442,14 @@ void clearHostTable()
     layer().hosts.clear();
 }
 
-void setStrictHostTable(bool strict)
+bool setStrictHostTable(bool strict)
 {
-    layer().strict = strict;
+    return std::exchange(layer().strict, strict);
 }
 
-void setDirectPort(std::uint16_t port)
+std::uint16_t setDirectPort(std::uint16_t port)
 {
-    layer().port = port;
+    return std::exchange(layer().port, port);
 }
 
 std::uint16_t directPort()
@@ -453,14 +457,14 @@ std::uint16_t directPort()
     return layer().port;
 }
 
-void setStartupFailure(int code)
+int setStartupFailure(int code)
 {
-    layer().startupFailure = code;
+    return std::exchange(layer().startupFailure, code);
 }
 
-void setSendFailure(bool fail)
+bool setSendFailure(bool fail)
 {
-    layer().sendFailure = fail;
+    return std::exchange(layer().sendFailure, fail);
 }
 
 } // namespace Sockets

@@ -30,7 +30,6 @@ constexpr std::uint32_t kLoopback = 0x7F000001; // 127.0.0.1, host order
 int WSAStartup(std::uint16_t version);
 // Takes one start-up back; WSANOTINITIALISED when none is outstanding.
 int WSACleanup();
-int startupCount();
 
 // The first IPv4 address of the name (host order), or nothing when it does not resolve.
 using LookupDone = std::function<void(std::optional<std::uint32_t> address)>;
@@ -41,8 +40,6 @@ int lookupHost(const QByteArray &name, LookupDone done);
 // Drops the lookup's answer, which may still come: done will not run. Unknown handles
 // (0 included) are ignored.
 void cancelLookup(int lookup);
-// Lookups started and neither answered nor cancelled.
-int pendingLookupCount();
 
 // A new TCP socket, or 0.
 int openTcpSocket();
@@ -69,24 +66,8 @@ int lastError();
 
 // Closes the socket and stops its notifications; unknown handles (0 included) are ignored.
 void closeSocket(int socket);
-bool isOpen(int socket);
-int openSocketCount();
 
-// Test seams.
-// Maps a name to an address, or with nothing to "does not resolve". The answer comes
-// delayMs after the lookup starts, from the event loop like a real one; with a negative
-// delay it never comes.
-void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0);
-void clearHostTable();
-// Strict: names missing from the table fail without any lookup. Numeric addresses
-// still take the real path, which for them asks no one.
-void setStrictHostTable(bool strict);
-// The port direct connections use (80 unless a test says otherwise).
-void setDirectPort(std::uint16_t port);
+// The port direct connections use: 80, unless a test has set another.
 std::uint16_t directPort();
-// Makes every WSAStartup fail with code; 0 restores normal start-ups.
-void setStartupFailure(int code);
-// Makes every send fail as if the peer had gone.
-void setSendFailure(bool fail);
 
 } // namespace Sockets

@@ -5,13 +5,14 @@
 #include "platform/MsgBox.h"
 #include "run/QueryEncoding.h"
 #include "run/RunState.h"
+#include "run/RunText.h"
 #include "run/RunView.h"
 
 std::optional<QString> PrepareRun(RunView &view, RunState &state)
 {
     const QString term = view.queryText();
     if (term.size() < 2) {
-        MsgBox::show(view.dialogParent(), kQueryTooShortMessage);
+        MsgBox::show(view.dialogParent(), RunText::QueryTooShort);
         view.focusQuery();
         return std::nullopt;
     }

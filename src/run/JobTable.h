@@ -7,9 +7,6 @@
 class RunView;
 struct RunState;
 
-inline const QString kQueryTooShortMessage = QStringLiteral(
-    "Bitte geben Sie einen Suchbegriff (mindestens 2 Zeichen) in das Feld \"Suchbegriff\" ein.");
-
 // First step of a Start click: checks the term, sets PagesPerEngine and returns the
 // encoded query, or nothing when the click is to be abandoned (after telling the user).
 std::optional<QString> PrepareRun(RunView &view, RunState &state);

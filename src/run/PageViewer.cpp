@@ -4,7 +4,8 @@
 #include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
 #include "run/RunState.h"
-#include "shell/HyperJump.h"
+#include "run/RunText.h"
+#include "run/RunView.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,11 @@ QString pageFolder()
 
 } // namespace
 
+PageViewer::PageViewer(RunView &runView)
+    : view(runView)
+{
+}
+
 int PageViewer::jobAt(const RunState &state, int row, int col)
 {
     int job = 0;
@@ -43,7 +49,7 @@ void PageViewer::cellClicked(const RunState &state, int row, int col, QWidget *d
 {
     const QByteArray &result = state.JobResult(jobAt(state, row, col));
     if (result.size() < kMinimumPageSize) {
-        MsgBox::show(dialogParent, result == JobMarker::Waiting ? kPageWaitMessage : kPageUnusableMessage);
+        MsgBox::show(dialogParent, result == JobMarker::Waiting ? RunText::PageWait : RunText::PageUnusable);
         return;
     }
 
@@ -62,11 +68,11 @@ void PageViewer::cellClicked(const RunState &state, int row, int col, QWidget *d
         if (created == FileService::Created::NameTaken)
             continue; // someone took the name in the meantime
         if (created == FileService::Created::Failed) {
-            MsgBox::show(dialogParent, kPageNotSavedMessage);
+            MsgBox::show(dialogParent, RunText::PageNotSaved);
             return;
         }
         saved.push_back({path, identity});
-        HyperJump(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
+        view.HyperJump(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
         return;
     }
 }

@@ -8,17 +8,17 @@
 #include <vector>
 
 class QWidget;
+class RunView;
 struct RunState;
-
-inline const QString kPageWaitMessage = QStringLiteral("Bitte warten. Seite wurde noch nicht übertragen.");
-inline const QString kPageUnusableMessage = QStringLiteral("Timeout oder fehlerhafte Antwort erhalten.");
-inline const QString kPageNotSavedMessage = QStringLiteral("Die Seite konnte nicht gespeichert werden.");
 
 // Shows the answer behind a result grid cell in the browser, by way of a numbered
 // HTML file in the program's folder, and removes those files again at the end.
 class PageViewer
 {
 public:
+    // Pages are opened through view.
+    explicit PageViewer(RunView &view);
+
     // Answers shorter than this many bytes are not worth showing.
     static constexpr int kMinimumPageSize = 101;
 
@@ -38,5 +38,6 @@ private:
         QString path;
         FileService::Identity identity;
     };
+    RunView &view;
     std::vector<SavedPage> saved;
 };

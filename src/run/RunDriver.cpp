@@ -4,18 +4,13 @@
 #include "platform/MsgBox.h"
 #include "run/JobTable.h"
 #include "run/RunState.h"
+#include "run/RunText.h"
 #include "run/RunView.h"
 #include "run/TimeLimit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
-
-namespace {
-const QString kRunFinishedStatus = QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen.");
-const QString kRunFinishedMessage = QStringLiteral("Abfrage beendet.");
-const QString kRequestedSuffix = QStringLiteral(" angefordert");
-} // namespace
 
 RunDriver::RunDriver(RunView &runView, RunState &runState)
     : view(runView)
@@ -95,10 +90,10 @@ void RunDriver::run()
 void RunDriver::finishRun()
 {
     view.PaintGrid();
-    view.setStatusText(kRunFinishedStatus);
+    view.setStatusText(RunText::FinishedStatus);
     // Jobs still under way keep "s"; their slots give everything back.
     fetch.dropAllSlots();
-    MsgBox::show(view.dialogParent(), kRunFinishedMessage);
+    MsgBox::show(view.dialogParent(), RunText::Finished);
     if (view.windowClosed())
         return;
     view.PaintGrid();
@@ -132,7 +127,7 @@ void RunDriver::DispatchJob(int k)
     fetch.SendRequest(k, UrlHost(url), UrlPath(url));
     if (view.windowClosed())
         return;
-    view.setStatusText(UrlHost(url) + kRequestedSuffix);
+    view.setStatusText(RunText::requested(UrlHost(url)));
     NextJob = j + 1;
     if (dispatchObserver)
         dispatchObserver(j, k, pass);

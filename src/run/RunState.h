@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/TimeLimit.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -45,7 +47,7 @@ struct FetchSlot {
 // the three fetch slots. Tables are indexed from 1; index 0 stays empty.
 struct RunState {
     // Settings
-    std::int32_t SockTimeOut = 6000000;
+    std::int32_t SockTimeOut = kDefaultSockTimeOut;
     QString ProxyServer;
     QString ProxyPort;
 

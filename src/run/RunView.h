@@ -22,6 +22,8 @@ public:
     // Repaints every job's cell from the job table.
     virtual void PaintGrid() = 0;
     virtual void CloseMainWindow() = 0;
+    // Hands an address or a "file://" path to the desktop to open with the user's program.
+    virtual void HyperJump(const QString &url) = 0;
     // True once the window has been closed; running loops stop then.
     virtual bool windowClosed() const = 0;
 };

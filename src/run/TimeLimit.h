@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+// The time limit a run has before any setting is read, and whenever the file gives none:
+// 60 seconds.
+constexpr std::int32_t kDefaultSockTimeOut = 6000000;
+
 // One pass of the run's waiting loops.
 constexpr int kPassMilliseconds = 500;
 

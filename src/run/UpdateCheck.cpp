@@ -1,12 +1,12 @@
 #include "run/UpdateCheck.h"
 
+#include "config-zelvano.h"
 #include "platform/MsgBox.h"
 #include "run/RunDriver.h"
 #include "run/RunState.h"
+#include "run/RunText.h"
 #include "run/RunView.h"
 #include "run/UpdateReply.h"
-#include "shell/AppInfo.h"
-#include "shell/HyperJump.h"
 
 QString downloadPageAddress()
 {
@@ -15,7 +15,7 @@ QString downloadPageAddress()
 
 void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
 {
-    view.setStatusText(kUpdateSearchText);
+    view.setStatusText(RunText::UpdateSearch);
     FetchSlot &slot = state.Slot[1];
     slot.Job = 1;
     slot.ReceiveBuffer.clear();
@@ -37,10 +37,10 @@ void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
         if (const auto version = UpdateReply::versionText(reply)) {
             MsgBox::Answer answer = MsgBox::Answer::No;
             if (UpdateReply::differsFromRunning(*version))
-                answer = MsgBox::show(view.dialogParent(), kUpdateQuestion, kUpdateTitle, MsgBox::Buttons::YesNo);
+                answer = MsgBox::show(view.dialogParent(), RunText::UpdateQuestion, RunText::UpdateTitle, MsgBox::Buttons::YesNo);
             state.UpdateChecked = 1;
             if (answer == MsgBox::Answer::Yes && !view.windowClosed())
-                HyperJump(downloadPageAddress());
+                view.HyperJump(downloadPageAddress());
         }
     }
     state.setJobResult(1, QByteArray());

@@ -6,10 +6,6 @@ class RunDriver;
 class RunView;
 struct RunState;
 
-inline const QString kUpdateSearchText = QStringLiteral("Suche nach aktueller Programmversion ...");
-inline const QString kUpdateTitle = QStringLiteral("Update vorhanden");
-inline const QString kUpdateQuestion = QStringLiteral(
-    "Es ist eine aktuellere Progammversion vorhanden. Möchten Sie die aktuelle Version downloaden?");
 inline const QString kUpdateInfoPath = QStringLiteral("dadazozevuv.udi");
 
 // "http://" + maker host + "/software/", where a newer version can be downloaded.

@@ -1,8 +1,8 @@
 #include "run/UpdateReply.h"
 
+#include "config-zelvano.h"
 #include "fetch/HttpStatus.h"
 #include "platform/CodePage.h"
-#include "shell/AppInfo.h"
 
 namespace UpdateReply {
 

@@ -1,34 +1,16 @@
 #pragma once
 
-#include <QByteArray>
+#include "settings/OptionsFormat.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 class QWidget;
 struct RunState;
 
-// The three settings beside the program in "optionen.ini": a header comment, then the
-// timeout, the proxy host and the proxy port, one per line, in the 8-bit code page.
+// The three settings beside the program in "optionen.ini" (its form: OptionsFormat.h).
 namespace OptionsFile {
-
-inline const QByteArray Header = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!");
-constexpr std::int32_t DefaultSockTimeOut = 6000000;
-
-// What a file yields; a value that is missing or unusable stays empty.
-struct ParsedOptions {
-    std::optional<std::int32_t> SockTimeOut;
-    std::optional<QString> ProxyServer;
-    std::optional<QString> ProxyPort;
-};
-
-// Lines starting with "#" are comments; the first three other lines are the values.
-// Accepts CR LF and LF line ends.
-ParsedOptions parseOptions(const QByteArray &bytes);
-
-// The four-line form the program writes, every line closed by CR LF.
-QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);
 
 // The program folder followed directly by "/optionen.ini".
 QString path();

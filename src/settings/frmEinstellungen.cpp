@@ -1,10 +1,12 @@
 #include "settings/frmEinstellungen.h"
 
 #include "platform/MsgBox.h"
+#include "platform/Place.h"
+#include "platform/SelectAllLineEdit.h"
+#include "platform/Twips.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
-#include "shell/SelectAllLineEdit.h"
-#include "shell/Twips.h"
+#include "settings/SettingsText.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -38,14 +40,9 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     , state(runState)
 {
     setObjectName(QStringLiteral("frmEinstellungen"));
-    setWindowTitle(QStringLiteral("Tavolin Einstellungen"));
+    setWindowTitle(SettingsText::DialogTitle);
     setFixedSize(twips(6000), twips(1905));
     move(twips(2760), twips(3750));
-
-    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(geometry);
-    };
 
     txtProxy = new SelectAllLineEdit(this);
     place(txtProxy, "txtProxy", twipsRect(1080, 120, 3255, 285));
@@ -100,7 +97,7 @@ void frmEinstellungen::okClicked()
     state.SockTimeOut = comboTimeout->currentData().toInt();
     // The new settings are in force either way; the user must know they will not outlive the program.
     if (!Save_Options())
-        MsgBox::show(this, QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
+        MsgBox::show(this, SettingsText::SaveFailed);
     accept();
 }
 

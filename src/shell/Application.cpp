@@ -1,7 +1,7 @@
 #include "shell/Application.h"
 
+#include "config-zelvano.h"
 #include "platform/Memory.h"
-#include "shell/AppInfo.h"
 
 #include <QApplication>
 #include <QFont>
@@ -37,10 +37,7 @@ void setUp(QApplication &app)
 {
     Memory::keepLargeBlocksMapped();
     QApplication::setApplicationName(AppInfo::AppTitle);
-    QApplication::setApplicationVersion(QStringLiteral("%1.%2.0.%3")
-                                            .arg(AppInfo::VersionMajor)
-                                            .arg(AppInfo::VersionMinor)
-                                            .arg(AppInfo::VersionRevision));
+    QApplication::setApplicationVersion(AppInfo::FileVersion);
     QApplication::setWindowIcon(appIcon());
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication::setFont(dialogFont());

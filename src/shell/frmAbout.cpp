@@ -1,14 +1,16 @@
 #include "shell/frmAbout.h"
 
+#include "config-zelvano.h"
 #include "platform/CodePage.h"
 #include "platform/Desktop.h"
 #include "platform/FileService.h"
 #include "platform/MsgBox.h"
+#include "platform/Place.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
-#include "shell/AppInfo.h"
+#include "platform/Twips.h"
 #include "shell/Application.h"
-#include "shell/Twips.h"
+#include "shell/ShellText.h"
 
 #include <QDir>
 #include <QIcon>
@@ -25,9 +27,6 @@ const QString kSysInfoPathKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tool
 const QString kSysInfoPathValue = QStringLiteral("PATH");
 const QString kSysInfoFolderKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QString kSysInfoFolderValue = QStringLiteral("MSINFO");
-
-const QString kDisclaimer = QStringLiteral("© Zelvano. Alle Rechte vorbehalten.\n"
-                                           "Die Nutzung erfolgt ohne Gewähr.");
 
 // Closes the key on every way out, the raised error included.
 class OpenKey
@@ -61,11 +60,6 @@ frmAbout::frmAbout(QWidget *parent)
     setFixedSize(twips(6060), twips(4275));
     move(twips(2340), twips(1935));
 
-    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(geometry);
-    };
-
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     place(cmdOK, "cmdOK", twipsRect(4605, 3345, 1260, 345));
     cmdOK->setDefault(true);
@@ -92,11 +86,10 @@ frmAbout::frmAbout(QWidget *parent)
     place(lblDisclaimer, "lblDisclaimer", twipsRect(255, 3345, 4230, 825));
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A long folder is shortened in its middle; the tool tip holds it whole.
-    const QString files =
-        QStringLiteral("Dateien: ") + ProgramFolder::shownPath(ProgramFolder::path(), QDir::homePath());
-    lblDisclaimer->setText(kDisclaimer + QLatin1Char('\n') +
+    const QString files = ShellText::filesLine(ProgramFolder::shownPath(ProgramFolder::path(), QDir::homePath()));
+    lblDisclaimer->setText(ShellText::Disclaimer + QLatin1Char('\n') +
                            lblDisclaimer->fontMetrics().elidedText(files, Qt::ElideMiddle, lblDisclaimer->width()));
-    lblDisclaimer->setToolTip(QStringLiteral("Optionen und gespeicherte Seiten liegen in ") + ProgramFolder::path());
+    lblDisclaimer->setToolTip(ShellText::filesToolTip(ProgramFolder::path()));
 
     lblTitle = blackLabel(this);
     place(lblTitle, "lblTitle", twipsRect(1050, 240, 4725, 480));
@@ -122,28 +115,10 @@ frmAbout::frmAbout(QWidget *parent)
 
 void frmAbout::load()
 {
-    setWindowTitle(QStringLiteral("Info zu ") + AppInfo::AppTitle);
-    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
-                            .arg(AppInfo::VersionMajor)
-                            .arg(AppInfo::VersionMinor)
-                            .arg(AppInfo::VersionRevision));
+    setWindowTitle(ShellText::aboutTitle());
+    lblVersion->setText(ShellText::version());
     lblTitle->setText(AppInfo::AppTitle);
-    lblDescription->setText(descriptionText());
-}
-
-QString frmAbout::descriptionText()
-{
-    const QStringList lines{
-        QStringLiteral("Zelvano Tavolin ermittelt die Position beliebiger Seiten in den")
-            + QStringLiteral(" wichtigsten deutschen Suchmaschinen."),
-        QString(),
-        QString(),
-        QString(),
-        QString(),
-        QStringLiteral("http://") + AppInfo::MakerHost,
-        AppInfo::MakerMail,
-    };
-    return lines.join(QStringLiteral("\r\n"));
+    lblDescription->setText(ShellText::description());
 }
 
 void frmAbout::paintEvent(QPaintEvent *event)
@@ -164,20 +139,20 @@ void frmAbout::StartSysInfo()
         QString path;
         if (!GetKeyValue(Registry::HKEY_LOCAL_MACHINE, kSysInfoPathKey, kSysInfoPathValue, path)) {
             if (!GetKeyValue(Registry::HKEY_LOCAL_MACHINE, kSysInfoFolderKey, kSysInfoFolderValue, path)) {
-                MsgBox::show(this, kSysInfoUnavailableMessage);
+                MsgBox::show(this, ShellText::SysInfoUnavailable);
                 return;
             }
             const QString program = path + QDir::separator() + QStringLiteral("MSINFO32.EXE");
             if (!FileService::exists(program)) {
-                MsgBox::show(this, kSysInfoUnavailableMessage);
+                MsgBox::show(this, ShellText::SysInfoUnavailable);
                 return;
             }
             path = program;
         }
         if (!Desktop::startProgram(path))
-            MsgBox::show(this, kSysInfoUnavailableMessage);
+            MsgBox::show(this, ShellText::SysInfoUnavailable);
     } catch (...) {
-        MsgBox::show(this, kSysInfoUnavailableMessage);
+        MsgBox::show(this, ShellText::SysInfoUnavailable);
     }
 }
 

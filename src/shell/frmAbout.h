@@ -8,9 +8,6 @@
 class QLabel;
 class QPushButton;
 
-inline const QString kSysInfoUnavailableMessage =
-    QStringLiteral("Systeminformationen sind momentan nicht verfügbar");
-
 // The about box: title, version, description, the maker's notice, and a button that
 // starts the system's information program. Created afresh for every opening.
 class frmAbout : public QDialog
@@ -35,8 +32,6 @@ public:
     // raises KeyValueError.
     static bool GetKeyValue(const std::uint32_t &KeyRoot, const QString &KeyName, const QString &SubKeyRef,
                             QString &KeyVal);
-
-    static QString descriptionText();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,16 +1,18 @@
 #include "shell/frmZLV.h"
 
+#include "config-zelvano.h"
+#include "platform/ClickLabel.h"
 #include "platform/FlexGrid.h"
+#include "platform/Place.h"
+#include "platform/SelectAllLineEdit.h"
+#include "platform/Twips.h"
 #include "run/UpdateCheck.h"
-#include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"
-#include "shell/AppInfo.h"
+#include "settings/OptionsFile.h"
 #include "shell/Application.h"
-#include "shell/ClickLabel.h"
 #include "shell/frmAbout.h"
 #include "shell/HyperJump.h"
-#include "shell/SelectAllLineEdit.h"
-#include "shell/Twips.h"
+#include "shell/ShellText.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -60,13 +62,12 @@ const std::array<EngineBoxLayout, kEngineCount> kEngineBoxes = {{
     {"chkAbacho", "Abacho", twipsRect(5760, 1920, 1335, 195)},
 }};
 
-const QString kLinkToolTip = QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen");
-
 } // namespace
 
 frmZLV::frmZLV(QWidget *parent)
     : QMainWindow(parent)
     , driver(*this, state)
+    , viewer(*this)
 {
     setObjectName(QStringLiteral("frmZLV"));
     setWindowTitle(AppInfo::AppTitle);
@@ -89,11 +90,6 @@ void frmZLV::buildControls()
     client->setObjectName(QStringLiteral("clientArea"));
     client->setFixedSize(twips(8025), twips(6780));
     setCentralWidget(client);
-
-    auto place = [](QWidget *widget, const char *name, const QRect &geometry) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(geometry);
-    };
 
     txtURL = new SelectAllLineEdit(QStringLiteral("http://"), client);
     place(txtURL, "txtURL", twipsRect(360, 240, 4455, 285));
@@ -136,7 +132,6 @@ void frmZLV::buildControls()
         place(sink, QStringLiteral("txtSock%1").arg(k).toLatin1().constData(), sinkGeometry[k]);
         sink->setFocusPolicy(Qt::NoFocus);
         sink->setVisible(false);
-        sockSinks[k] = sink;
     }
 
     gridOutput = new FlexGrid(client);
@@ -152,12 +147,11 @@ void frmZLV::buildControls()
     imgZLV->setLineWidth(1);
     imgZLV->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     imgZLV->setPixmap(QPixmap(QStringLiteral(":/zelvano/banner.png")));
-    imgZLV->setToolTip(kLinkToolTip);
+    imgZLV->setToolTip(ShellText::LinkToolTip);
     imgZLV->setCursor(Qt::PointingHandCursor);
-    connect(imgZLV, &ClickLabel::clicked, this, [] { HyperJump(homePageAddress()); });
+    connect(imgZLV, &ClickLabel::clicked, this, [this] { HyperJump(homePageAddress()); });
 
-    lblZLV = new ClickLabel(AppInfo::MakerHost + QStringLiteral(" - alle Infos zur Optimierung Ihrer Website"),
-                            client);
+    lblZLV = new ClickLabel(ShellText::makerLink(), client);
     place(lblZLV, "lblZLV", twipsRect(1485, 6360, 5055, 255));
     QFont linkFont = lblZLV->font();
     linkFont.setPixelSize(11); // 8.25 points at 96 dpi, in pixels like the layout
@@ -166,15 +160,15 @@ void frmZLV::buildControls()
     QPalette linkPalette = lblZLV->palette();
     linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     lblZLV->setPalette(linkPalette);
-    lblZLV->setToolTip(kLinkToolTip);
+    lblZLV->setToolTip(ShellText::LinkToolTip);
     lblZLV->setCursor(Qt::PointingHandCursor);
-    connect(lblZLV, &ClickLabel::clicked, this, [] { HyperJump(homePageAddress()); });
+    connect(lblZLV, &ClickLabel::clicked, this, [this] { HyperJump(homePageAddress()); });
 
     auto *sbrZLV = new QStatusBar(this);
     sbrZLV->setObjectName(QStringLiteral("sbrZLV"));
     sbrZLV->setSizeGripEnabled(false);
     sbrZLV->setFixedSize(twips(8025), twips(270));
-    statusLabel = new QLabel(QStringLiteral("Bereit"), sbrZLV);
+    statusLabel = new QLabel(ShellText::Ready, sbrZLV);
     statusLabel->setObjectName(QStringLiteral("sbrZLVText"));
     sbrZLV->addWidget(statusLabel, 1);
     setStatusBar(sbrZLV);
@@ -193,23 +187,21 @@ void frmZLV::buildControls()
 
 void frmZLV::buildMenus()
 {
-    QMenu *mnuDatei = menuBar()->addMenu(QStringLiteral("Datei"));
-    mnuDatei->setObjectName(QStringLiteral("mnuDatei"));
-    QAction *mnuEinstellungen = mnuDatei->addAction(QStringLiteral("Einstellungen ..."));
-    mnuEinstellungen->setObjectName(QStringLiteral("mnuEinstellungen"));
-    QAction *mnuBeenden = mnuDatei->addAction(QStringLiteral("Beenden"));
-    mnuBeenden->setObjectName(QStringLiteral("mnuBeenden"));
+    const auto named = [](auto *item, const char *name) {
+        item->setObjectName(QString::fromLatin1(name));
+        return item;
+    };
+    QMenu *mnuDatei = named(menuBar()->addMenu(QStringLiteral("Datei")), "mnuDatei");
+    QAction *mnuEinstellungen = named(mnuDatei->addAction(QStringLiteral("Einstellungen ...")), "mnuEinstellungen");
+    QAction *mnuBeenden = named(mnuDatei->addAction(QStringLiteral("Beenden")), "mnuBeenden");
 
-    QMenu *mnuHilfe = menuBar()->addMenu(QStringLiteral("Hilfe"));
-    mnuHilfe->setObjectName(QStringLiteral("mnuHilfe"));
-    QAction *mnuInhalt = mnuHilfe->addAction(QStringLiteral("Inhalt"));
-    mnuInhalt->setObjectName(QStringLiteral("mnuInhalt"));
-    QAction *mnuUeberZLV = mnuHilfe->addAction(QStringLiteral("Über Zelvano"));
-    mnuUeberZLV->setObjectName(QStringLiteral("mnuUeberZLV"));
+    QMenu *mnuHilfe = named(menuBar()->addMenu(QStringLiteral("Hilfe")), "mnuHilfe");
+    QAction *mnuInhalt = named(mnuHilfe->addAction(QStringLiteral("Inhalt")), "mnuInhalt");
+    QAction *mnuUeberZLV = named(mnuHilfe->addAction(QStringLiteral("Über Zelvano")), "mnuUeberZLV");
 
     connect(mnuEinstellungen, &QAction::triggered, this, &frmZLV::openSettings);
     connect(mnuBeenden, &QAction::triggered, this, &frmZLV::CloseMainWindow);
-    connect(mnuInhalt, &QAction::triggered, this, [] { HyperJump(helpAddress()); });
+    connect(mnuInhalt, &QAction::triggered, this, [this] { HyperJump(helpAddress()); });
     connect(mnuUeberZLV, &QAction::triggered, this, &frmZLV::openAbout);
 }
 
@@ -305,23 +297,30 @@ void frmZLV::PaintGrid()
     painter.PaintGrid(state, *gridOutput, txtURL->text());
 }
 
-void frmZLV::CloseMainWindow()
+bool frmZLV::shutDown()
 {
     if (closed)
-        return;
+        return false;
     closed = true;
     driver.closeSlotSockets();
     viewer.DeleteSavedPages();
-    close();
+    return true;
+}
+
+void frmZLV::CloseMainWindow()
+{
+    if (shutDown())
+        close();
+}
+
+void frmZLV::HyperJump(const QString &url)
+{
+    ::HyperJump(url);
 }
 
 void frmZLV::closeEvent(QCloseEvent *event)
 {
-    if (!closed) {
-        closed = true;
-        driver.closeSlotSockets();
-        viewer.DeleteSavedPages();
-    }
+    shutDown();
     event->accept();
 }
 

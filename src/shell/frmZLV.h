@@ -15,7 +15,6 @@ class FlexGrid;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class SelectAllLineEdit;
 
@@ -31,7 +30,6 @@ public:
 
     RunState &runState() { return state; }
     RunDriver &runDriver() { return driver; }
-    PageViewer &pageViewer() { return viewer; }
     QString statusText() const;
 
     // RunView
@@ -45,6 +43,7 @@ public:
     QWidget *dialogParent() override;
     void PaintGrid() override;
     void CloseMainWindow() override;
+    void HyperJump(const QString &url) override;
     bool windowClosed() const override { return closed; }
 
     static QString homePageAddress();
@@ -64,6 +63,8 @@ private:
     void openSettings();
     void openAbout();
     void gridClicked();
+    // Gives back the fetch slots and deletes the saved pages, once; false when already done.
+    bool shutDown();
 
     RunState state;
     GridPainter painter;
@@ -77,7 +78,6 @@ private:
     QPushButton *butStop = nullptr;
     std::array<QCheckBox *, kEngineCount + 1> engineBoxes{};
     QComboBox *comboAnzSeiten = nullptr;
-    std::array<QLineEdit *, kFetchSlots + 1> sockSinks{};
     FlexGrid *gridOutput = nullptr;
     ClickLabel *imgZLV = nullptr;
     ClickLabel *lblZLV = nullptr;

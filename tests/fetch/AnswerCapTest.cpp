@@ -21,10 +21,7 @@ TEST(AnswerCap, SixtyFourMebibytesAreTakenOneByteMoreFails)
     });
     // A long limit: only the size of an answer may fail it.
     rig.state.SockTimeOut = 4000000;
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QStringLiteral("meine-seite.de"));
-    rig.setPages(1);
-    rig.tickOnly({1, 2});
+    rig.prepare(QStringLiteral("abc"), QStringLiteral("meine-seite.de"), 1, {1, 2});
 
     rig.clickStart();
 

@@ -3,6 +3,7 @@
 #include "platform/Sockets.h"
 #include "run/CellText.h"
 #include "run/GridPainter.h"
+#include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
 
@@ -23,7 +24,6 @@ using Fault = HttpTestServer::Fault;
 using Reply = HttpTestServer::Reply;
 
 const char *const kAddress = "meine-seite.de";
-const QString kFinished = QStringLiteral("Abfrage beendet.");
 
 // The address stands at the very end, so an answer cut in half does not contain it.
 QByteArray pageWithAddress(int padding = 200)
@@ -255,7 +255,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     case Route::Server:
         break;
     case Route::Refused:
-        Sockets::setDirectPort(HttpTestServer::unusedPort());
+        rig.net.setDirectPort(HttpTestServer::unusedPort());
         break;
     case Route::Unresolvable:
         rig.net.mapUnresolvable(rig.state.EngineHost[1].toLatin1());
@@ -263,10 +263,10 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     case Route::ConnectStalls:
         stalled = std::make_unique<FullBacklogListener>();
         ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
-        Sockets::setDirectPort(stalled->port());
+        rig.net.setDirectPort(stalled->port());
         break;
     case Route::LookupSlow:
-        Sockets::setHostAddress(rig.state.EngineHost[1].toLatin1(), Sockets::kLoopback, c.lookupDelayMs);
+        rig.net.mapToLoopback(rig.state.EngineHost[1].toLatin1(), c.lookupDelayMs);
         break;
     case Route::ProxyUnreachable:
         rig.net.mapToLoopback("proxy.test");
@@ -281,9 +281,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     }
 
     rig.state.SockTimeOut = c.sockTimeOut;
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(c.address));
-    rig.setPages(1);
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(c.address), 1);
     if (jobs == 1)
         rig.tickOnly({1});
     else
@@ -366,7 +364,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     // Every job went out once; none of the failures tells the user anything.
     ASSERT_EQ(int(dispatches.size()), jobs);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
-    EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+    EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
     const bool reachesServer =
         c.route == Route::Server || (c.route == Route::LookupSlow && c.jobs[0].stored != Stored::Marker);
     EXPECT_EQ(rig.server.connectionCount(), reachesServer ? jobs : 0);

@@ -1,6 +1,8 @@
 #include "fetch/Fetcher.h"
+#include "fetch/FetchText.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
+#include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
 
@@ -12,16 +14,12 @@
 
 namespace {
 
-const QString kFinished = QStringLiteral("Abfrage beendet.");
 const QByteArray kUserAgentLine = "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Windows 98; DigExt; DT)\r\n";
 
 // One job: page 1 of the second engine with the term "abc".
 void oneGoogleJob(RunRig &rig)
 {
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QStringLiteral("ok"));
-    rig.setPages(1);
-    rig.tickOnly({2});
+    rig.prepare(QStringLiteral("abc"), QStringLiteral("ok"), 1, {2});
 }
 
 void expectNothingLeftOpen()
@@ -51,7 +49,7 @@ TEST(Request, ThroughTheProxyOnlyTheProxyIsResolvedAndTheHostLineNamesTheSearchH
     oneGoogleJob(rig);
     rig.net.mapUnresolvable("www.google.de");
     rig.net.mapToLoopback("proxy.test");
-    Sockets::setDirectPort(HttpTestServer::unusedPort());
+    rig.net.setDirectPort(HttpTestServer::unusedPort());
     rig.state.ProxyServer = QStringLiteral("proxy.test");
     rig.state.ProxyPort = QString::number(rig.server.port());
     rig.clickStart();
@@ -78,7 +76,7 @@ TEST(Request, ProxyPortThatIsNoPortNumberFailsTheConnectionQuietly)
         EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red) << port;
         EXPECT_EQ(rig.server.connectionCount(), 0) << port;
         ASSERT_EQ(rig.seams.messages.size(), 1u) << port;
-        EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+        EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
         expectNothingLeftOpen();
     }
 }
@@ -94,7 +92,7 @@ TEST(Request, HostThatDoesNotResolveTurnsRedWithoutAMessage)
     EXPECT_EQ(rig.state.Slot[1].Job, 0);
     EXPECT_EQ(rig.server.connectionCount(), 0);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
-    EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+    EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
     expectNothingLeftOpen();
 }
 
@@ -102,7 +100,7 @@ TEST(Request, FailedSendTurnsRedAndClosesTheSocket)
 {
     RunRig rig;
     oneGoogleJob(rig);
-    Sockets::setSendFailure(true);
+    rig.net.failSends();
     rig.clickStart();
 
     EXPECT_EQ(rig.state.JobResult(1), JobMarker::Timeout);
@@ -150,10 +148,10 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
         rig.net.mapUnresolvable("www.google.de");
         break;
     case Trouble::NothingListens:
-        Sockets::setDirectPort(HttpTestServer::unusedPort());
+        rig.net.setDirectPort(HttpTestServer::unusedPort());
         break;
     case Trouble::SendFails:
-        Sockets::setSendFailure(true);
+        rig.net.failSends();
         break;
     case Trouble::ServerClosesSilently:
         rig.server.setReply({QByteArray(), HttpTestServer::Fault::CloseWithoutData});
@@ -170,7 +168,7 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
         rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
         break;
     case Trouble::LookupTooSlow:
-        Sockets::setHostAddress("www.google.de", Sockets::kLoopback, 3000);
+        rig.net.mapToLoopback("www.google.de", 3000);
         break;
     case Trouble::ProxyQueueFull:
         stalled = std::make_unique<FullBacklogListener>();
@@ -207,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct StartupCase {
     const char *name;
     int code;
-    const char *message; // shown before the general one, or nullptr
+    QString message; // shown before the general one, or empty
 };
 
 void PrintTo(const StartupCase &c, std::ostream *os)
@@ -223,7 +221,7 @@ TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
     rig.setQuery(QStringLiteral("abc"));
     rig.tickOnly({1, 2, 3});
     rig.setPages(2);
-    Sockets::setStartupFailure(GetParam().code);
+    rig.net.failStartups(GetParam().code);
     rig.clickStart();
 
     QStringList shown;
@@ -232,23 +230,23 @@ TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
         EXPECT_EQ(request.title, QStringLiteral("Zelvano Tavolin"));
     }
     QStringList expected;
-    if (GetParam().message)
-        expected << QString::fromUtf8(GetParam().message);
+    if (!GetParam().message.isEmpty())
+        expected << GetParam().message;
     expected << FetchText::NetworkError;
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(rig.window.windowClosed());
-    EXPECT_NE(rig.window.statusText(), QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen."));
+    EXPECT_NE(rig.window.statusText(), RunText::FinishedStatus);
     EXPECT_EQ(rig.server.connectionCount(), 0);
     expectNothingLeftOpen();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, StartupFailure,
-    ::testing::Values(StartupCase{"SysNotReady", 10091, "Keine Netzwerkverbindung oder Netzwerkverbindung gestört."},
-                      StartupCase{"VerNotSupported", 10092, "Falsche Winsock Version."},
-                      StartupCase{"InProgress", 10036, "Eine andere Anwendung blockiert Winsock."},
-                      StartupCase{"ProcLim", 10067, "Zuviele Netzwerkzugriffe."},
-                      StartupCase{"OtherCode", 10050, nullptr}),
+    ::testing::Values(StartupCase{"SysNotReady", 10091, FetchText::SysNotReady},
+                      StartupCase{"VerNotSupported", 10092, FetchText::VerNotSupported},
+                      StartupCase{"InProgress", 10036, FetchText::InProgress},
+                      StartupCase{"ProcLim", 10067, FetchText::ProcLim},
+                      StartupCase{"OtherCode", 10050, QString()}),
     [](const ::testing::TestParamInfo<StartupCase> &param) { return std::string(param.param.name); });
 
 // Drives one slot by hand against a server that never answers.
@@ -313,7 +311,7 @@ TEST_F(SlotByHand, LateNotificationOfAnOldSocketLeavesTheNextJobAlone)
 
 TEST_F(SlotByHand, LateLookupAnswerOfAnEndedJobLeavesTheNextJobAlone)
 {
-    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 300);
+    rig.net.mapToLoopback("slow.test", 300);
     rig.state.Slot[1].Job = 1;
     rig.state.setJobResult(1, JobMarker::Waiting);
     fetcher.SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
@@ -341,7 +339,7 @@ TEST_F(SlotByHand, LateLookupAnswerOfAnEndedJobLeavesTheNextJobAlone)
 
 TEST_F(SlotByHand, ClosingTheWindowGivesBackALookupThatNeverAnswers)
 {
-    Sockets::setHostAddress("never.test", Sockets::kLoopback, -1);
+    rig.net.mapToLoopback("never.test", -1);
     rig.state.Slot[2].Job = 1;
     rig.state.setJobResult(1, JobMarker::Waiting);
     fetcher.SendRequest(2, QStringLiteral("never.test"), QStringLiteral("x"));
@@ -361,7 +359,7 @@ TEST_F(SlotByHand, ClosingTheWindowGivesBackALookupThatNeverAnswers)
 TEST(WindowLifetime, AnswerArrivingAfterTheWindowIsGoneIsDropped)
 {
     RunRig rig;
-    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 200);
+    rig.net.mapToLoopback("slow.test", 200);
     auto window = std::make_unique<frmZLV>();
     window->runState().Slot[1].Job = 1;
     window->runDriver().fetcher().SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));

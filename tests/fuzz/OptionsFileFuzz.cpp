@@ -1,4 +1,5 @@
-#include "settings/OptionsFile.h"
+#include "run/TimeLimit.h"
+#include "settings/OptionsFormat.h"
 
 #include <QByteArray>
 
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const OptionsFile::ParsedOptions parsed = OptionsFile::parseOptions(bytes);
-    const std::int32_t timeout = parsed.SockTimeOut.value_or(OptionsFile::DefaultSockTimeOut);
+    const std::int32_t timeout = parsed.SockTimeOut.value_or(kDefaultSockTimeOut);
     const QString host = parsed.ProxyServer.value_or(QString());
     const QString port = parsed.ProxyPort.value_or(QString());
     if (host.startsWith(QLatin1Char('#')) || port.startsWith(QLatin1Char('#')) || host.contains(QLatin1Char('\r'))

@@ -1,4 +1,5 @@
 #include "platform/ProgramFolder.h"
+#include "settings/SettingsText.h"
 
 #include "support/Seams.h"
 #include "support/TestFiles.h"
@@ -150,7 +151,7 @@ TEST(ProgramFolderProbe, AMissingFolderOrAFileTakesNoFile)
 
 TEST(ProgramFolderPath, AWritableProgramFolderIsTheExecutablesFolder)
 {
-    ProgramFolder::setOverride(QString());
+    const ProgramFolderOverride noOverride{QString()};
     EXPECT_EQ(ProgramFolder::path(), QCoreApplication::applicationDirPath());
 }
 
@@ -161,9 +162,9 @@ TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
     QTemporaryDir sandbox;
     const QString programFolder = sandbox.filePath(QStringLiteral("missing"));
     writeFile(sandbox.filePath(QStringLiteral("home")), QByteArrayLiteral("x"));
-    ProgramFolder::setOverride(ProgramFolder::choose(programFolder, false, QString(),
-                                                     sandbox.filePath(QStringLiteral("home")),
-                                                     ProgramFolder::makeUserFolder));
+    const ProgramFolderOverride chosen(ProgramFolder::choose(programFolder, false, QString(),
+                                                             sandbox.filePath(QStringLiteral("home")),
+                                                             ProgramFolder::makeUserFolder));
 
     RunState state;
     state.SockTimeOut = 1;
@@ -171,7 +172,7 @@ TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
 
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text,
-              QStringLiteral("Konnte Optionen nicht laden. Es werden die Standardwerte verwendet."));
+              SettingsText::LoadFailed);
     EXPECT_EQ(state.SockTimeOut, 6000000);
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/optionen.ini")));
 }

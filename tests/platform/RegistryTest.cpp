@@ -1,4 +1,5 @@
-#include "platform/Registry.h"
+#include "platform/RegistryTesting.h"
+#include "support/SeamGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,12 @@ namespace {
 const QString kPathKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString kFolderKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 
-// The PATH as a test sets it, restored afterwards together with the registry.
+// The PATH as a test sets it, restored afterwards; then the registry's own answers.
 class RegistryDefaultsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { savedPath = qgetenv("PATH"); }
-    void TearDown() override
-    {
-        qputenv("PATH", savedPath);
-        Registry::restoreDefaults();
-    }
+    void TearDown() override { qputenv("PATH", savedPath); }
 
     void putProgram(const QString &name)
     {
@@ -46,6 +43,7 @@ protected:
         return buffer.left(static_cast<int>(size));
     }
 
+    EmptyRegistry registry;
     QByteArray savedPath;
     QTemporaryDir bin;
 };
@@ -72,7 +70,7 @@ TEST_F(RegistryDefaultsTest, NamesNoneWhenThePathHasNone)
 
 TEST(RegistryLayer, ReportsTheRoomAValueNeedsAndRefusesRightsNotGranted)
 {
-    Registry::clear();
+    EmptyRegistry registry;
     Registry::setValue(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\A"), QStringLiteral("V"),
                        Registry::TypeText, QByteArray(10, 'v'));
     Registry::setAllowedAccess(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\B"), Registry::ReadAccess);
@@ -97,7 +95,6 @@ TEST(RegistryLayer, ReportsTheRoomAValueNeedsAndRefusesRightsNotGranted)
     Registry::closeKey(handle);
     EXPECT_EQ(Registry::openKey(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\C"), 0, 0x2003F, handle),
               Registry::FileNotFound);
-    Registry::restoreDefaults();
 }
 
 } // namespace

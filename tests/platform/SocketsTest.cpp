@@ -1,6 +1,7 @@
 #include "platform/Sockets.h"
 #include "support/HttpTestServer.h"
 #include "support/NetSeams.h"
+#include "support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -24,7 +25,7 @@ struct Lookup {
     }
     bool wait(int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([this] { return answers > 0; }, timeoutMs);
+        return pumpUntil([this] { return answers > 0; }, timeoutMs);
     }
 
     int handle = 0;
@@ -63,8 +64,8 @@ TEST(SocketsLayer, StrictHostTableResolvesOnlyWhatItHolds)
 TEST(SocketsLayer, TableAnswersComeAfterTheirDelayOrNever)
 {
     NetSeams net(80);
-    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 600);
-    Sockets::setHostAddress("never.test", Sockets::kLoopback, -1);
+    net.mapToLoopback("slow.test", 600);
+    net.mapToLoopback("never.test", -1);
 
     QElapsedTimer clock;
     clock.start();
@@ -89,7 +90,7 @@ TEST(SocketsLayer, TableAnswersComeAfterTheirDelayOrNever)
 TEST(SocketsLayer, CancelledLookupsNeverAnswer)
 {
     NetSeams net(80);
-    Sockets::setHostAddress("slow.test", Sockets::kLoopback, 100);
+    net.mapToLoopback("slow.test", 100);
     // One from the table, one through the system's resolver thread.
     Lookup table("slow.test");
     Lookup numeric("127.0.0.1");
@@ -118,7 +119,7 @@ TEST(SocketsLayer, StartUpsAreCountedAndASurplusReleaseFailsHarmlessly)
     EXPECT_EQ(Sockets::WSACleanup(), Sockets::WSANOTINITIALISED);
     EXPECT_EQ(Sockets::startupCount(), 0);
 
-    Sockets::setStartupFailure(Sockets::WSAEPROCLIM);
+    net.failStartups(Sockets::WSAEPROCLIM);
     EXPECT_EQ(Sockets::WSAStartup(0x0202), Sockets::WSAEPROCLIM);
     EXPECT_EQ(Sockets::startupCount(), 0);
 }
@@ -158,7 +159,7 @@ Sockets::ConnectResult connectAndWait(int socket, std::uint16_t port, int timeou
                                            [result](Sockets::ConnectResult r) { *result = r; });
     if (now != Sockets::ConnectResult::Pending)
         return now;
-    if (!QTest::qWaitFor([result] { return *result != Sockets::ConnectResult::Pending; }, timeoutMs))
+    if (!pumpUntil([result] { return *result != Sockets::ConnectResult::Pending; }, timeoutMs))
         return Sockets::ConnectResult::Pending;
     return *result;
 }
@@ -183,7 +184,7 @@ TEST(SocketsLayer, ConnectsWithoutWaitingAndTellsRefusedApart)
         if (n > 0)
             answer.append(buffer, n);
     }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.endsWith("</html>"); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return answer.endsWith("</html>"); }, 5000));
     Sockets::closeSocket(good);
     Sockets::closeSocket(refused);
     EXPECT_EQ(Sockets::openSocketCount(), 0);

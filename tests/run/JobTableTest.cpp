@@ -1,8 +1,10 @@
 #include "run/JobTable.h"
 #include "run/QueryEncoding.h"
 #include "run/RunState.h"
+#include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "platform/FlexGrid.h"
+#include "support/EngineBoxes.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +68,6 @@ const char *const kHosts[] = {nullptr, "www.altavista.de", "www.google.de", "www
                               "www.excite.de", "www.lycos.de", "www.hotbot.de", "www.abacho.de"};
 const char *const kNames[] = {nullptr, "Altavista.de", "Google.de", "Fireball.de", "Infoseek.de",
                               "Excite.de", "Lycos.de", "Hotbot deutsch", "Abacho"};
-const char *const kBoxes[] = {nullptr, "chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde",
-                              "chkExcitede", "chkLycosde", "chkHotbotde", "chkAbacho"};
 
 TEST(EngineCatalogue, HoldsEveryNameAndTemplateExactly)
 {
@@ -99,7 +99,7 @@ protected:
         for (int e = 1; e <= 8; ++e)
             box(e)->setChecked(std::find(engines.begin(), engines.end(), e) != engines.end());
     }
-    QCheckBox *box(int e) { return window.findChild<QCheckBox *>(QString::fromLatin1(kBoxes[e])); }
+    QCheckBox *box(int e) { return window.findChild<QCheckBox *>(engineBoxName(e)); }
     void setTerm(const QString &term) { window.findChild<QLineEdit *>(QStringLiteral("txtQuery"))->setText(term); }
     void setPages(int pages) { window.findChild<QComboBox *>(QStringLiteral("comboAnzSeiten"))->setCurrentIndex(pages - 1); }
 
@@ -197,8 +197,7 @@ TEST_F(JobTableTest, ShortTermIsRejectedAndChangesNothing)
         EXPECT_FALSE(PrepareRun(window, state).has_value());
         ASSERT_EQ(seams.messages.size(), 1u);
         EXPECT_EQ(seams.messages[0].text,
-                  QStringLiteral("Bitte geben Sie einen Suchbegriff (mindestens 2 Zeichen) in das Feld "
-                                 "\"Suchbegriff\" ein."));
+                  RunText::QueryTooShort);
         EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
         EXPECT_EQ(window.focusWidget()->objectName(), QStringLiteral("txtQuery"));
         EXPECT_EQ(state.PagesPerEngine, pages);

@@ -2,8 +2,13 @@
 
 #include "platform/FileService.h"
 #include "platform/ProgramFolder.h"
+#include "platform/FlexGrid.h"
 #include "run/RunState.h"
+#include "run/RunText.h"
+#include "run/RunView.h"
+#include "shell/HyperJump.h"
 #include "support/Seams.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,28 @@
 namespace {
 
 constexpr int kPages = 3;
+
+// The window as the page viewer sees it: messages stand on their own, and pages go to the
+// desktop as the main window sends them.
+class ViewerView : public RunView
+{
+public:
+    QString queryText() const override { return QString(); }
+    int pageIndex() const override { return 0; }
+    bool engineTicked(int) const override { return false; }
+    QString addressText() const override { return QString(); }
+    void focusQuery() override {}
+    void setStatusText(const QString &) override {}
+    FlexGrid &grid() override { return flexGrid; }
+    QWidget *dialogParent() override { return nullptr; }
+    void PaintGrid() override {}
+    void CloseMainWindow() override {}
+    void HyperJump(const QString &url) override { ::HyperJump(url); }
+    bool windowClosed() const override { return false; }
+
+private:
+    FlexGrid flexGrid;
+};
 
 // Two engines on rows 1 and 2, three pages each, built page-major as a run does.
 class PageViewerTest : public ::testing::Test
@@ -54,7 +81,8 @@ protected:
 
     Seams seams;
     RunState state;
-    PageViewer viewer;
+    ViewerView view;
+    PageViewer viewer{view};
 };
 
 struct ClickCase {
@@ -85,7 +113,7 @@ TEST_P(PageViewerClickTest, ShowsTheAnswerOrSaysWhyNot)
     if (c.message.isEmpty()) {
         EXPECT_TRUE(seams.messages.empty());
         ASSERT_EQ(seams.opened.size(), 1);
-        EXPECT_EQ(FileService::readAll(pagePath(1)).value_or(QByteArray()), c.result);
+        EXPECT_EQ(readFile(pagePath(1)), c.result);
     } else {
         ASSERT_EQ(seams.messages.size(), 1u);
         EXPECT_EQ(seams.messages[0].text, c.message);
@@ -100,16 +128,16 @@ TEST_P(PageViewerClickTest, ShowsTheAnswerOrSaysWhyNot)
 INSTANTIATE_TEST_SUITE_P(
     Cells, PageViewerClickTest,
     ::testing::Values(
-        ClickCase{"Waiting", 2, 2, JobMarker::Waiting, kPageWaitMessage},
-        ClickCase{"NotYetRequested", 2, 2, QByteArray(), kPageUnusableMessage},
-        ClickCase{"TimedOut", 2, 2, JobMarker::Timeout, kPageUnusableMessage},
-        ClickCase{"HundredBytes", 2, 2, QByteArray(100, 'a'), kPageUnusableMessage},
+        ClickCase{"Waiting", 2, 2, JobMarker::Waiting, RunText::PageWait},
+        ClickCase{"NotYetRequested", 2, 2, QByteArray(), RunText::PageUnusable},
+        ClickCase{"TimedOut", 2, 2, JobMarker::Timeout, RunText::PageUnusable},
+        ClickCase{"HundredBytes", 2, 2, QByteArray(100, 'a'), RunText::PageUnusable},
         ClickCase{"HundredAndOneBytes", 2, 2, QByteArray(101, 'a'), QString()},
-        ClickCase{"HeaderRow", 0, 2, QByteArray(), kPageUnusableMessage},
-        ClickCase{"EngineNameColumn", 2, 0, QByteArray(), kPageUnusableMessage},
-        ClickCase{"LastColumn", 2, 6, QByteArray(), kPageUnusableMessage},
-        ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), kPageUnusableMessage},
-        ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), kPageUnusableMessage}),
+        ClickCase{"HeaderRow", 0, 2, QByteArray(), RunText::PageUnusable},
+        ClickCase{"EngineNameColumn", 2, 0, QByteArray(), RunText::PageUnusable},
+        ClickCase{"LastColumn", 2, 6, QByteArray(), RunText::PageUnusable},
+        ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), RunText::PageUnusable},
+        ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), RunText::PageUnusable}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(PageViewerTest, BeforeTheFirstRunEveryCellSaysTimeout)
@@ -120,7 +148,7 @@ TEST_F(PageViewerTest, BeforeTheFirstRunEveryCellSaysTimeout)
 
     ASSERT_EQ(seams.messages.size(), 4u);
     for (const MsgBox::Request &m : seams.messages)
-        EXPECT_EQ(m.text, kPageUnusableMessage);
+        EXPECT_EQ(m.text, RunText::PageUnusable);
     EXPECT_TRUE(seams.opened.isEmpty());
 }
 
@@ -149,7 +177,7 @@ TEST_F(PageViewerTest, SavesTheAnswerByteForByte)
     click(1, 1);
 
     ASSERT_EQ(seams.opened.size(), 1);
-    EXPECT_EQ(FileService::readAll(pagePath(1)).value_or(QByteArray()), answer);
+    EXPECT_EQ(readFile(pagePath(1)), answer);
 }
 
 TEST_F(PageViewerTest, CleanUpDeletesOnlyThePagesThisRunSaved)
@@ -172,12 +200,12 @@ TEST_F(PageViewerTest, CleanUpDeletesOnlyThePagesThisRunSaved)
 
 TEST_F(PageViewerTest, PageThatCannotBeWrittenIsReportedAndNotOpened)
 {
-    ProgramFolder::setOverride(seams.folder() + QStringLiteral("/missing"));
+    const ProgramFolderOverride programFolder(seams.folder() + QStringLiteral("/missing"));
 
     click(1, 1);
 
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Seite konnte nicht gespeichert werden."));
+    EXPECT_EQ(seams.messages[0].text, RunText::PageNotSaved);
     EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
     EXPECT_TRUE(seams.opened.isEmpty());
     EXPECT_TRUE(viewer.savedPages().isEmpty());
@@ -358,7 +386,7 @@ TEST_F(PageViewerTest, WriteThatFailsHalfwayLeavesNoHalfPage)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedHandler);
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Seite konnte nicht gespeichert werden."));
+    EXPECT_EQ(seams.messages[0].text, RunText::PageNotSaved);
     EXPECT_TRUE(seams.opened.isEmpty());
     EXPECT_TRUE(snapshot(seams.folder()).empty());
     EXPECT_TRUE(viewer.savedPages().isEmpty());

@@ -2,6 +2,7 @@
 #include "platform/FlexGrid.h"
 #include "run/CellText.h"
 #include "support/RunRig.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,7 @@ TEST(ResultCells, ErrorPagesAreRedAndEveryCellSaysWhatItShows)
     RunRig rig(replyFor);
     rig.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
-    rig.setQuery(QStringLiteral("Gartenbau"));
-    rig.setAddress(QStringLiteral("www.altavista.de"));
-    rig.setPages(2);
-    rig.tickOnly({1, 2, 3, 4});
+    rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.altavista.de"), 2, {1, 2, 3, 4});
     rig.clickStart();
 
     FlexGrid &grid = rig.window.grid();
@@ -89,7 +87,7 @@ TEST(ResultCells, ErrorPagesAreRedAndEveryCellSaysWhatItShows)
     const QRect red = grid.visualRect(grid.model()->index(rig.state.EngineRow[1], 1));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, red.center());
     EXPECT_EQ(rig.seams.opened.size(), 1);
-    EXPECT_EQ(FileService::readAll(rig.seams.folder() + QStringLiteral("/1.html")).value_or(QByteArray()),
+    EXPECT_EQ(readFile(rig.seams.folder() + QStringLiteral("/1.html")),
               kBadGateway);
 }
 
@@ -98,10 +96,7 @@ TEST(ResultCells, WhileTheRunGoesOnCellsSayLoadingOrNotYetRequested)
     RunRig rig([](const QByteArray &) {
         return Reply{HttpTestServer::okResponse("www.kunde.de"), HttpTestServer::Fault::Delay, 200};
     });
-    rig.setQuery(QStringLiteral("Gartenbau"));
-    rig.setAddress(QStringLiteral("www.kunde.de"));
-    rig.setPages(1);
-    rig.tickOnly({1, 2, 3, 4});
+    rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 1, {1, 2, 3, 4});
     QStringList firstLoading;
     QStringList fourthBeforeItsTurn;
     rig.window.runDriver().setDispatchObserver([&](int job, int, int) {

@@ -1,4 +1,5 @@
 #include "platform/Sockets.h"
+#include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
 
@@ -42,7 +43,7 @@ TEST_P(RunAgain, HandsOutEveryJobAndColoursEveryCell)
         for (int page : {1, 2})
             EXPECT_EQ(rig.cellColor(engine, page), Drawn::Green) << "engine " << engine << " page " << page;
     }
-    EXPECT_EQ(rig.messageCount(QStringLiteral("Abfrage beendet.")), 1);
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
     EXPECT_EQ(Sockets::startupCount(), 0);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
 }

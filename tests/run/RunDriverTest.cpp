@@ -1,6 +1,7 @@
 #include "fetch/RequestText.h"
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
+#include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 using Fault = HttpTestServer::Fault;
 
-const QString kFinishedStatus = QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen.");
-const QString kFinishedMessage = QStringLiteral("Abfrage beendet.");
 const QByteArray kAddress = "meine-seite.de";
 
 struct Dispatch {
@@ -54,9 +53,9 @@ protected:
     // The completion texts were shown once and nothing of the run is left open.
     static void expectFinishedAndClean(RunRig &rig, int fdsBefore)
     {
-        EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
+        EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
         ASSERT_EQ(rig.seams.messages.size(), 1u);
-        EXPECT_EQ(rig.seams.messages[0].text, kFinishedMessage);
+        EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
         EXPECT_EQ(Sockets::openSocketCount(), 0);
         EXPECT_EQ(Sockets::startupCount(), 0);
         ASSERT_TRUE(rig.server.waitUntilIdle());
@@ -87,10 +86,7 @@ TEST_P(TimeLimit, OneSecondSettingTakesAnAnswerWithinItAndFailsTheSlotSoonAfter)
     RunRig rig;
     rig.server.setReply(GetParam().reply);
     rig.state.SockTimeOut = 100000;
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(1);
-    rig.tickOnly({2});
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 1, {2});
 
     QElapsedTimer clock;
     clock.start();
@@ -116,9 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
 {
     RunRig rig(searchEngineReply);
-    rig.setQuery(QStringLiteral("zwei Worte"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(5);
+    rig.prepare(QStringLiteral("zwei Worte"), QString::fromLatin1(kAddress), 5);
     record(rig);
     // At each job's end every busy slot holds one start-up, and the freed one none.
     int ended = 0;
@@ -199,9 +193,7 @@ TEST_F(RunDriverTest, StopInMidRunLeavesUnfinishedJobsYellow)
         }
         return HttpTestServer::Reply{QByteArray(), Fault::NeverAnswer};
     });
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(3);
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 3);
     record(rig);
     QTimer stopper;
     QObject::connect(&stopper, &QTimer::timeout, [&rig] {
@@ -234,10 +226,7 @@ TEST_F(RunDriverTest, ConnectionFailureTurnsRedWithinItsPassWithItsHostInTheStat
 {
     RunRig rig(searchEngineReply);
     rig.net.mapUnresolvable("www.altavista.de");
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(1);
-    rig.tickOnly({1, 2, 3, 4});
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 1, {1, 2, 3, 4});
     struct Seen {
         int job, slot, pass;
         std::optional<std::uint32_t> firstCell;
@@ -253,8 +242,8 @@ TEST_F(RunDriverTest, ConnectionFailureTurnsRedWithinItsPassWithItsHostInTheStat
     ASSERT_EQ(seen.size(), 4u);
     // The lookup answers from the event loop, so the cell is still on its way here.
     EXPECT_EQ(seen[0].firstCell, Drawn::Yellow);
-    EXPECT_EQ(seen[0].status, QStringLiteral("www.altavista.de angefordert"));
-    EXPECT_EQ(seen[1].status, QStringLiteral("www.google.de angefordert"));
+    EXPECT_EQ(seen[0].status, RunText::requested(QStringLiteral("www.altavista.de")));
+    EXPECT_EQ(seen[1].status, RunText::requested(QStringLiteral("www.google.de")));
     // Red before the next pass, which hands the freed slot the fourth job.
     EXPECT_EQ(seen[3].pass, 2);
     EXPECT_EQ(seen[3].slot, 1);
@@ -274,8 +263,8 @@ TEST_F(RunDriverTest, NoEngineTickedStillCompletes)
 
     EXPECT_EQ(rig.state.JobCount, 0);
     EXPECT_TRUE(dispatched.empty());
-    EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
-    EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+    EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
     EXPECT_EQ(rig.server.connectionCount(), 0);
 }
 
@@ -302,7 +291,7 @@ TEST_F(RunDriverTest, SecondStartDuringARunIsIgnored)
     for (size_t i = 0; i < dispatched.size(); ++i)
         EXPECT_EQ(dispatched[i].job, int(i) + 1);
     EXPECT_EQ(rig.server.connectionCount(), 16);
-    EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
 }
 
 TEST_F(RunDriverTest, ClosingTheWindowEndsTheRunWithoutTouchingIt)
@@ -324,7 +313,7 @@ TEST_F(RunDriverTest, ClosingTheWindowEndsTheRunWithoutTouchingIt)
     EXPECT_TRUE(rig.window.windowClosed());
     EXPECT_EQ(dispatched.size(), 3u);
     EXPECT_TRUE(rig.seams.messages.empty());
-    EXPECT_NE(rig.window.statusText(), kFinishedStatus);
+    EXPECT_NE(rig.window.statusText(), RunText::FinishedStatus);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
     EXPECT_TRUE(rig.server.waitUntilIdle());
@@ -338,10 +327,7 @@ TEST_F(RunDriverTest, TheUpdateCheckBorrowsJobOneAndTheRunThenFetchesItAfresh)
         return searchEngineReply(request);
     });
     rig.net.mapToLoopback("www.zelvano.de");
-    rig.setQuery(QStringLiteral("abc"));
-    rig.setAddress(QString::fromLatin1(kAddress));
-    rig.setPages(1);
-    rig.tickOnly({1, 2});
+    rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 1, {1, 2});
     rig.state.UpdateChecked = 0;
     record(rig);
     const int fdsBefore = openFdCount();
@@ -488,7 +474,7 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
     switch (c.stall) {
     case Stall::SilentProxyName:
     case Stall::SlowProxyName:
-        Sockets::setHostAddress("proxy.test", Sockets::kLoopback, c.stall == Stall::SlowProxyName ? 8000 : -1);
+        rig.net.mapToLoopback("proxy.test", c.stall == Stall::SlowProxyName ? 8000 : -1);
         rig.state.ProxyServer = QStringLiteral("proxy.test");
         rig.state.ProxyPort = QString::number(rig.server.port());
         break;
@@ -548,8 +534,8 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
     for (int k = 1; k <= kFetchSlots; ++k)
         EXPECT_EQ(rig.state.Slot[k].Job, 0) << "slot " << k;
     if (c.action == Action::Stop) {
-        EXPECT_EQ(rig.window.statusText(), kFinishedStatus);
-        EXPECT_EQ(rig.messageCount(kFinishedMessage), 1);
+        EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
+        EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
         for (int e = 1; e <= 3; ++e)
             EXPECT_EQ(rig.cellColor(e, 1), Drawn::Yellow) << "engine " << e;
     } else {

@@ -1,5 +1,6 @@
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
+#include "run/RunText.h"
 #include "support/CellColors.h"
 #include "run/UpdateCheck.h"
 #include "support/RunRig.h"
@@ -15,7 +16,6 @@ namespace {
 
 using Fault = HttpTestServer::Fault;
 
-const QString kFinished = QStringLiteral("Abfrage beendet.");
 
 // The maker's server and one search engine on the same local server.
 class UpdateCheckTest : public ::testing::Test
@@ -32,18 +32,7 @@ protected:
     {
         rig.net.mapToLoopback("www.zelvano.de");
         rig.state.UpdateChecked = 0;
-        rig.setQuery(QStringLiteral("Gartenbau"));
-        rig.setAddress(QStringLiteral("www.kunde.de"));
-        rig.setPages(1);
-        rig.tickOnly({2});
-        MsgBox::setHandler([this](const MsgBox::Request &request) {
-            rig.seams.messages.push_back(request);
-            if (request.buttons == MsgBox::Buttons::YesNo) {
-                statusAtQuestion = rig.window.statusText();
-                return answer;
-            }
-            return MsgBox::Answer::Ok;
-        });
+        rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 1, {2});
     }
 
     void serveBody(const QByteArray &body) { makerReply = {HttpTestServer::okResponse(body)}; }
@@ -53,9 +42,8 @@ protected:
         int count = 0;
         for (const MsgBox::Request &request : rig.seams.messages) {
             if (request.buttons == MsgBox::Buttons::YesNo) {
-                EXPECT_EQ(request.title, QStringLiteral("Update vorhanden"));
-                EXPECT_EQ(request.text, QStringLiteral("Es ist eine aktuellere Progammversion vorhanden. Möchten Sie "
-                                                       "die aktuelle Version downloaden?"));
+                EXPECT_EQ(request.title, RunText::UpdateTitle);
+                EXPECT_EQ(request.text, RunText::UpdateQuestion);
                 ++count;
             }
         }
@@ -65,7 +53,7 @@ protected:
     // The run went on after the check: its one job was fetched and judged.
     void expectRunCompleted()
     {
-        EXPECT_EQ(rig.messageCount(kFinished), 1);
+        EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
         EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
         EXPECT_EQ(rig.state.Slot[1].Job, 0);
         EXPECT_EQ(Sockets::startupCount(), 0);
@@ -76,6 +64,15 @@ protected:
     MsgBox::Answer answer = MsgBox::Answer::No;
     QString statusAtQuestion;
     RunRig rig;
+    // Answers the update question as the test says, and records every box as the rig does.
+    MsgBoxAnswerer answerer{[this](const MsgBox::Request &request) {
+        rig.seams.messages.push_back(request);
+        if (request.buttons == MsgBox::Buttons::YesNo) {
+            statusAtQuestion = rig.window.statusText();
+            return answer;
+        }
+        return MsgBox::Answer::Ok;
+    }};
 };
 
 TEST_F(UpdateCheckTest, SameVersionAsksNothingAndIsNotCheckedAgain)
@@ -113,7 +110,7 @@ TEST_F(UpdateCheckTest, OtherVersionsAskAndTheRunGoesOn)
         answer = c.answer;
         rig.clickStart();
         EXPECT_EQ(questions(), 1) << c.body.constData();
-        EXPECT_EQ(statusAtQuestion, QStringLiteral("Suche nach aktueller Programmversion ..."));
+        EXPECT_EQ(statusAtQuestion, RunText::UpdateSearch);
         EXPECT_EQ(rig.state.UpdateChecked, 1);
         EXPECT_EQ(rig.seams.opened,
                   c.downloadOpened ? QStringList{QStringLiteral("http://www.zelvano.de/software/")} : QStringList{});
@@ -149,7 +146,7 @@ TEST_F(UpdateCheckTest, NoUsableReplyStaysSilentAndIsTriedAgainAtTheNextStart)
             EXPECT_EQ(questions(), 0) << c.name;
             EXPECT_EQ(rig.state.UpdateChecked, 0) << c.name;
         }
-        EXPECT_EQ(rig.messageCount(kFinished), 2) << c.name;
+        EXPECT_EQ(rig.messageCount(RunText::Finished), 2) << c.name;
         EXPECT_EQ(rig.seams.messages.size(), 2u) << c.name;
     }
 }
@@ -199,7 +196,7 @@ class StopDuringTheCheck : public UpdateCheckTest, public ::testing::WithParamIn
 TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
 {
     const StopCase &c = GetParam();
-    Sockets::setHostAddress("www.zelvano.de", Sockets::kLoopback, c.makerLookupDelayMs);
+    rig.net.mapToLoopback("www.zelvano.de", c.makerLookupDelayMs);
     makerReply = c.makerSilent ? HttpTestServer::Reply{QByteArray(), Fault::NeverAnswer}
                                : HttpTestServer::Reply{HttpTestServer::okResponse("0.8.1")};
     QString statusAtStop;
@@ -221,13 +218,13 @@ TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
     const qint64 elapsed = clock.elapsed();
     ticker.stop();
 
-    EXPECT_EQ(statusAtStop, QStringLiteral("Suche nach aktueller Programmversion ..."));
+    EXPECT_EQ(statusAtStop, RunText::UpdateSearch);
     // The wait handled events: the timer kept firing until the Stop, and the Stop was seen.
     EXPECT_GE(ticks, 10);
     EXPECT_LT(elapsed, 5000);
-    EXPECT_EQ(rig.window.statusText(), QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen."));
+    EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
-    EXPECT_EQ(rig.seams.messages[0].text, kFinished);
+    EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
     EXPECT_EQ(questions(), 0);
     EXPECT_EQ(rig.state.UpdateChecked, 0);
     EXPECT_EQ(rig.server.connectionCount(), c.makerSilent ? 1 : 0);

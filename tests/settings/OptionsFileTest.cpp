@@ -2,7 +2,8 @@
 #include "platform/ProgramFolder.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
-#include "shell/AppInfo.h"
+#include "config-zelvano.h"
+#include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kLoadFailed = QStringLiteral("Konnte Optionen nicht laden. Es werden die Standardwerte verwendet.");
 const QByteArray kFirstStartFile =
     QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n6000000\r\n\r\n\r\n");
 
@@ -30,7 +30,7 @@ TEST(OptionsFile, FirstStartTellsTheUserAndWritesTheDefaults)
     {
         frmZLV window;
         ASSERT_EQ(seams.messages.size(), 1u);
-        EXPECT_EQ(seams.messages[0].text, kLoadFailed);
+        EXPECT_EQ(seams.messages[0].text, SettingsText::LoadFailed);
         EXPECT_EQ(seams.messages[0].title, AppInfo::AppTitle);
         EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::Ok);
         EXPECT_EQ(readFile(path), kFirstStartFile);
@@ -168,7 +168,7 @@ TEST(OptionsFile, UnreadableFileIsReportedAndKept)
     LoadOptions(state);
 
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, kLoadFailed);
+    EXPECT_EQ(seams.messages[0].text, SettingsText::LoadFailed);
     EXPECT_EQ(state.SockTimeOut, 6000000);
     EXPECT_TRUE(state.ProxyServer.isEmpty());
     EXPECT_TRUE(state.ProxyPort.isEmpty());
@@ -181,11 +181,11 @@ TEST(OptionsFile, FolderThatTakesNoFileStartsWithTheDefaults)
     Seams seams;
     const QString blocker = seams.folder() + QStringLiteral("/blocker");
     writeFile(blocker, QByteArrayLiteral("x"));
-    ProgramFolder::setOverride(blocker + QStringLiteral("/sub"));
+    const ProgramFolderOverride programFolder(blocker + QStringLiteral("/sub"));
 
     frmZLV window;
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, kLoadFailed);
+    EXPECT_EQ(seams.messages[0].text, SettingsText::LoadFailed);
     EXPECT_EQ(window.runState().SockTimeOut, 6000000);
     EXPECT_TRUE(window.runState().ProxyServer.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(OptionsFile::path()));

@@ -2,19 +2,20 @@
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "settings/frmEinstellungen.h"
-#include "shell/AppInfo.h"
+#include "config-zelvano.h"
+#include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
 #include "platform/Sockets.h"
 #include "support/RunRig.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,17 +29,6 @@
 namespace {
 
 const QByteArray kHeader = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n");
-
-bool waitFor(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class SettingsDialog : public ::testing::Test
 {
@@ -57,7 +47,7 @@ protected:
         dialog->show();
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        ASSERT_TRUE(waitFor([this] { return proxy()->hasFocus(); }));
+        ASSERT_TRUE(pumpUntil([this] { return proxy()->hasFocus(); }, 5000));
     }
 
     template <typename T>
@@ -82,7 +72,7 @@ TEST_F(SettingsDialog, OpensWithTheCurrentSettingsAndTheHostSelected)
 {
     open();
     EXPECT_EQ(dialog->objectName(), QStringLiteral("frmEinstellungen"));
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tavolin Einstellungen"));
+    EXPECT_EQ(dialog->windowTitle(), SettingsText::DialogTitle);
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     EXPECT_EQ(dialog->size(), QSize(400, 127));
     EXPECT_EQ(proxy()->text(), QStringLiteral("proxy.local"));
@@ -228,7 +218,7 @@ TEST_F(SettingsDialog, OkInAFolderThatTakesNoFileKeepsTheSettingsAndSaysSo)
 {
     const QString blocker = seams.folder() + QStringLiteral("/blocker");
     writeFile(blocker, "x");
-    ProgramFolder::setOverride(blocker + QStringLiteral("/sub"));
+    const ProgramFolderOverride programFolder(blocker + QStringLiteral("/sub"));
     open();
     port()->setText(QStringLiteral("3128"));
     combo()->setCurrentIndex(1);
@@ -236,7 +226,7 @@ TEST_F(SettingsDialog, OkInAFolderThatTakesNoFileKeepsTheSettingsAndSaysSo)
     EXPECT_EQ(state.ProxyPort, QStringLiteral("3128"));
     EXPECT_EQ(state.SockTimeOut, 2000000);
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
+    EXPECT_EQ(seams.messages[0].text, SettingsText::SaveFailed);
     EXPECT_EQ(seams.messages[0].title, AppInfo::AppTitle);
     EXPECT_FALSE(dialog->isVisible());
 }
@@ -249,7 +239,7 @@ TEST(SettingsMenu, OpensTheDialogModallyAndTheNewProxyIsInForce)
     // Only the proxy leads to the server: a direct connection would be refused.
     rig.net.mapToLoopback("proxy.one");
     rig.net.mapToLoopback("proxy.two");
-    Sockets::setDirectPort(HttpTestServer::unusedPort());
+    rig.net.setDirectPort(HttpTestServer::unusedPort());
     const QString port = QString::number(rig.server.port());
     auto *menuEntry = window.findChild<QAction *>(QStringLiteral("mnuEinstellungen"));
     ASSERT_NE(menuEntry, nullptr);

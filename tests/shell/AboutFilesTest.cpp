@@ -1,5 +1,6 @@
 #include "platform/ProgramFolder.h"
 #include "shell/frmAbout.h"
+#include "shell/ShellText.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,15 @@ QLabel *notice(frmAbout &dialog)
 TEST(AboutDialog, NoticeNamesTheFolderOfTheFiles)
 {
     Seams seams;
-    ProgramFolder::setOverride(QStringLiteral("/srv/zelvano"));
+    const ProgramFolderOverride programFolder(QStringLiteral("/srv/zelvano"));
     frmAbout dialog;
     ASSERT_NE(notice(dialog), nullptr);
 
     const QStringList lines = notice(dialog)->text().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("© Zelvano. Alle Rechte vorbehalten."));
-    EXPECT_EQ(lines[2], QStringLiteral("Dateien: /srv/zelvano"));
-    EXPECT_EQ(notice(dialog)->toolTip(), QStringLiteral("Optionen und gespeicherte Seiten liegen in /srv/zelvano"));
+    EXPECT_EQ(lines[0] + QLatin1Char('\n') + lines[1], ShellText::Disclaimer);
+    EXPECT_EQ(lines[2], ShellText::filesLine(QStringLiteral("/srv/zelvano")));
+    EXPECT_EQ(notice(dialog)->toolTip(), ShellText::filesToolTip(QStringLiteral("/srv/zelvano")));
     // All three lines stand inside the label's fixed height.
     EXPECT_LE(3 * QFontMetrics(notice(dialog)->font()).lineSpacing(), notice(dialog)->height());
 }
@@ -37,15 +38,15 @@ TEST(AboutDialog, ALongFolderIsShortenedToTheNoticesWidth)
     Seams seams;
     const QString folder = QDir::homePath() + QStringLiteral("/.local/share/ein/sehr/langer/Ordnername/"
                                                              "der/nicht/in/eine/Zeile/passt/zelvano-tavolin");
-    ProgramFolder::setOverride(folder);
+    const ProgramFolderOverride programFolder(folder);
     frmAbout dialog;
 
     const QString line = notice(dialog)->text().split(QLatin1Char('\n')).value(2);
-    EXPECT_TRUE(line.startsWith(QStringLiteral("Dateien: ~/.local/share/"))) << line.toStdString();
+    EXPECT_TRUE(line.startsWith(ShellText::filesLine(QStringLiteral("~/.local/share/")))) << line.toStdString();
     EXPECT_TRUE(line.endsWith(QStringLiteral("zelvano-tavolin"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QChar(0x2026))) << line.toStdString();
     EXPECT_LE(QFontMetrics(notice(dialog)->font()).horizontalAdvance(line), notice(dialog)->width());
-    EXPECT_EQ(notice(dialog)->toolTip(), QStringLiteral("Optionen und gespeicherte Seiten liegen in ") + folder);
+    EXPECT_EQ(notice(dialog)->toolTip(), ShellText::filesToolTip(folder));
 }
 
 } // namespace

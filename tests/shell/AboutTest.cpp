@@ -1,6 +1,8 @@
-#include "platform/Registry.h"
+#include "config-zelvano.h"
+#include "platform/RegistryTesting.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
+#include "shell/ShellText.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +69,12 @@ TEST(AboutDialog, EachOpeningIsFreshAndEnterOrEscapeCloses)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    const QString description = QStringLiteral(
-        "Zelvano Tavolin ermittelt die Position beliebiger Seiten in den wichtigsten deutschen Suchmaschinen."
-        "\r\n\r\n\r\n\r\n\r\nhttp://" ZLV_MAKER_HOST "\r\n" ZLV_MAKER_MAIL);
+    const QString description = ShellText::description();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
         SCOPED_TRACE(key);
         const Opening seen = openAboutAndPress(window, key);
         ASSERT_TRUE(seen.modal);
-        EXPECT_EQ(seen.caption, QStringLiteral("Info zu Zelvano Tavolin"));
+        EXPECT_EQ(seen.caption, ShellText::aboutTitle());
         EXPECT_EQ(seen.title, QStringLiteral("Zelvano Tavolin"));
         EXPECT_EQ(seen.version, QStringLiteral("Version 0.7.2"));
         EXPECT_EQ(seen.description, description);
@@ -166,8 +166,7 @@ template <typename Case>
 class CleanRegistryTest : public ::testing::TestWithParam<Case>
 {
 protected:
-    void SetUp() override { Registry::clear(); }
-    void TearDown() override { Registry::restoreDefaults(); }
+    EmptyRegistry registry;
 };
 
 class SysInfoTest : public CleanRegistryTest<SysInfoCase>
@@ -207,7 +206,7 @@ TEST_P(SysInfoTest, StartsWhatTheRegistryNamesOrSaysItIsUnavailable)
     EXPECT_EQ(seams.started, expected.isEmpty() ? QStringList() : QStringList{expected});
     if (c.expectMessage) {
         ASSERT_EQ(seams.messages.size(), 1u);
-        EXPECT_EQ(seams.messages[0].text, QStringLiteral("Systeminformationen sind momentan nicht verfügbar"));
+        EXPECT_EQ(seams.messages[0].text, ShellText::SysInfoUnavailable);
         EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
         EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::Ok);
     } else {
@@ -238,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A value of size 0 needs the raw layer: setValue with no bytes at all.
 TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
 {
-    Registry::clear();
+    EmptyRegistry registry;
     Seams seams;
     Registry::setValue(HKLM, kPathKey, QStringLiteral("PATH"), Registry::TypeText, QByteArray());
     Registry::setText(HKLM, kFolderKey, QStringLiteral("MSINFO"), seams.folder());
@@ -252,7 +251,6 @@ TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
     EXPECT_TRUE(seams.started.isEmpty());
     EXPECT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(Registry::openHandleCount(), 0);
-    Registry::restoreDefaults();
 }
 
 struct KeyValueCase {
@@ -301,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
 {
-    Registry::clear();
+    EmptyRegistry registry;
     Registry::setText(HKLM, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("Wert"), QStringLiteral("x"));
     Registry::setAllowedAccess(HKLM, QStringLiteral("SOFTWARE\\Gesperrt"), Registry::ReadAccess);
     Registry::setText(HKLM, QStringLiteral("SOFTWARE\\Gesperrt"), QStringLiteral("Wert"), QStringLiteral("x"));
@@ -314,7 +312,6 @@ TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
         EXPECT_TRUE(value.isEmpty());
     }
     EXPECT_EQ(Registry::openHandleCount(), 0);
-    Registry::restoreDefaults();
 }
 
 } // namespace

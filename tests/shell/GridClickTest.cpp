@@ -2,10 +2,13 @@
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "run/PageViewer.h"
+#include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "platform/ProgramFolder.h"
+#include "support/GridWindow.h"
 #include "support/Seams.h"
 #include "support/StubOpener.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,36 +25,16 @@ namespace {
 class GridClickTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<frmZLV>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // All eight engines, three pages: engine e sits on row e, job (p - 1) * 8 + e.
-        window->runState().PagesPerEngine = 3;
-        BuildJobTable(*window, window->runState(), QStringLiteral("kaffee"));
-        seams.messages.clear();
-    }
-
-    void TearDown() override
-    {
-        if (window && !window->windowClosed())
-            window->CloseMainWindow();
-    }
-
     void clickCell(int row, int col)
     {
-        FlexGrid *grid = window->findChild<FlexGrid *>(QStringLiteral("gridOutput"));
-        ASSERT_NE(grid, nullptr);
-        const QRect cell = grid->visualRect(grid->model()->index(row, col));
-        ASSERT_TRUE(cell.isValid());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseClick(window.viewport(), Qt::LeftButton, {}, window.cellCenter(row, col));
     }
 
     QString pagePath(int n) const { return seams.folder() + QStringLiteral("/%1.html").arg(n); }
 
     Seams seams;
-    std::unique_ptr<frmZLV> window;
+    // All eight engines, three pages.
+    GridWindow window{seams, 3};
 };
 
 TEST_F(GridClickTest, ClickOnAFinishedCellOpensItsPageAndTheOthersExplain)
@@ -63,15 +46,15 @@ TEST_F(GridClickTest, ClickOnAFinishedCellOpensItsPageAndTheOthersExplain)
 
     clickCell(2, 2);
     ASSERT_EQ(seams.opened, QStringList{QStringLiteral("file://") + pagePath(1)});
-    EXPECT_EQ(FileService::readAll(pagePath(1)).value_or(QByteArray()), answer);
+    EXPECT_EQ(readFile(pagePath(1)), answer);
 
     clickCell(3, 2);
     clickCell(2, 3);
     clickCell(0, 2);
     ASSERT_EQ(seams.messages.size(), 3u);
-    EXPECT_EQ(seams.messages[0].text, kPageWaitMessage);
-    EXPECT_EQ(seams.messages[1].text, kPageUnusableMessage);
-    EXPECT_EQ(seams.messages[2].text, kPageUnusableMessage);
+    EXPECT_EQ(seams.messages[0].text, RunText::PageWait);
+    EXPECT_EQ(seams.messages[1].text, RunText::PageUnusable);
+    EXPECT_EQ(seams.messages[2].text, RunText::PageUnusable);
     EXPECT_EQ(seams.opened.size(), 1);
 }
 
@@ -85,8 +68,8 @@ TEST_F(GridClickTest, PageFromAnOddFolderReachesTheOpenerAsExactlyThatFile)
     ASSERT_EQ(::symlink(QFile::encodeName(linkTarget).constData(),
                         QFile::encodeName(folder + QStringLiteral("/1.html")).constData()),
               0);
-    ProgramFolder::setOverride(folder);
-    Desktop::setOpenHandler({});
+    const ProgramFolderOverride programFolder(folder);
+    const DesktopOpener realDesktop{Desktop::OpenHandler()};
     StubOpener opener;
     const QByteArray answer = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(120, 'g');
     window->runState().setJobResult(8 + 2, answer);
@@ -99,7 +82,7 @@ TEST_F(GridClickTest, PageFromAnOddFolderReachesTheOpenerAsExactlyThatFile)
     const QByteArray &url = calls[0][0];
     EXPECT_TRUE(url.endsWith("/Meine%20Seiten%20%232%20%3F%20%2541%20%C3%BC/2.html")) << url.toStdString();
     EXPECT_EQ(QUrl::fromEncoded(url).toLocalFile(), folder + QStringLiteral("/2.html"));
-    EXPECT_EQ(FileService::readAll(folder + QStringLiteral("/2.html")).value_or(QByteArray()), answer);
+    EXPECT_EQ(readFile(folder + QStringLiteral("/2.html")), answer);
     EXPECT_FALSE(QFile::exists(linkTarget));
     EXPECT_EQ(QFile::symLinkTarget(folder + QStringLiteral("/1.html")), linkTarget);
     EXPECT_TRUE(seams.messages.empty());

@@ -1,6 +1,8 @@
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
+#include "run/RunText.h"
 #include "shell/frmZLV.h"
+#include "support/GridWindow.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -24,43 +26,25 @@ void PrintTo(Route route, std::ostream *os)
 class GridDoubleClickTest : public ::testing::TestWithParam<Route>
 {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<frmZLV>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->runState().PagesPerEngine = 1;
-        BuildJobTable(*window, window->runState(), QStringLiteral("kaffee"));
-        seams.messages.clear();
-    }
-
-    void TearDown() override
-    {
-        if (window && !window->windowClosed())
-            window->CloseMainWindow();
-    }
-
     void doubleClickCell(int row, int col)
     {
-        FlexGrid *grid = window->findChild<FlexGrid *>(QStringLiteral("gridOutput"));
-        ASSERT_NE(grid, nullptr);
-        const QRect cell = grid->visualRect(grid->model()->index(row, col));
-        ASSERT_TRUE(cell.isValid());
-        QWidget *viewport = grid->viewport();
+        const QPoint center = window.cellCenter(row, col);
+        QWidget *viewport = window.viewport();
         if (GetParam() == Route::WindowSystem) {
             QWindow *handle = window->windowHandle();
-            const QPoint at = handle->mapFromGlobal(viewport->mapToGlobal(cell.center()));
+            const QPoint at = handle->mapFromGlobal(viewport->mapToGlobal(center));
             QTest::mouseDClick(handle, Qt::LeftButton, {}, at);
         } else {
-            QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
-            QTest::mouseDClick(viewport, Qt::LeftButton, {}, cell.center());
-            QTest::mouseRelease(viewport, Qt::LeftButton, {}, cell.center());
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, center);
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, center);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, center);
         }
         QCoreApplication::processEvents();
     }
 
     Seams seams;
-    std::unique_ptr<frmZLV> window;
+    // All eight engines, one page.
+    GridWindow window{seams, 1};
 };
 
 TEST_P(GridDoubleClickTest, SavesOnePageAndOpensOneWindow)
@@ -86,7 +70,7 @@ TEST_P(GridDoubleClickTest, ExplainsAnUnfinishedCellOnce)
     window->PaintGrid();
     doubleClickCell(3, 1);
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text, QStringLiteral("Bitte warten. Seite wurde noch nicht übertragen."));
+    EXPECT_EQ(seams.messages[0].text, RunText::PageWait);
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, GridDoubleClickTest, ::testing::Values(Route::WindowSystem, Route::Widget),

@@ -1,9 +1,12 @@
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
+#include "run/RunText.h"
 #include "settings/frmEinstellungen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "platform/Sockets.h"
+#include "shell/ShellText.h"
+#include "support/EngineBoxes.h"
 #include "support/RunRig.h"
 #include "support/Seams.h"
 
@@ -89,9 +92,8 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
 {
     EXPECT_EQ(child<QLineEdit>("txtURL")->text(), QStringLiteral("http://"));
     EXPECT_TRUE(child<QLineEdit>("txtQuery")->text().isEmpty());
-    EXPECT_EQ(window.statusText(), QStringLiteral("Bereit"));
-    for (const char *box : {"chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
-                            "chkLycosde", "chkHotbotde", "chkAbacho"})
+    EXPECT_EQ(window.statusText(), ShellText::Ready);
+    for (const char *box : kEngineBoxNames)
         EXPECT_TRUE(child<QCheckBox>(box)->isChecked()) << box;
     auto *pages = child<QComboBox>("comboAnzSeiten");
     ASSERT_EQ(pages->count(), 5);
@@ -99,9 +101,9 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
     EXPECT_EQ(pages->itemText(4), QStringLiteral("5 Seiten"));
     EXPECT_EQ(pages->currentText(), QStringLiteral("3 Seiten"));
     EXPECT_EQ(child<QGroupBox>("frmSumas")->title(), QStringLiteral("Diese Suchmaschinen abfragen"));
-    EXPECT_EQ(child<QLabel>("lblZLV")->text(), QStringLiteral("www.zelvano.de - alle Infos zur Optimierung Ihrer Website"));
-    EXPECT_EQ(child<QLabel>("lblZLV")->toolTip(), QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen"));
-    EXPECT_EQ(child<QLabel>("imgZLV")->toolTip(), QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen"));
+    EXPECT_EQ(child<QLabel>("lblZLV")->text(), ShellText::makerLink());
+    EXPECT_EQ(child<QLabel>("lblZLV")->toolTip(), ShellText::LinkToolTip);
+    EXPECT_EQ(child<QLabel>("imgZLV")->toolTip(), ShellText::LinkToolTip);
     EXPECT_EQ(child<QLabel>("imgZLV")->pixmap().size(), QSize(339, 38));
     EXPECT_TRUE(child<QPushButton>("butStart")->isDefault());
     for (const char *sink : {"txtSock1", "txtSock2", "txtSock3"})
@@ -135,9 +137,10 @@ TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
     EXPECT_EQ(QApplication::focusWidget(), url);
     EXPECT_EQ(url->selectedText(), QStringLiteral("http://"));
 
-    const QStringList order{"txtQuery", "butStart", "chkAltavistade", "chkGooglede", "chkFireballde",
-                            "chkInfoseekde", "chkExcitede", "chkLycosde", "chkHotbotde", "chkAbacho",
-                            "gridOutput", "butStop", "comboAnzSeiten", "txtURL"};
+    QStringList order{"txtQuery", "butStart"};
+    for (const char *box : kEngineBoxNames)
+        order << QString::fromLatin1(box);
+    order << "gridOutput" << "butStop" << "comboAnzSeiten" << "txtURL";
     for (const QString &name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget()->objectName(), name);
@@ -153,8 +156,7 @@ TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
 
 TEST_F(MainWindowTest, EnterStartsARunFromFieldsAndCheckBoxes)
 {
-    for (const char *name : {"chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
-                             "chkLycosde", "chkHotbotde", "chkAbacho"})
+    for (const char *name : kEngineBoxNames)
         child<QCheckBox>(name)->setChecked(false);
     child<QLineEdit>("txtQuery")->setText(QStringLiteral("ab"));
     showActive();
@@ -253,7 +255,7 @@ TEST_F(MainWindowTest, Screenshot)
     state.setJobResult(23, JobMarker::Waiting);
     state.setJobResult(24, JobMarker::Waiting);
     window.PaintGrid();
-    window.setStatusText(QStringLiteral("www.abacho.de angefordert"));
+    window.setStatusText(RunText::requested(QStringLiteral("www.abacho.de")));
     ASSERT_TRUE(window.grab().save(folder + QStringLiteral("/main-window.png")));
     frmAbout about(&window);
     about.show();

@@ -1,9 +1,12 @@
 #include "support/HttpTestServer.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,6 +27,32 @@ constexpr auto kConnectionHold = std::chrono::seconds(15);
 constexpr auto kRequestWait = std::chrono::seconds(3);
 constexpr int kMaxConnections = 400;
 constexpr int kMaxRequestBytes = 64 * 1024;
+
+// A TCP socket on 127.0.0.1 and a port the system picks, listening with backlog unless that
+// is negative; -1 when any step fails, and the test fails with it. address gets the socket's
+// address, port included.
+int loopbackSocket(int backlog, sockaddr_in &address)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        ADD_FAILURE() << "no socket for a loopback listener: " << std::strerror(errno);
+        return -1;
+    }
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || (backlog >= 0 && ::listen(fd, backlog) != 0)
+        || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ADD_FAILURE() << "a loopback listener could not bind or listen: " << std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 int msLeft(Clock::time_point deadline)
 {
@@ -94,21 +123,15 @@ bool pause(int ms, const std::atomic<bool> &stop)
 HttpTestServer::HttpTestServer(Handler requestHandler)
     : handler(std::move(requestHandler))
 {
-    listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listenFd, 64) != 0)
+    listenFd = loopbackSocket(64, address);
+    if (listenFd < 0)
         return;
-    socklen_t length = sizeof address;
-    getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length);
     listenPort = ntohs(address.sin_port);
-    if (pipe2(wakePipe, O_CLOEXEC) != 0)
+    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "the test server has no wake-up pipe";
         return;
+    }
     acceptor = std::thread([this] { acceptLoop(); });
 }
 
@@ -187,13 +210,10 @@ QByteArray HttpTestServer::okResponse(const QByteArray &body)
 
 std::uint16_t HttpTestServer::unusedPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    const int fd = loopbackSocket(-1, address);
+    if (fd < 0)
+        return 0;
     ::close(fd);
     return ntohs(address.sin_port);
 }
@@ -357,16 +377,11 @@ void HttpTestServer::serve(int fd, int index)
 
 FullBacklogListener::FullBacklogListener()
 {
-    listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // The smallest queue there is: one waiting connection fills it, the next handshake is dropped.
-    if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listenFd, 0) != 0)
+    listenFd = loopbackSocket(0, address);
+    if (listenFd < 0)
         return;
-    socklen_t length = sizeof address;
-    getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length);
     listenPort = ntohs(address.sin_port);
 
     for (int attempt = 0; attempt < 8 && !queueFull; ++attempt) {

@@ -1,6 +1,5 @@
 #include "support/NetSeams.h"
 
-#include "platform/Sockets.h"
 #include "run/RunState.h"
 
 #include <dirent.h>
@@ -9,34 +8,40 @@
 #include <string>
 
 NetSeams::NetSeams(std::uint16_t directPort)
+    : port(directPort)
 {
-    Sockets::setStrictHostTable(true);
-    Sockets::clearHostTable();
-    Sockets::setDirectPort(directPort);
 }
 
-NetSeams::~NetSeams()
+void NetSeams::mapToLoopback(const QByteArray &name, int delayMs)
 {
-    Sockets::clearHostTable();
-    Sockets::setDirectPort(80);
-    Sockets::setStartupFailure(0);
-    Sockets::setSendFailure(false);
-}
-
-void NetSeams::mapToLoopback(const QByteArray &name)
-{
-    Sockets::setHostAddress(name, Sockets::kLoopback);
+    hosts.map(name, Sockets::kLoopback, delayMs);
 }
 
 void NetSeams::mapUnresolvable(const QByteArray &name)
 {
-    Sockets::setHostAddress(name, std::nullopt);
+    hosts.map(name, std::nullopt);
 }
 
 void NetSeams::mapEngineHosts(const RunState &state)
 {
     for (int e = 1; e <= kEngineCount; ++e)
         mapToLoopback(state.EngineHost[e].toLatin1());
+}
+
+// The guards made at construction put back what each switch held before.
+void NetSeams::setDirectPort(std::uint16_t directPort)
+{
+    Sockets::setDirectPort(directPort);
+}
+
+void NetSeams::failStartups(int code)
+{
+    Sockets::setStartupFailure(code);
+}
+
+void NetSeams::failSends()
+{
+    Sockets::setSendFailure(true);
 }
 
 int openFdCount()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SeamGuards.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -7,20 +9,32 @@
 struct RunState;
 
 // Points host names at 127.0.0.1 and direct connections at a test server's port for the
-// life of a test, and restores the sockets layer's defaults afterwards (the host table
+// life of a test, and restores the sockets layer's switches afterwards (the host table
 // stays strict: names it does not hold never reach a real resolver).
 class NetSeams
 {
 public:
     explicit NetSeams(std::uint16_t directPort);
-    ~NetSeams();
-    NetSeams(const NetSeams &) = delete;
-    NetSeams &operator=(const NetSeams &) = delete;
 
-    void mapToLoopback(const QByteArray &name);
+    // The answer comes delayMs after the lookup starts, from the event loop; with a negative
+    // delay it never comes.
+    void mapToLoopback(const QByteArray &name, int delayMs = 0);
     void mapUnresolvable(const QByteArray &name);
     // Every engine's search host to 127.0.0.1.
     void mapEngineHosts(const RunState &state);
+
+    void setDirectPort(std::uint16_t port);
+    // Every start-up of the sockets layer fails with code.
+    void failStartups(int code);
+    // Every send fails as if the peer had gone.
+    void failSends();
+
+private:
+    StrictHostTable strict{true};
+    HostTable hosts;
+    DirectPort port;
+    StartupFailure startups{0};
+    SendFailure sends{false};
 };
 
 // Open file descriptors of this process.

@@ -1,18 +1,13 @@
 #include "support/RunRig.h"
 
 #include "platform/FlexGrid.h"
+#include "support/EngineBoxes.h"
 
 #include <QCheckBox>
 #include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-const char *const kEngineBoxNames[] = {"",           "chkAltavistade", "chkGooglede", "chkFireballde",
-                                       "chkInfoseekde", "chkExcitede",    "chkLycosde",  "chkHotbotde",
-                                       "chkAbacho"};
-} // namespace
 
 RunRig::RunRig(HttpTestServer::Handler handler)
     : server(std::move(handler))
@@ -44,9 +39,17 @@ void RunRig::setPages(int pages)
 void RunRig::tickOnly(std::initializer_list<int> engines)
 {
     for (int e = 1; e <= kEngineCount; ++e)
-        window.findChild<QCheckBox *>(QString::fromLatin1(kEngineBoxNames[e]))->setChecked(false);
+        window.findChild<QCheckBox *>(engineBoxName(e))->setChecked(false);
     for (int e : engines)
-        window.findChild<QCheckBox *>(QString::fromLatin1(kEngineBoxNames[e]))->setChecked(true);
+        window.findChild<QCheckBox *>(engineBoxName(e))->setChecked(true);
+}
+
+void RunRig::prepare(const QString &query, const QString &address, int pages, std::initializer_list<int> engines)
+{
+    setQuery(query);
+    setAddress(address);
+    setPages(pages);
+    tickOnly(engines);
 }
 
 void RunRig::clickStart()
@@ -70,9 +73,4 @@ int RunRig::messageCount(const QString &text) const
     for (const MsgBox::Request &request : seams.messages)
         count += request.text == text ? 1 : 0;
     return count;
-}
-
-bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
 }

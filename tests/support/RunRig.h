@@ -4,6 +4,7 @@
 #include "support/HttpTestServer.h"
 #include "support/NetSeams.h"
 #include "support/Seams.h"
+#include "support/Wait.h"
 
 #include <QString>
 
@@ -22,6 +23,9 @@ struct RunRig {
     void setPages(int pages);
     // Ticks exactly these engines (1..8).
     void tickOnly(std::initializer_list<int> engines);
+    // All four at once: the usual set-up of a run.
+    void prepare(const QString &query, const QString &address, int pages,
+                 std::initializer_list<int> engines = {1, 2, 3, 4, 5, 6, 7, 8});
     // Clicks Start; returns when the whole run is over.
     void clickStart();
     void clickStop();
@@ -35,6 +39,3 @@ struct RunRig {
     frmZLV window;
     RunState &state;
 };
-
-// Handles events until condition holds or timeoutMs passes; true when it holds.
-bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 10000);

@@ -1,10 +1,7 @@
 #include "support/Seams.h"
 
-#include "platform/ProgramFolder.h"
-
 Seams::Seams()
-{
-    MsgBox::setHandler([this](const MsgBox::Request &request) {
+    : answerer([this](const MsgBox::Request &request) {
         messages.push_back(request);
         if (request.buttons == MsgBox::Buttons::Ok)
             return MsgBox::Answer::Ok;
@@ -13,22 +10,15 @@ Seams::Seams()
         const MsgBox::Answer answer = answers.front();
         answers.pop_front();
         return answer;
-    });
-    Desktop::setOpenHandler([this](const QString &url) {
+    })
+    , opener([this](const QString &url) {
         opened << url;
         return openResult;
-    });
-    Desktop::setStartHandler([this](const QString &program) {
+    })
+    , starter([this](const QString &program) {
         started << program;
         return startResult;
-    });
-    ProgramFolder::setOverride(programDir.path());
-}
-
-Seams::~Seams()
+    })
+    , folderOverride(programDir.path())
 {
-    MsgBox::setHandler({});
-    Desktop::setOpenHandler({});
-    Desktop::setStartHandler({});
-    ProgramFolder::setOverride(QString());
 }

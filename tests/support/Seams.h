@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/Desktop.h"
-#include "platform/MsgBox.h"
+#include "support/SeamGuards.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +14,6 @@ class Seams
 {
 public:
     Seams();
-    ~Seams();
     Seams(const Seams &) = delete;
     Seams &operator=(const Seams &) = delete;
 
@@ -34,4 +32,8 @@ public:
 private:
     std::deque<MsgBox::Answer> answers;
     QTemporaryDir programDir;
+    MsgBoxAnswerer answerer;
+    DesktopOpener opener;
+    ProgramStarter starter;
+    ProgramFolderOverride folderOverride;
 };

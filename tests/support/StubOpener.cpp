@@ -1,9 +1,10 @@
 #include "support/StubOpener.h"
 
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 namespace {
 
@@ -57,19 +58,16 @@ void StubOpener::hideOpener()
 QList<QList<QByteArray>> StubOpener::calls(bool waitForOne) const
 {
     const QDir dir(records.path());
-    QElapsedTimer waited;
-    waited.start();
-    QStringList names = dir.entryList({QStringLiteral("call.*")}, QDir::Files, QDir::Name);
-    while (waitForOne && names.isEmpty() && waited.elapsed() < 10000) {
-        QThread::msleep(20);
+    QStringList names;
+    const auto called = [&] {
         names = dir.entryList({QStringLiteral("call.*")}, QDir::Files, QDir::Name);
-    }
+        return !names.isEmpty();
+    };
+    if (!called() && waitForOne)
+        pumpUntil(called, 10000);
     QList<QList<QByteArray>> result;
     for (const QString &name : names) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QList<QByteArray> arguments = file.readAll().split('\0');
+        QList<QByteArray> arguments = readFile(dir.filePath(name)).split('\0');
         arguments.removeLast(); // after the last zero byte
         result << arguments;
     }

@@ -1,4 +1,4 @@
-#include "platform/Sockets.h"
+#include "platform/SocketsTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/ClickLabel.h"
+#include "platform/ClickLabel.h"
 
 #include <QMouseEvent>
 

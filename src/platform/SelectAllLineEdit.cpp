@@ -1,4 +1,4 @@
-#include "shell/SelectAllLineEdit.h"
+#include "platform/SelectAllLineEdit.h"
 
 #include <QFocusEvent>
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Sockets.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+
+// Switches of the sockets layer for tests only; the tests' support code sets each through a
+// guard that undoes it. Each setter returns the value it replaces.
+namespace Sockets {
+
+// Maps a name to an address, or with nothing to "does not resolve". The answer comes
+// delayMs after the lookup starts, from the event loop like a real one; with a negative
+// delay it never comes.
+void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0);
+void clearHostTable();
+// Strict: names missing from the table fail without any lookup. Numeric addresses
+// still take the real path, which for them asks no one.
+bool setStrictHostTable(bool strict);
+// The port direct connections use; 80 restores the default.
+std::uint16_t setDirectPort(std::uint16_t port);
+// Makes every WSAStartup fail with code; 0 restores normal start-ups.
+int setStartupFailure(int code);
+// Makes every send fail as if the peer had gone.
+bool setSendFailure(bool fail);
+
+// What the layer holds, for tests to see that everything was given back.
+// Start-ups not yet taken back.
+int startupCount();
+// Lookups started and neither answered nor cancelled.
+int pendingLookupCount();
+bool isOpen(int socket);
+int openSocketCount();
+
+} // namespace Sockets

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The form of "optionen.ini": a header comment, then the timeout, the proxy host and the
+// proxy port, one per line, in the 8-bit code page. Text in, text out.
+namespace OptionsFile {
+
+inline const QByteArray Header = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!");
+
+// What a file yields; a value that is missing or unusable stays empty.
+struct ParsedOptions {
+    std::optional<std::int32_t> SockTimeOut;
+    std::optional<QString> ProxyServer;
+    std::optional<QString> ProxyPort;
+};
+
+// Lines starting with "#" are comments; the first three other lines are the values.
+// Accepts CR LF and LF line ends.
+ParsedOptions parseOptions(const QByteArray &bytes);
+
+// The four-line form the program writes, every line closed by CR LF.
+QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);
+
+} // namespace OptionsFile

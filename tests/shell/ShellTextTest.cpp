@@ -1,0 +1,29 @@
+#include "config-zelvano.h"
+#include "shell/ShellText.h"
+#include "support/Wording.h"
+
+namespace {
+
+// The maker's host and mail are build settings (www.zelvano.de and info@zelvano.de by default).
+INSTANTIATE_TEST_SUITE_P(
+    ShellText, Wording,
+    ::testing::Values(
+        WordingCase{"Ready", ShellText::Ready, "Bereit"},
+        WordingCase{"LinkToolTip", ShellText::LinkToolTip, "Klicken Sie hier, um zu Zelvano zu kommen"},
+        WordingCase{"MakerLink", ShellText::makerLink(), ZLV_MAKER_HOST " - alle Infos zur Optimierung Ihrer Website"},
+        WordingCase{"AboutTitle", ShellText::aboutTitle(), "Info zu Zelvano Tavolin"},
+        WordingCase{"Version", ShellText::version(), "Version 0.7.2"},
+        WordingCase{"Description", ShellText::description(),
+                    "Zelvano Tavolin ermittelt die Position beliebiger Seiten in den wichtigsten deutschen "
+                    "Suchmaschinen.\r\n\r\n\r\n\r\n\r\nhttp://" ZLV_MAKER_HOST "\r\n" ZLV_MAKER_MAIL},
+        WordingCase{"Disclaimer", ShellText::Disclaimer,
+                    "© Zelvano. Alle Rechte vorbehalten.\nDie Nutzung erfolgt ohne Gewähr."},
+        WordingCase{"FilesLine", ShellText::filesLine(QStringLiteral("~/.local/share/zelvano-tavolin")),
+                    "Dateien: ~/.local/share/zelvano-tavolin"},
+        WordingCase{"FilesToolTip", ShellText::filesToolTip(QStringLiteral("/srv/zelvano")),
+                    "Optionen und gespeicherte Seiten liegen in /srv/zelvano"},
+        WordingCase{"SysInfoUnavailable", ShellText::SysInfoUnavailable,
+                    "Systeminformationen sind momentan nicht verfügbar"}),
+    wordingName);
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "support/GridWindow.h"
+
+#include "platform/FlexGrid.h"
+#include "run/JobTable.h"
+#include "support/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+GridWindow::GridWindow(Seams &seams, int pages)
+{
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.runState().PagesPerEngine = pages;
+    BuildJobTable(window, window.runState(), QStringLiteral("kaffee"));
+    seams.messages.clear();
+}
+
+GridWindow::~GridWindow()
+{
+    if (!window.windowClosed())
+        window.CloseMainWindow();
+}
+
+QPoint GridWindow::cellCenter(int row, int col)
+{
+    FlexGrid &grid = window.grid();
+    const QRect cell = grid.visualRect(grid.model()->index(row, col));
+    EXPECT_TRUE(cell.isValid()) << "cell " << row << ", " << col << " is not on screen";
+    return cell.center();
+}
+
+QWidget *GridWindow::viewport()
+{
+    return window.grid().viewport();
+}

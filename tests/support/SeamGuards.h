@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/DesktopTesting.h"
+#include "platform/MsgBoxTesting.h"
+#include "platform/ProgramFolderTesting.h"
+#include "platform/RegistryTesting.h"
+#include "platform/SocketsTesting.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace SeamGuardDetail {
+template <typename R, typename A>
+R valueOf(R (*)(A));
+} // namespace SeamGuardDetail
+
+// Sets one switch of a seam for the guard's life and puts back what it replaced when it goes,
+// whichever way the test ends; guards nest, so no test replaces another's handler for good.
+template <auto Set>
+class SeamGuard
+{
+public:
+    using Value = decltype(SeamGuardDetail::valueOf(Set));
+
+    explicit SeamGuard(Value value)
+        : previous(Set(std::move(value)))
+    {
+    }
+    ~SeamGuard() { Set(std::move(previous)); }
+    SeamGuard(const SeamGuard &) = delete;
+    SeamGuard &operator=(const SeamGuard &) = delete;
+
+private:
+    Value previous;
+};
+
+// Message boxes answered by a function instead of the user.
+using MsgBoxAnswerer = SeamGuard<&MsgBox::setHandler>;
+// Addresses and programs handed to functions instead of the desktop.
+using DesktopOpener = SeamGuard<&Desktop::setOpenHandler>;
+using ProgramStarter = SeamGuard<&Desktop::setStartHandler>;
+// A folder of the test's own as the program folder.
+using ProgramFolderOverride = SeamGuard<&ProgramFolder::setOverride>;
+// The sockets layer's switches.
+using StrictHostTable = SeamGuard<&Sockets::setStrictHostTable>;
+using DirectPort = SeamGuard<&Sockets::setDirectPort>;
+using StartupFailure = SeamGuard<&Sockets::setStartupFailure>;
+using SendFailure = SeamGuard<&Sockets::setSendFailure>;
+
+// An empty registry for the guard's life, filled by the test; the system's own answers after.
+class EmptyRegistry
+{
+public:
+    EmptyRegistry() { Registry::clear(); }
+    ~EmptyRegistry() { Registry::restoreDefaults(); }
+    EmptyRegistry(const EmptyRegistry &) = delete;
+    EmptyRegistry &operator=(const EmptyRegistry &) = delete;
+};
+
+// The host table holds only what the test puts in, and nothing of it outlives the guard.
+class HostTable
+{
+public:
+    HostTable() { Sockets::clearHostTable(); }
+    ~HostTable() { Sockets::clearHostTable(); }
+    HostTable(const HostTable &) = delete;
+    HostTable &operator=(const HostTable &) = delete;
+
+    void map(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0)
+    {
+        Sockets::setHostAddress(name, address, delayMs);
+    }
+};
