@@ -63,6 +63,7 @@ struct Layer {
     std::uint16_t port = 80;
     int startupFailure = 0;
     bool sendFailure = false;
+    bool attachFailure = false;
     // Notifiers of closed sockets wait here until none of them is emitting any more.
     std::vector<std::unique_ptr<QSocketNotifier>> retired;
     std::vector<QSocketNotifier *> emitting;
@@ -352,7 +353,7 @@ bool attachNotifier(int socket, Sink sink)
 {
     purgeRetired();
     Entry *entry = find(socket);
-    if (!entry || !sink || !setNonBlocking(entry->fd, true))
+    if (!entry || !sink || layer().attachFailure || !setNonBlocking(entry->fd, true))
         return false;
     retireNotifier(*entry);
     entry->connectDone = nullptr;
@@ -465,6 +466,11 @@ int setStartupFailure(int code)
 bool setSendFailure(bool fail)
 {
     return std::exchange(layer().sendFailure, fail);
+}
+
+bool setAttachFailure(bool fail)
+{
+    return std::exchange(layer().attachFailure, fail);
 }
 
 } // namespace Sockets

@@ -25,6 +25,8 @@ std::uint16_t setDirectPort(std::uint16_t port);
 int setStartupFailure(int code);
 // Makes every send fail as if the peer had gone.
 bool setSendFailure(bool fail);
+// Makes every attachNotifier fail, as when the system has no room for another watch.
+bool setAttachFailure(bool fail);
 
 // What the layer holds, for tests to see that everything was given back.
 // Start-ups not yet taken back.

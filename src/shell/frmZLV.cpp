@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -146,7 +147,9 @@ void frmZLV::buildControls()
     imgZLV->setFrameShape(QFrame::Box);
     imgZLV->setLineWidth(1);
     imgZLV->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    imgZLV->setPixmap(QPixmap(QStringLiteral(":/zelvano/banner.png")));
+    // Through QImage: a pixmap loaded by name goes into Qt's pixmap cache, whose timer would
+    // wake the idle program half a minute after start.
+    imgZLV->setPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/zelvano/banner.png"))));
     imgZLV->setToolTip(ShellText::LinkToolTip);
     imgZLV->setCursor(Qt::PointingHandCursor);
     connect(imgZLV, &ClickLabel::clicked, this, [this] { HyperJump(homePageAddress()); });

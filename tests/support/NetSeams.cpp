@@ -44,6 +44,11 @@ void NetSeams::failSends()
     Sockets::setSendFailure(true);
 }
 
+void NetSeams::failAttaches()
+{
+    Sockets::setAttachFailure(true);
+}
+
 int openFdCount()
 {
     DIR *dir = opendir("/proc/self/fd");

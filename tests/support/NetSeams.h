@@ -28,6 +28,8 @@ public:
     void failStartups(int code);
     // Every send fails as if the peer had gone.
     void failSends();
+    // Every connected socket fails to get its notifications attached.
+    void failAttaches();
 
 private:
     StrictHostTable strict{true};
@@ -35,6 +37,7 @@ private:
     DirectPort port;
     StartupFailure startups{0};
     SendFailure sends{false};
+    AttachFailure attaches{false};
 };
 
 // Open file descriptors of this process.

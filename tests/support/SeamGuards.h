@@ -46,6 +46,7 @@ using StrictHostTable = SeamGuard<&Sockets::setStrictHostTable>;
 using DirectPort = SeamGuard<&Sockets::setDirectPort>;
 using StartupFailure = SeamGuard<&Sockets::setStartupFailure>;
 using SendFailure = SeamGuard<&Sockets::setSendFailure>;
+using AttachFailure = SeamGuard<&Sockets::setAttachFailure>;
 
 // An empty registry for the guard's life, filled by the test; the system's own answers after.
 class EmptyRegistry
