@@ -233,36 +233,4 @@ TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
     EXPECT_EQ(openSocketFdCount(), socketsBefore);
 }
 
-// Saves pictures of the windows for the README when ZLV_SCREENSHOT_DIR names a folder.
-TEST_F(MainWindowTest, Screenshot)
-{
-    const QString folder = qEnvironmentVariable("ZLV_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set ZLV_SCREENSHOT_DIR to a folder to save screenshots";
-    child<QLineEdit>("txtURL")->setText(QStringLiteral("http://www.kunde.de"));
-    child<QLineEdit>("txtQuery")->setText(QStringLiteral("Gartenbau Berlin"));
-    showActive();
-    // A finished run with every kind of cell.
-    RunState &state = window.runState();
-    const auto query = PrepareRun(window, state);
-    ASSERT_TRUE(query.has_value());
-    BuildJobTable(window, state, *query);
-    const QByteArray found = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.kunde.de\">");
-    const QByteArray other = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.andere.de\">");
-    for (int j = 1; j <= state.JobCount; ++j)
-        state.setJobResult(j, j % 5 == 0 ? found : other);
-    state.setJobResult(4, JobMarker::Timeout);
-    state.setJobResult(23, JobMarker::Waiting);
-    state.setJobResult(24, JobMarker::Waiting);
-    window.PaintGrid();
-    window.setStatusText(RunText::requested(QStringLiteral("www.abacho.de")));
-    ASSERT_TRUE(window.grab().save(folder + QStringLiteral("/main-window.png")));
-    frmAbout about(&window);
-    about.show();
-    ASSERT_TRUE(about.grab().save(folder + QStringLiteral("/about.png")));
-    frmEinstellungen settings(window.runState(), &window);
-    settings.show();
-    ASSERT_TRUE(settings.grab().save(folder + QStringLiteral("/settings.png")));
-}
-
 } // namespace
