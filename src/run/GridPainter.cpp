@@ -20,16 +20,16 @@ void GridPainter::useAddress(const QString &address)
         verdict.foundKnown = false;
 }
 
-std::uint32_t GridPainter::colorFor(const RunState &state, int job, const QString &address)
+GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const QString &address)
 {
     useAddress(address);
     const QByteArray &result = state.JobResult(job);
     if (result.isEmpty())
-        return CellColor::White;
+        return Shown::NotRequested;
     if (result == JobMarker::Waiting)
-        return CellColor::Yellow;
+        return Shown::Loading;
     if (result == JobMarker::Timeout)
-        return CellColor::Red;
+        return Shown::Failed;
 
     Verdict &verdict = verdicts[job];
     const std::uint64_t version = state.jobResultVersion(job);
@@ -43,28 +43,45 @@ std::uint32_t GridPainter::colorFor(const RunState &state, int job, const QStrin
     }
     // The page of a failed server or proxy is no result page, whatever it names.
     if (!verdict.errorText.isEmpty())
-        return CellColor::Red;
+        return Shown::Failed;
     if (!verdict.foundKnown) {
         verdict.found = addressEncodable
                         && memmem(result.constData(), size_t(result.size()), addressBytes.constData(),
                                   size_t(addressBytes.size())) != nullptr;
         verdict.foundKnown = true;
     }
-    return verdict.found ? CellColor::Green : CellColor::Grey;
+    return verdict.found ? Shown::Found : Shown::NotFound;
 }
 
-QString GridPainter::whatFor(const RunState &state, int job, std::uint32_t color) const
+std::uint32_t GridPainter::colorOf(Shown shown)
 {
-    switch (color) {
-    case CellColor::White:
+    switch (shown) {
+    case Shown::NotRequested:
+        return CellColor::White;
+    case Shown::Loading:
+        return CellColor::Yellow;
+    case Shown::Failed:
+        return CellColor::Red;
+    case Shown::Found:
+        return CellColor::Green;
+    case Shown::NotFound:
+        return CellColor::Grey;
+    }
+    return CellColor::White;
+}
+
+QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
+{
+    switch (shown) {
+    case Shown::NotRequested:
         return CellText::NotRequested;
-    case CellColor::Yellow:
+    case Shown::Loading:
         return CellText::Loading;
-    case CellColor::Green:
+    case Shown::Found:
         return CellText::Found;
-    case CellColor::Grey:
+    case Shown::NotFound:
         return CellText::NotFound;
-    default:
+    case Shown::Failed:
         break;
     }
     if (state.JobResult(job) == JobMarker::Timeout)
@@ -72,21 +89,21 @@ QString GridPainter::whatFor(const RunState &state, int job, std::uint32_t color
     return verdicts[job].errorText;
 }
 
-const QString &GridPainter::tipFor(const RunState &state, int job, std::uint32_t color)
+const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
 {
     Tip &tip = tips[job];
     const QString &engine = state.EngineTable[size_t(state.JobEngine[job])][1];
     const int page = state.JobPage[job];
     if (!tip.valid || tip.version != state.jobResultVersion(job) || tip.failure != state.jobFailure(job)
-        || tip.sockTimeOut != state.SockTimeOut || tip.color != color || tip.page != page || tip.engine != engine) {
+        || tip.sockTimeOut != state.SockTimeOut || tip.shown != shown || tip.page != page || tip.engine != engine) {
         tip.valid = true;
         tip.version = state.jobResultVersion(job);
         tip.failure = state.jobFailure(job);
         tip.sockTimeOut = state.SockTimeOut;
-        tip.color = color;
+        tip.shown = shown;
         tip.page = page;
         tip.engine = engine;
-        tip.text = CellText::cell(engine, page, whatFor(state, job, color));
+        tip.text = CellText::cell(engine, page, whatFor(state, job, shown));
     }
     return tip.text;
 }
@@ -99,8 +116,8 @@ void GridPainter::PaintGrid(const RunState &state, FlexGrid &grid, const QString
             continue;
         grid.setCol(state.JobPage[j]);
         grid.setRow(state.EngineRow[engine]);
-        const std::uint32_t color = colorFor(state, j, address);
-        grid.setCellBackColor(color);
-        grid.setCellTip(tipFor(state, j, color));
+        const Shown shown = shownFor(state, j, address);
+        grid.setCellBackColor(colorOf(shown));
+        grid.setCellTip(tipFor(state, j, shown));
     }
 }

@@ -29,10 +29,12 @@ public:
     void PaintGrid(const RunState &state, FlexGrid &grid, const QString &address);
 
 private:
-    // The colour job's cell gets.
-    std::uint32_t colorFor(const RunState &state, int job, const QString &address);
-    // What a cell of that colour says about job, after "<engine>, Seite <page>: ".
-    QString whatFor(const RunState &state, int job, std::uint32_t color) const;
+    // What job's cell shows; its colour and its words both follow from it.
+    enum class Shown : std::uint8_t { NotRequested, Loading, Failed, Found, NotFound };
+    Shown shownFor(const RunState &state, int job, const QString &address);
+    static std::uint32_t colorOf(Shown shown);
+    // What the cell says about job, after "<engine>, Seite <page>: ".
+    QString whatFor(const RunState &state, int job, Shown shown) const;
 
     struct Verdict {
         std::uint64_t version = 0;
@@ -48,12 +50,12 @@ private:
         std::uint64_t version = 0;
         JobFailure failure = JobFailure::None;
         std::int32_t sockTimeOut = 0;
-        std::uint32_t color = 0;
+        Shown shown = Shown::NotRequested;
         int page = 0;
         QString engine;
         QString text;
     };
-    const QString &tipFor(const RunState &state, int job, std::uint32_t color);
+    const QString &tipFor(const RunState &state, int job, Shown shown);
 
     void useAddress(const QString &address);
 

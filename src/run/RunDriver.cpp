@@ -49,8 +49,7 @@ void RunDriver::run()
     }
     BuildJobTable(view, state, *encodedQuery);
 
-    for (int k = 1; k <= kFetchSlots; ++k)
-        fetch.dropSlot(k);
+    fetch.dropAllSlots();
     NextJob = 1;
     pass = 0;
 
