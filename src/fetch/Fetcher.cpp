@@ -36,8 +36,9 @@ void Fetcher::ReleaseSocket(int s)
 void Fetcher::SendRequest(int k, const QString &host, const QString &path)
 {
     FetchSlot &slot = state.Slot[k];
-    // A slot handed a new job starts from nothing.
+    // A slot handed a new job starts from nothing, in memory an earlier answer left if any.
     releaseConnection(k);
+    slot.ReceiveBuffer = state.SpareAnswers.take();
     // The time limit runs from here and covers the lookup, the connect and the answer.
     slot.IdleTicks = 0;
 
@@ -196,9 +197,9 @@ void Fetcher::freeSlot(int k, Outcome outcome, JobFailure why)
         paint();
     }
     slot.Job = 0;
-    // What a failed or unfinished answer collected is of no use to anyone.
+    // What a failed or unfinished answer collected is of no use to anyone; its memory may be.
     if (outcome != Outcome::Answer)
-        Memory::releaseLater(slot.ReceiveBuffer);
+        state.SpareAnswers.keep(slot.ReceiveBuffer);
     releaseConnection(k);
     if (job != 0 && slotFreed)
         slotFreed(k, job);

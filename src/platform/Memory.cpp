@@ -1,5 +1,6 @@
 #include "platform/Memory.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -17,8 +18,9 @@
 
 namespace {
 
-// Smaller blocks cost next to nothing to free.
+// Smaller blocks cost next to nothing to free, and the allocator reuses their memory itself.
 constexpr qsizetype kReleaseOnThread = qsizetype(1) << 20;
+constexpr qsizetype kKeepForReuse = kReleaseOnThread;
 
 // Never destroyed: its thread may still be freeing while the program ends.
 struct Disposal {
@@ -93,6 +95,39 @@ void releaseLater(QByteArray &block)
         d.blocks.push_back(std::move(taken));
     }
     d.wake.notify_one();
+}
+
+void SpareBlocks::keep(QByteArray &block)
+{
+    QByteArray taken = std::exchange(block, QByteArray());
+    if (taken.capacity() < kKeepForReuse || !taken.isDetached())
+        return;
+    blocks.push_back(std::move(taken));
+}
+
+QByteArray SpareBlocks::take()
+{
+    if (blocks.empty())
+        return QByteArray();
+    const auto largest = std::max_element(blocks.begin(), blocks.end(), [](const QByteArray &a, const QByteArray &b) {
+        return a.capacity() < b.capacity();
+    });
+    QByteArray block = std::move(*largest);
+    blocks.erase(largest);
+    // Unlike clear(), resizing keeps the memory.
+    block.resize(0);
+    return block;
+}
+
+void SpareBlocks::trim(std::size_t count)
+{
+    if (blocks.size() <= count)
+        return;
+    std::sort(blocks.begin(), blocks.end(),
+              [](const QByteArray &a, const QByteArray &b) { return a.capacity() > b.capacity(); });
+    for (std::size_t i = count; i < blocks.size(); ++i)
+        releaseLater(blocks[i]);
+    blocks.resize(count);
 }
 
 } // namespace Memory

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <vector>
 
 namespace Memory {
 
@@ -19,5 +20,24 @@ void prefault(void *data, std::size_t size);
 // back on a thread of its own: unmapping hundreds of mebibytes holds a thread for a
 // noticeable time, and the GUI thread must not be that one.
 void releaseLater(QByteArray &block);
+
+// Large blocks nobody reads any more, kept for the next answers instead of going back to the
+// system: memory still mapped is filled at the speed of a copy, while fresh memory is first
+// zeroed and mapped by the kernel, which costs about half as much again as receiving into it.
+class SpareBlocks
+{
+public:
+    // Empties block; keeps its memory when it is large and held by block alone.
+    void keep(QByteArray &block);
+    // An empty array over the largest memory kept, or a plain empty array when none is.
+    QByteArray take();
+    // Keeps the count largest blocks and gives the others back (on the thread of releaseLater).
+    void trim(std::size_t count);
+    void releaseAll() { trim(0); }
+    std::size_t count() const { return blocks.size(); }
+
+private:
+    std::vector<QByteArray> blocks;
+};
 
 } // namespace Memory

@@ -1,7 +1,6 @@
 #include "run/JobTable.h"
 
 #include "platform/FlexGrid.h"
-#include "platform/Memory.h"
 #include "platform/MsgBox.h"
 #include "run/QueryEncoding.h"
 #include "run/RunState.h"
@@ -29,16 +28,16 @@ QString SubstituteQuery(const QString &urlTemplate, const QString &encodedQuery)
 void BuildJobTable(RunView &view, RunState &state, const QString &encodedQuery)
 {
     // Every answer of the last run goes, those above the new job count too: nothing reads
-    // them any more, and they may hold hundreds of mebibytes. The free slots' buffers
-    // share them, so they go first.
+    // them any more, and they may hold hundreds of mebibytes. Their memory waits for this
+    // run's answers. The free slots' buffers share them, so they go first.
     for (int k = 1; k <= kFetchSlots; ++k) {
         if (state.Slot[k].Job == 0)
-            Memory::releaseLater(state.Slot[k].ReceiveBuffer);
+            state.SpareAnswers.keep(state.Slot[k].ReceiveBuffer);
     }
     for (int j = 1; j < kJobSlots; ++j) {
         QByteArray old = state.JobResult(j);
         state.setJobResult(j, QByteArray());
-        Memory::releaseLater(old);
+        state.SpareAnswers.keep(old);
     }
 
     for (int e = 1; e <= kEngineCount; ++e)
@@ -66,4 +65,6 @@ void BuildJobTable(RunView &view, RunState &state, const QString &encodedQuery)
         }
     }
     state.JobCount = job - 1;
+    // More than one block a job would only be held until the end of the run.
+    state.SpareAnswers.trim(std::size_t(state.JobCount));
 }

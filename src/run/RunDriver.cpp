@@ -90,8 +90,10 @@ void RunDriver::finishRun()
 {
     view.PaintGrid();
     view.setStatusText(RunText::FinishedStatus);
-    // Jobs still under way keep "s"; their slots give everything back.
+    // Jobs still under way keep "s"; their slots give everything back, and memory no answer
+    // took goes back to the system.
     fetch.dropAllSlots();
+    state.SpareAnswers.releaseAll();
     MsgBox::show(view.dialogParent(), RunText::Finished);
     if (view.windowClosed())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Memory.h"
 #include "run/TimeLimit.h"
 
 #include <QByteArray>
@@ -67,6 +68,8 @@ struct RunState {
     int UpdateChecked = 0;
 
     std::array<FetchSlot, kFetchSlots + 1> Slot; // slots 1..3
+    // Memory of answers no longer needed, for the answers of the run under way.
+    Memory::SpareBlocks SpareAnswers;
 
     const QByteArray &JobResult(int job) const { return jobResults[job]; }
     void setJobResult(int job, const QByteArray &result)

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -64,5 +66,43 @@ INSTANTIATE_TEST_SUITE_P(
                                          rig.state.Slot[k].IdleTicks = 1e9;
                                  }}),
     [](const ::testing::TestParamInfo<BeforeCase> &param) { return std::string(param.param.name); });
+
+// Answers of a run are received into the memory the last run's answers held: each must hold
+// its own bytes and nothing of the old ones, and the run gives back whatever it did not use.
+TEST(RunAgainInUsedMemory, EveryAnswerHoldsItsOwnBytes)
+{
+    constexpr qsizetype kMiB = qsizetype(1) << 20;
+    RunRig rig;
+    const QByteArray named = HttpTestServer::okResponse(QByteArray(3 * kMiB, 'x') + " www.kunde.de");
+    const QByteArray unnamed = HttpTestServer::okResponse(QByteArray(kMiB, 'y'));
+
+    struct Round {
+        const QByteArray &reply;
+        int pages;
+        std::initializer_list<int> engines;
+        std::uint32_t color;
+    };
+    // Long answers naming the address, then shorter ones without it over their memory, then
+    // fewer jobs than there are blocks left from before.
+    const Round rounds[] = {{named, 2, {1, 2}, Drawn::Green},
+                            {unnamed, 2, {1, 2}, Drawn::Grey},
+                            {named, 2, {1, 2}, Drawn::Green},
+                            {unnamed, 1, {3}, Drawn::Grey}};
+    int round = 0;
+    for (const Round &r : rounds) {
+        ++round;
+        rig.server.setReply({r.reply});
+        rig.prepare(QStringLiteral("abc"), QStringLiteral("www.kunde.de"), r.pages, r.engines);
+        rig.clickStart();
+
+        ASSERT_EQ(rig.state.JobCount, int(r.pages * r.engines.size())) << "round " << round;
+        for (int j = 1; j <= rig.state.JobCount; ++j) {
+            EXPECT_TRUE(rig.state.JobResult(j) == r.reply) << "round " << round << " job " << j;
+            EXPECT_EQ(rig.cellColor(rig.state.JobEngine[j], rig.state.JobPage[j]), r.color)
+                << "round " << round << " job " << j;
+        }
+        EXPECT_EQ(rig.state.SpareAnswers.count(), 0u) << "round " << round;
+    }
+}
 
 } // namespace
