@@ -471,11 +471,17 @@ void receiveRows(Child &window)
         HttpTestServer server([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
         Samples program;
         Samples received;
+        Samples firstRun;
         Samples memory;
         Samples null;
         Samples fresh;
         bool complete = true;
         for (int r = 0; r < rounds(15); ++r) {
+            // First as the first run after start, into fresh memory; then as every later run,
+            // into the memory of the answer before.
+            const auto first = parseAnswer(window.command(runArguments(server.port(), 1, 1, "fresh=1")));
+            if (first.count("verdict") && first.at("verdict") > 0)
+                firstRun.add(first.at("verdict") * 1000);
             const auto answer = parseAnswer(window.command(runArguments(server.port(), 1, 1)));
             complete = complete && answer.count("answers") && answer.at("answers") == 1;
             const double toMemory = curlTransfer(server.port(), gSetup.shm + QStringLiteral("/answer")) * 1000;
@@ -491,8 +497,9 @@ void receiveRows(Child &window)
         const double ratio = ratios.median();
         addRow({QStringLiteral("Receiving %1 MB: Start click to the coloured cell%2").arg(mib).arg(complete ? "" : " (answer lost)"),
                 spread(program, QStringLiteral("ms"), 1)
-                    + QStringLiteral("; of which receiving %1, colouring %2 ms")
-                          .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1)),
+                    + QStringLiteral("; of which receiving %1, colouring %2 ms; the first run after start: %3, %4 x curl")
+                          .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1),
+                               spread(firstRun, QStringLiteral("ms"), 1), fmt(firstRun.median() / memory.median(), 2)),
                 QStringLiteral("curl to memory: %1; to /dev/null: %2; fresh memory for the answer: %3")
                     .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1),
                          spread(fresh, QStringLiteral("ms"), 1)),

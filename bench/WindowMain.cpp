@@ -123,6 +123,14 @@ struct Bench {
         window.findChild<QLineEdit *>(QStringLiteral("txtQuery"))->setText(QStringLiteral("Gartenbau"));
         window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->setText(QStringLiteral("www.kunde.de"));
 
+        if (a.value("fresh") == "1") {
+            // As in the first run after start: no earlier answer leaves memory for this run's.
+            for (int k = 1; k <= kFetchSlots; ++k)
+                state.Slot[k].ReceiveBuffer = QByteArray();
+            for (int j = 1; j < kJobSlots; ++j)
+                state.setJobResult(j, QByteArray());
+        }
+
         StallWatch watch;
         const bool watching = a.value("watch") == "1";
         window.answerNs = 0;
