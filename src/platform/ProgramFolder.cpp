@@ -28,7 +28,7 @@ QString &overrideFolder()
 
 bool isFolder(const QByteArray &native)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

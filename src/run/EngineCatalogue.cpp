@@ -8,6 +8,7 @@ struct EngineEntry {
     std::array<const char *, kMaxPages> paths;
 };
 
+// clang-format off
 const std::array<EngineEntry, kEngineCount> kEngines = {{
     {"Altavista.de", "www.altavista.de",
      {"/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de",
@@ -58,6 +59,7 @@ const std::array<EngineEntry, kEngineCount> kEngines = {{
       "/index.cfm?country=de&lang=de&q=##query##&offset=002300180014",
       "/index.cfm?country=de&lang=de&q=##query##&offset=0023001800140016"}},
 }};
+// clang-format on
 
 } // namespace
 

@@ -88,6 +88,7 @@ void PrintTo(const FaultCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// clang-format off
 const FaultCase kFaultCases[] = {
     {"AnswerAtOnce", {{[] { return Reply{pageWithAddress()}; }, Drawn::Green, Stored::Whole}}},
     {"ManySmallChunks",
@@ -165,6 +166,7 @@ const FaultCase kFaultCases[] = {
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ProxyPortText, 100000, kAddress, ""},
 };
+// clang-format on
 
 // What each row's cells say, job by job, after "<engine>, Seite 1: ". The wording itself is
 // pinned by the painter's tests; here it is the reason that counts.
@@ -222,7 +224,7 @@ struct Dispatch {
     std::vector<QByteArray> resultsThen; // JobResult of every job at that moment
 };
 
-class FaultMatrix : public ::testing::TestWithParam<FaultCase> {};
+struct FaultMatrix : ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
 {

@@ -134,7 +134,7 @@ void PrintTo(const ReasonCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class FailureReason : public ::testing::TestWithParam<ReasonCase> {};
+struct FailureReason : ::testing::TestWithParam<ReasonCase> {};
 
 TEST_P(FailureReason, RedCellKeepsWhyItFailed)
 {
@@ -213,7 +213,7 @@ void PrintTo(const StartupCase &c, std::ostream *os)
     *os << c.name << " (" << c.code << ")";
 }
 
-class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
+struct StartupFailure : ::testing::TestWithParam<StartupCase> {};
 
 TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
 {
@@ -240,13 +240,17 @@ TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
     expectNothingLeftOpen();
 }
 
+const StartupCase kStartupCases[] = {
+    {"SysNotReady", 10091, FetchText::SysNotReady},
+    {"VerNotSupported", 10092, FetchText::VerNotSupported},
+    {"InProgress", 10036, FetchText::InProgress},
+    {"ProcLim", 10067, FetchText::ProcLim},
+    {"OtherCode", 10050, QString()},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Codes, StartupFailure,
-    ::testing::Values(StartupCase{"SysNotReady", 10091, FetchText::SysNotReady},
-                      StartupCase{"VerNotSupported", 10092, FetchText::VerNotSupported},
-                      StartupCase{"InProgress", 10036, FetchText::InProgress},
-                      StartupCase{"ProcLim", 10067, FetchText::ProcLim},
-                      StartupCase{"OtherCode", 10050, QString()}),
+    ::testing::ValuesIn(kStartupCases),
     [](const ::testing::TestParamInfo<StartupCase> &param) { return std::string(param.param.name); });
 
 // Drives one slot by hand against a server that never answers.

@@ -17,9 +17,7 @@ void PrintTo(const StatusCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class HttpStatusTest : public ::testing::TestWithParam<StatusCase>
-{
-};
+struct HttpStatusTest : ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(HttpStatusTest, ReadsTheFirstLine)
 {

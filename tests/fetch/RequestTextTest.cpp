@@ -27,7 +27,7 @@ void PrintTo(const UrlCase &c, std::ostream *os)
     *os << c.url;
 }
 
-class UrlSplit : public ::testing::TestWithParam<UrlCase> {};
+struct UrlSplit : ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(UrlSplit, HostBeforeFirstSlashPathAfterIt)
 {
@@ -36,16 +36,20 @@ TEST_P(UrlSplit, HostBeforeFirstSlashPathAfterIt)
     EXPECT_EQ(UrlPath(QString::fromUtf8(c.url)), QString::fromUtf8(c.path));
 }
 
+const UrlCase kUrlCases[] = {
+    {"http://www.google.de/search?q=abc&hl=de", "www.google.de", "search?q=abc&hl=de"},
+    {"http://h/", "h", ""},
+    // Every "http://" goes, also inside the term, so a path keeps no "//".
+    {"http://h/search?q=http://x.de/a", "h", "search?q=x.de/a"},
+    {"http://h/a/b/c", "h", "a/b/c"},
+    // Case-sensitive: only the exact lower-case scheme is removed.
+    {"HTTP://h/p", "HTTP:", "/h/p"},
+    {"http://h/q=\xc3\xa4", "h", "q=\xc3\xa4"},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Urls, UrlSplit,
-    ::testing::Values(UrlCase{"http://www.google.de/search?q=abc&hl=de", "www.google.de", "search?q=abc&hl=de"},
-                      UrlCase{"http://h/", "h", ""},
-                      // Every "http://" goes, also inside the term, so a path keeps no "//".
-                      UrlCase{"http://h/search?q=http://x.de/a", "h", "search?q=x.de/a"},
-                      UrlCase{"http://h/a/b/c", "h", "a/b/c"},
-                      // Case-sensitive: only the exact lower-case scheme is removed.
-                      UrlCase{"HTTP://h/p", "HTTP:", "/h/p"},
-                      UrlCase{"http://h/q=\xc3\xa4", "h", "q=\xc3\xa4"}));
+    ::testing::ValuesIn(kUrlCases));
 
 TEST(RequestText, DirectConnectionIsExactlyFiveLines)
 {

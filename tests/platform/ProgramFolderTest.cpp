@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramFolderDecision, ::testing::ValuesIn(kFold
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -190,9 +190,7 @@ void PrintTo(const ShownCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ProgramFolderShown : public ::testing::TestWithParam<ShownCase>
-{
-};
+struct ProgramFolderShown : ::testing::TestWithParam<ShownCase> {};
 
 TEST_P(ProgramFolderShown, WritesTheHomeFolderAsTilde)
 {

@@ -182,9 +182,7 @@ const CellCase kCellCases[] = {
      "Google.de, Seite 2: Proxy-Port ungültig"},
 };
 
-class CellStateTest : public GridPainterTest, public ::testing::WithParamInterface<CellCase>
-{
-};
+struct CellStateTest : GridPainterTest, ::testing::WithParamInterface<CellCase> {};
 
 // Google.de's page 2 is job 3 in row 1, column 2.
 TEST_P(CellStateTest, ColourAndWordsTellTheSameStory)

@@ -21,6 +21,7 @@ struct TemplateRow {
     const char *path;
 };
 
+// clang-format off
 const TemplateRow kTemplates[] = {
     {1, 1, "/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de"},
     {1, 2, "/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de&stq=10"},
@@ -63,6 +64,7 @@ const TemplateRow kTemplates[] = {
     {8, 4, "/index.cfm?country=de&lang=de&q=##query##&offset=002300180014"},
     {8, 5, "/index.cfm?country=de&lang=de&q=##query##&offset=0023001800140016"},
 };
+// clang-format on
 
 const char *const kHosts[] = {nullptr, "www.altavista.de", "www.google.de", "www.fireball.de", "www.infoseek.de",
                               "www.excite.de", "www.lycos.de", "www.hotbot.de", "www.abacho.de"};

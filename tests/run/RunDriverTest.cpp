@@ -79,7 +79,7 @@ void PrintTo(const TimeLimitCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class TimeLimit : public ::testing::TestWithParam<TimeLimitCase> {};
+struct TimeLimit : ::testing::TestWithParam<TimeLimitCase> {};
 
 TEST_P(TimeLimit, OneSecondSettingTakesAnAnswerWithinItAndFailsTheSlotSoonAfter)
 {
@@ -464,7 +464,7 @@ void PrintTo(const StallCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class StalledRun : public ::testing::TestWithParam<StallCase> {};
+struct StalledRun : ::testing::TestWithParam<StallCase> {};
 
 TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
 {

@@ -191,7 +191,7 @@ void PrintTo(const StopCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class StopDuringTheCheck : public UpdateCheckTest, public ::testing::WithParamInterface<StopCase> {};
+struct StopDuringTheCheck : UpdateCheckTest, ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
 {

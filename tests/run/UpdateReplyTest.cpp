@@ -18,9 +18,7 @@ void PrintTo(const ReplyCase &c, std::ostream *os)
 
 const QByteArray kHeaders = QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
 
-class UpdateReplyTest : public ::testing::TestWithParam<ReplyCase>
-{
-};
+struct UpdateReplyTest : ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(UpdateReplyTest, NamesTheVersionBeforeTheSecondDot)
 {

@@ -71,9 +71,7 @@ void PrintTo(const HandEdited &row, std::ostream *out)
     *out << row.name;
 }
 
-class HandEditedFile : public ::testing::TestWithParam<HandEdited>
-{
-};
+struct HandEditedFile : ::testing::TestWithParam<HandEdited> {};
 
 TEST_P(HandEditedFile, ReadsWhatIsUsableAndKeepsTheDefaultsForTheRest)
 {

@@ -169,9 +169,7 @@ protected:
     EmptyRegistry registry;
 };
 
-class SysInfoTest : public CleanRegistryTest<SysInfoCase>
-{
-};
+struct SysInfoTest : CleanRegistryTest<SysInfoCase> {};
 
 QByteArray withZero(const QByteArray &text)
 {
@@ -266,9 +264,7 @@ void PrintTo(const KeyValueCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class GetKeyValueTest : public CleanRegistryTest<KeyValueCase>
-{
-};
+struct GetKeyValueTest : CleanRegistryTest<KeyValueCase> {};
 
 TEST_P(GetKeyValueTest, ReadsTrimsAndFormats)
 {
@@ -287,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyValueCase{"TextWithZero", Registry::TypeText, QByteArray("C:\\x.exe\0", 9), true,
                      QStringLiteral("C:\\x.exe")},
         KeyValueCase{"TextWithoutZero", Registry::TypeText, "abc", true, QStringLiteral("abc")},
-        KeyValueCase{"TextInCodePage", Registry::TypeText, QByteArray("Gr\xfc\xdf" "e\0", 6), true,
+        KeyValueCase{"TextInCodePage", Registry::TypeText, QByteArrayLiteral("Gr\xfc\xdf") + "e" + '\0', true,
                      QStringLiteral("Grüße")},
         KeyValueCase{"Dword", Registry::TypeDword, QByteArray("\x2a\x00\x00\x00", 4), true,
                      QStringLiteral("&h0000002A")},

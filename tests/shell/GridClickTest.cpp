@@ -95,9 +95,7 @@ TEST_F(GridClickTest, PageFromAnOddFolderReachesTheOpenerAsExactlyThatFile)
 }
 
 // Both ways of closing run the clean-up; a page of the user's own stays.
-class GridCloseTest : public GridClickTest, public ::testing::WithParamInterface<bool>
-{
-};
+struct GridCloseTest : GridClickTest, ::testing::WithParamInterface<bool> {};
 
 TEST_P(GridCloseTest, ClosingDeletesTheSavedPages)
 {

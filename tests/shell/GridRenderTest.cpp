@@ -75,7 +75,7 @@ void PrintTo(const SecondRunCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class SecondRun : public ::testing::TestWithParam<SecondRunCase> {};
+struct SecondRun : ::testing::TestWithParam<SecondRunCase> {};
 
 TEST_P(SecondRun, ClearsTheRowsAndColoursOfTheFirst)
 {

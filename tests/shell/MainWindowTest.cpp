@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
     QStringList order{"txtQuery", "butStart"};
     for (const char *box : kEngineBoxNames)
         order << QString::fromLatin1(box);
-    order << "gridOutput" << "butStop" << "comboAnzSeiten" << "txtURL";
+    order << QStringList{"gridOutput", "butStop", "comboAnzSeiten", "txtURL"};
     for (const QString &name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget()->objectName(), name);
