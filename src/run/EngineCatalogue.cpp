@@ -72,8 +72,7 @@ void FillEngineCatalogue(RunState &state)
         state.EngineHost[e] = host;
         row[1] = QString::fromLatin1(entry.name);
         for (int p = 1; p <= kMaxPages; ++p)
-            row[p + 1] =
-                QStringLiteral("http://") + host + QString::fromLatin1(entry.paths[p - 1]);
+            row[p + 1] = QStringLiteral("http://") + host + QString::fromLatin1(entry.paths[p - 1]);
     }
     for (int e = 9; e <= 12; ++e) {
         for (int r = 1; r <= 6; ++r)

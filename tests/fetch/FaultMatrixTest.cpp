@@ -311,9 +311,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     ticker.start(50);
     sinceTick.start();
     const int fdsBefore = openFdCount();
@@ -367,8 +365,8 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     ASSERT_EQ(int(dispatches.size()), jobs);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
     EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
-    const bool reachesServer =
-        c.route == Route::Server || (c.route == Route::LookupSlow && c.jobs[0].stored != Stored::Marker);
+    const bool reachesServer = c.route == Route::Server
+                               || (c.route == Route::LookupSlow && c.jobs[0].stored != Stored::Marker);
     EXPECT_EQ(rig.server.connectionCount(), reachesServer ? jobs : 0);
 
     if (jobs > 1) {
@@ -394,9 +392,8 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     EXPECT_EQ(openFdCount(), fdsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kFaultCases),
-                         [](const ::testing::TestParamInfo<FaultCase> &param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultMatrix, ::testing::ValuesIn(kFaultCases),
+    [](const ::testing::TestParamInfo<FaultCase> &param) { return std::string(param.param.name); });
 
 } // namespace

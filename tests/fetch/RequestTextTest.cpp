@@ -47,9 +47,7 @@ const UrlCase kUrlCases[] = {
     {"http://h/q=\xc3\xa4", "h", "q=\xc3\xa4"},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Urls, UrlSplit,
-    ::testing::ValuesIn(kUrlCases));
+INSTANTIATE_TEST_SUITE_P(Urls, UrlSplit, ::testing::ValuesIn(kUrlCases));
 
 TEST(RequestText, DirectConnectionIsExactlyFiveLines)
 {
@@ -85,10 +83,9 @@ TEST(ProxyPort, OnlyWholeNumbersFrom1To65535)
         const char *text;
         int port; // 0 = not a port
     };
-    const Case cases[] = {{"8080", 8080}, {"1", 1},    {"65535", 65535}, {"080", 80},  {"", 0},
-                          {"0", 0},       {"65536", 0}, {"99999", 0},     {"-1", 0},   {"+80", 0},
-                          {"80x", 0},     {" 80", 0},   {"8 0", 0},       {"abc", 0},  {"123456", 0},
-                          {"\xd9\xa1", 0}};
+    const Case cases[] = {{"8080", 8080}, {"1", 1},     {"65535", 65535}, {"080", 80},    {"", 0},    {"0", 0},
+                          {"65536", 0},   {"99999", 0}, {"-1", 0},        {"+80", 0},     {"80x", 0}, {" 80", 0},
+                          {"8 0", 0},     {"abc", 0},   {"123456", 0},    {"\xd9\xa1", 0}};
     for (const Case &c : cases) {
         const auto port = ProxyPortNumber(QString::fromUtf8(c.text));
         EXPECT_EQ(port.value_or(0), c.port) << c.text;

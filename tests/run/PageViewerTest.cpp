@@ -1,8 +1,8 @@
 #include "run/PageViewer.h"
 
 #include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
 #include "platform/FlexGrid.h"
+#include "platform/ProgramFolder.h"
 #include "run/RunState.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
@@ -74,10 +74,7 @@ protected:
 
     void click(int row, int col) { viewer.cellClicked(state, row, col, nullptr); }
 
-    void makeUserFile(int n)
-    {
-        ASSERT_TRUE(FileService::writeAll(pagePath(n), QByteArrayLiteral("user's own")));
-    }
+    void makeUserFile(int n) { ASSERT_TRUE(FileService::writeAll(pagePath(n), QByteArrayLiteral("user's own"))); }
 
     Seams seams;
     RunState state;
@@ -123,20 +120,18 @@ TEST_P(PageViewerClickTest, ShowsTheAnswerOrSaysWhyNot)
 }
 
 // Every other job holds a long answer, so a cell that wrongly found one would save it.
-INSTANTIATE_TEST_SUITE_P(
-    Cells, PageViewerClickTest,
-    ::testing::Values(
-        ClickCase{"Waiting", 2, 2, JobMarker::Waiting, RunText::PageWait},
-        ClickCase{"NotYetRequested", 2, 2, QByteArray(), RunText::PageUnusable},
-        ClickCase{"TimedOut", 2, 2, JobMarker::Timeout, RunText::PageUnusable},
-        ClickCase{"HundredBytes", 2, 2, QByteArray(100, 'a'), RunText::PageUnusable},
-        ClickCase{"HundredAndOneBytes", 2, 2, QByteArray(101, 'a'), QString()},
-        ClickCase{"HeaderRow", 0, 2, QByteArray(), RunText::PageUnusable},
-        ClickCase{"EngineNameColumn", 2, 0, QByteArray(), RunText::PageUnusable},
-        ClickCase{"LastColumn", 2, 6, QByteArray(), RunText::PageUnusable},
-        ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), RunText::PageUnusable},
-        ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), RunText::PageUnusable}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cells, PageViewerClickTest,
+                         ::testing::Values(ClickCase{"Waiting", 2, 2, JobMarker::Waiting, RunText::PageWait},
+                                           ClickCase{"NotYetRequested", 2, 2, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"TimedOut", 2, 2, JobMarker::Timeout, RunText::PageUnusable},
+                                           ClickCase{"HundredBytes", 2, 2, QByteArray(100, 'a'), RunText::PageUnusable},
+                                           ClickCase{"HundredAndOneBytes", 2, 2, QByteArray(101, 'a'), QString()},
+                                           ClickCase{"HeaderRow", 0, 2, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"EngineNameColumn", 2, 0, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"LastColumn", 2, 6, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), RunText::PageUnusable}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(PageViewerTest, BeforeTheFirstRunEveryCellSaysTimeout)
 {
@@ -160,8 +155,8 @@ TEST_F(PageViewerTest, TakesTheSmallestFreeNumberAndReusesGaps)
     ASSERT_TRUE(QFile::remove(pagePath(1)));
     click(1, 1);
     click(1, 1);
-    EXPECT_EQ(seams.opened.mid(1), (QStringList{QStringLiteral("file://") + pagePath(1),
-                                                QStringLiteral("file://") + pagePath(4)}));
+    EXPECT_EQ(seams.opened.mid(1),
+              (QStringList{QStringLiteral("file://") + pagePath(1), QStringLiteral("file://") + pagePath(4)}));
     EXPECT_TRUE(seams.messages.empty());
 }
 

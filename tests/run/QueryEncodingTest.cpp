@@ -7,8 +7,8 @@ namespace {
 struct EncodingCase {
     const char *name;
     const char16_t *term;
-    const char16_t *encoded;      // after EncodeQuery
-    const char16_t *queryText;    // after the space replacement
+    const char16_t *encoded;   // after EncodeQuery
+    const char16_t *queryText; // after the space replacement
 };
 
 // The term with its control characters spelled out, so listings stay on one line.
@@ -50,8 +50,7 @@ const EncodingCase kEncodingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, QueryEncodingTest,
-    ::testing::ValuesIn(kEncodingCases),
+    Table, QueryEncodingTest, ::testing::ValuesIn(kEncodingCases),
     [](const ::testing::TestParamInfo<EncodingCase> &param) { return std::string(param.param.name); });
 
 } // namespace
