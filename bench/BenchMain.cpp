@@ -369,7 +369,8 @@ QString url(std::uint16_t port, const QString &path)
 double curlTransfer(std::uint16_t port, const QString &target)
 {
     const Finished f = spawnAndWait({QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-o"), target,
-                                     QStringLiteral("-w"), QStringLiteral("%{time_total}"), url(port, QStringLiteral("search"))});
+                                     QStringLiteral("-w"), QStringLiteral("%{time_total}"),
+                                     url(port, QStringLiteral("search"))});
     if (target != QStringLiteral("/dev/null"))
         QFile::remove(target);
     return f.status == 0 ? f.out.toDouble() : std::nan("");
@@ -459,8 +460,8 @@ void startupRow()
     }
     const Samples ratios = pairedRatios(program, label);
     addRow({QStringLiteral("Start-up to the first shown main window"), spread(program, QStringLiteral("ms"), 1),
-            QStringLiteral("one-label Qt program: %1").arg(spread(label, QStringLiteral("ms"), 1)), spread(ratios, QString(), 2),
-            QStringLiteral("<= 1.5"), yesNo(ratios.median() <= 1.5)});
+            QStringLiteral("one-label Qt program: %1").arg(spread(label, QStringLiteral("ms"), 1)),
+            spread(ratios, QString(), 2), QStringLiteral("<= 1.5"), yesNo(ratios.median() <= 1.5)});
 }
 
 void receiveRows(Child &window)
@@ -495,7 +496,9 @@ void receiveRows(Child &window)
         }
         const Samples ratios = pairedRatios(program, memory);
         const double ratio = ratios.median();
-        addRow({QStringLiteral("Receiving %1 MB: Start click to the coloured cell%2").arg(mib).arg(complete ? "" : " (answer lost)"),
+        addRow({QStringLiteral("Receiving %1 MB: Start click to the coloured cell%2")
+                    .arg(mib)
+                    .arg(complete ? "" : " (answer lost)"),
                 spread(program, QStringLiteral("ms"), 1)
                     + QStringLiteral("; of which receiving %1, colouring %2 ms; the first run after start: %3, %4 x curl")
                           .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1),
@@ -503,7 +506,8 @@ void receiveRows(Child &window)
                 QStringLiteral("curl to memory: %1; to /dev/null: %2; fresh memory for the answer: %3")
                     .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1),
                          spread(fresh, QStringLiteral("ms"), 1)),
-                spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"), yesNo(complete && ratio <= 1.2)});
+                spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"),
+                yesNo(complete && ratio <= 1.2)});
     }
 }
 
@@ -639,8 +643,7 @@ void idleAndMemoryRounds()
                    gWindowIdle.topAfterStart);
         addMemory(gWindowIdle, parseAnswer(window->command("rss")));
         measureFortyJobs(*window, reply, gOneMb);
-        idleWindow(window->pid(), trace, gWindowIdle.callsAfterRun, gWindowIdle.cpuAfterRunMs,
-                   gWindowIdle.topAfterRun);
+        idleWindow(window->pid(), trace, gWindowIdle.callsAfterRun, gWindowIdle.cpuAfterRunMs, gWindowIdle.topAfterRun);
     }
 }
 
@@ -676,8 +679,10 @@ void memoryRows()
     const Samples peakRatios = pairedRatios(gOneMb.peakMb, floorPlusPayload);
     addRow({QStringLiteral("Memory peak, 40 x 1 MB run (resident)"), spread(gOneMb.peakMb, QStringLiteral("MB"), 1),
             QStringLiteral("one-label peak %1 + payload %2 MB = %3 MB")
-                .arg(spread(gLabelIdle.hwmMb, QStringLiteral("MB"), 1), fmt(payloadMb, 1), fmt(floorPlusPayload.median(), 1)),
-            spread(peakRatios, QString(), 3), QStringLiteral("<= 1.2 x (floor + payload)"), yesNo(peakRatios.median() <= 1.2)});
+                .arg(spread(gLabelIdle.hwmMb, QStringLiteral("MB"), 1), fmt(payloadMb, 1),
+                     fmt(floorPlusPayload.median(), 1)),
+            spread(peakRatios, QString(), 3), QStringLiteral("<= 1.2 x (floor + payload)"),
+            yesNo(peakRatios.median() <= 1.2)});
 }
 
 // Longest gap of the 1 ms tick while the window has nothing to do: the watch's own floor.
@@ -701,8 +706,8 @@ void stallRow(const QString &figure, const std::vector<QByteArray> &answers, con
     }
     addRow({figure + (complete ? QString() : QStringLiteral(" (answers lost)")), spread(stall, QStringLiteral("ms"), 1),
             QStringLiteral("1 ms tick of the idle window: %1").arg(spread(idle, QStringLiteral("ms"), 1)),
-            QStringLiteral("worst %1 ms").arg(fmt(stall.max(), 1)),
-            QStringLiteral("< 50 ms"), yesNo(complete && !stall.empty() && stall.max() < 50)});
+            QStringLiteral("worst %1 ms").arg(fmt(stall.max(), 1)), QStringLiteral("< 50 ms"),
+            yesNo(complete && !stall.empty() && stall.max() < 50)});
 }
 
 void stallRows(Child &window)
@@ -762,7 +767,8 @@ void scanRows()
         for (int j = 1; j <= count; ++j) {
             state.JobEngine[j] = (j - 1) % kEngineCount + 1;
             state.JobPage[j] = (j - 1) / kEngineCount + 1;
-            state.setJobResult(j, HttpTestServer::okResponse(resultPage(mib * kMiB - 64, j % 2 ? kAddress : QByteArray())));
+            state.setJobResult(
+                j, HttpTestServer::okResponse(resultPage(mib * kMiB - 64, j % 2 ? kAddress : QByteArray())));
         }
         state.JobCount = count;
         GridPainter painter;
@@ -808,7 +814,8 @@ void scanRows()
                     .arg(right ? "" : " (wrong colours)"),
                 spread(program, QStringLiteral("ms"), 3) + QStringLiteral(", %1 MB/s").arg(fmt(rate, 0)),
                 QStringLiteral("memchr pass over the same bytes: %1").arg(spread(memory, QStringLiteral("ms"), 3)),
-                spread(ratios, QString(), 2), QStringLiteral("- (information)"), right ? QStringLiteral("-") : QStringLiteral("no")});
+                spread(ratios, QString(), 2), QStringLiteral("- (information)"),
+                right ? QStringLiteral("-") : QStringLiteral("no")});
     }
 }
 
@@ -845,7 +852,8 @@ int main(int argc, char *argv[])
     gSetup.shm = shm.isValid() ? shm.path() : folder.path();
     gSetup.realX = !display.isEmpty();
     gSetup.environment = QProcessEnvironment::systemEnvironment();
-    gSetup.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), gSetup.realX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    gSetup.environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                              gSetup.realX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
     for (const char *tool : {"curl", "strace"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             std::fprintf(stderr, "zlv-bench: %s is missing\n", tool);

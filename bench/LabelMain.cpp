@@ -12,9 +12,8 @@ int main(int argc, char *argv[])
     const bool exitWhenShown = argc > 1 && std::strcmp(argv[1], "--exit-when-shown") == 0;
     QApplication app(argc, argv);
     QLabel label(QStringLiteral("Zelvano Tavolin"));
-    ChildProbe::CommandLoop commands([](const QByteArray &, const ChildProbe::Arguments &) {
-        return QByteArrayLiteral("unknown");
-    });
+    ChildProbe::CommandLoop commands(
+        [](const QByteArray &, const ChildProbe::Arguments &) { return QByteArrayLiteral("unknown"); });
     ChildProbe::reportWhenShown(&label, [exitWhenShown] {
         if (exitWhenShown)
             QCoreApplication::quit();

@@ -4,8 +4,8 @@
 
 namespace {
 
-const char *const kWords[] = {"Gartenbau", "Landschaftsbau", "Pflanzen", "Rasen", "Teich", "Zaun",
-                              "Pflaster", "Baumschule", "Stauden", "Brunnen", "Terrasse", "Hecken"};
+const char *const kWords[] = {"Gartenbau", "Landschaftsbau", "Pflanzen", "Rasen",   "Teich",    "Zaun",
+                              "Pflaster",  "Baumschule",     "Stauden",  "Brunnen", "Terrasse", "Hecken"};
 constexpr int kWordCount = int(sizeof kWords / sizeof kWords[0]);
 
 QByteArray entry(int n, const QByteArray &host)
@@ -15,8 +15,8 @@ QByteArray entry(int n, const QByteArray &host)
     const QByteArray b = kWords[(n * 7 + 3) % kWordCount];
     const QByteArray path = "/" + b.toLower() + "/seite" + number + ".html";
     return "<p class=\"g\"><a href=\"http://" + host + path + "\" onmousedown=\"return clk(this,'res','" + number
-           + "')\">" + a + " und " + b + " - <b>Gartenbau</b> " + number + "</a><br>\n<font size=-1>" + a + ", "
-           + b + " und mehr: Ihr Fachbetrieb f\xfcr <b>Gartenbau</b> in der Region. Beratung, Planung, Pflege "
+           + "')\">" + a + " und " + b + " - <b>Gartenbau</b> " + number + "</a><br>\n<font size=-1>" + a + ", " + b
+           + " und mehr: Ihr Fachbetrieb f\xfcr <b>Gartenbau</b> in der Region. Beratung, Planung, Pflege "
            + "...<br>\n<span class=a>" + host + path + " - " + QByteArray::number(4 + n % 37) + "k - </span>"
            + "<a class=fl href=\"/search?q=cache:" + number + ":" + host + path + "+Gartenbau\">Im Cache</a> - "
            + "<a class=fl href=\"/search?q=related:" + host + path + "\">\xc4hnliche Seiten</a></font></p>\n";
@@ -36,7 +36,8 @@ QByteArray resultPage(qsizetype size, const QByteArray &address)
     page.reserve(size);
     page += head;
     for (int n = 1;; ++n) {
-        const QByteArray host = "www." + QByteArray(kWords[n % kWordCount]).toLower() + "-" + QByteArray::number(n % 997) + ".de";
+        const QByteArray host = "www." + QByteArray(kWords[n % kWordCount]).toLower() + "-"
+                                + QByteArray::number(n % 997) + ".de";
         const QByteArray next = entry(n, host);
         if (page.size() + next.size() + tail.size() > size)
             break;

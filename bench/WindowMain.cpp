@@ -24,9 +24,9 @@
 
 namespace {
 
-const char *const kEngineBoxNames[] = {"",           "chkAltavistade", "chkGooglede", "chkFireballde",
-                                       "chkInfoseekde", "chkExcitede",    "chkLycosde",  "chkHotbotde",
-                                       "chkAbacho"};
+const char *const kEngineBoxNames[] = {
+    "",           "chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
+    "chkLycosde", "chkHotbotde",    "chkAbacho"};
 
 bool isAnswer(const QByteArray &result)
 {
@@ -154,10 +154,9 @@ struct Bench {
         auto seconds = [](std::int64_t ns) { return QByteArray::number(double(ns) / 1e9, 'f', 6); };
         return "wall=" + seconds(finishedNs - t0) + " cpu=" + seconds(finishedCpuNs - cpu0)
                + " verdict=" + seconds(window.verdictNs ? window.verdictNs - t0 : 0)
-               + " answer=" + seconds(window.answerNs ? window.answerNs - t0 : 0)
-               + " stall=" + seconds(stallNs) + " jobs=" + QByteArray::number(state.JobCount)
-               + " answers=" + QByteArray::number(answers) + " failed=" + QByteArray::number(failed) + ' '
-               + ChildProbe::memoryAnswer();
+               + " answer=" + seconds(window.answerNs ? window.answerNs - t0 : 0) + " stall=" + seconds(stallNs)
+               + " jobs=" + QByteArray::number(state.JobCount) + " answers=" + QByteArray::number(answers)
+               + " failed=" + QByteArray::number(failed) + ' ' + ChildProbe::memoryAnswer();
     }
 };
 

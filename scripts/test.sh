@@ -2,12 +2,16 @@
 # Builds everything and runs every test: once in a normal build, once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer, warnings counting as errors in both; first each
 # fuzz target runs for a short while.
-# The normal build is also packaged for Debian, and the package is checked.
+# The normal build is also packaged for Debian, and the package is checked. Before all that, every
+# C++ file must follow .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+# A misformatted file fails here, before the long builds.
+bash scripts/format.sh --check
 
 bash scripts/fuzz.sh "${ZLV_FUZZ_SECONDS:-15}"
 

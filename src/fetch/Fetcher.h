@@ -52,10 +52,7 @@ public:
     void dropAllSlots();
 
     // Told after slot k has been freed of job, with everything given back.
-    void setSlotFreedObserver(std::function<void(int slot, int job)> observer)
-    {
-        slotFreed = std::move(observer);
-    }
+    void setSlotFreedObserver(std::function<void(int slot, int job)> observer) { slotFreed = std::move(observer); }
 
 private:
     enum class Outcome { Answer, Failure, KeepMarker };

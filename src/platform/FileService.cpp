@@ -86,7 +86,7 @@ bool remove(const QString &path)
 
 Entry entryAt(const QString &path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
         return Entry::Taken;
     return errno == ENOENT ? Entry::None : Entry::Unknown;
@@ -102,10 +102,10 @@ Created createNew(const QString &path, const QByteArray &bytes, Identity &identi
     if (fd < 0)
         return errno == EEXIST ? Created::NameTaken : Created::Failed;
 
-    struct stat created {};
+    struct stat created = {};
     const bool statted = ::fstat(fd, &created) == 0;
     const bool written = writeFully(fd, bytes);
-    struct stat finished {};
+    struct stat finished = {};
     const bool complete = written && ::fstat(fd, &finished) == 0;
     const bool closed = ::close(fd) == 0;
     if (complete && closed) {
@@ -113,7 +113,7 @@ Created createNew(const QString &path, const QByteArray &bytes, Identity &identi
         return Created::Yes;
     }
     // Take away what this call made, but only while the name still leads to it.
-    struct stat now {};
+    struct stat now = {};
     if (statted && ::lstat(name.constData(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == created.st_dev
         && now.st_ino == created.st_ino)
         ::unlink(name.constData());
@@ -123,7 +123,7 @@ Created createNew(const QString &path, const QByteArray &bytes, Identity &identi
 bool removeCreated(const QString &path, const Identity &identity)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat now {};
+    struct stat now = {};
     if (::lstat(name.constData(), &now) != 0 || !S_ISREG(now.st_mode) || !sameFile(identityOf(now), identity))
         return false;
     return ::unlink(name.constData()) == 0;

@@ -146,8 +146,7 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableWidget::mouseReleaseEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() != Qt::LeftButton || !index.isValid() || index.row() != pressRow
-        || index.column() != pressCol)
+    if (event->button() != Qt::LeftButton || !index.isValid() || index.row() != pressRow || index.column() != pressCol)
         return;
     lastMouseRow = index.row();
     lastMouseCol = index.column();

@@ -18,7 +18,6 @@ struct Request {
 
 // Shows the box (German button texts) and returns the user's answer.
 // An empty title means the application title.
-Answer show(QWidget *parent, const QString &text, const QString &title = QString(),
-            Buttons buttons = Buttons::Ok);
+Answer show(QWidget *parent, const QString &text, const QString &title = QString(), Buttons buttons = Buttons::Ok);
 
 } // namespace MsgBox

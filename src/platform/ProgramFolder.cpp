@@ -28,7 +28,7 @@ QString &overrideFolder()
 
 bool isFolder(const QByteArray &native)
 {
-    struct stat info {};
+    struct stat info = {};
     return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -39,10 +39,10 @@ QString homeFolder()
     if (!home.isEmpty())
         return home;
     std::vector<char> buffer(16384);
-    passwd entry {};
+    passwd entry{};
     passwd *found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr)
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+        && found->pw_dir != nullptr)
         return QFile::decodeName(found->pw_dir);
     return QString();
 }
@@ -51,8 +51,7 @@ QString decide()
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
     return ProgramFolder::choose(programFolder, ProgramFolder::takesFile(programFolder),
-                                 qEnvironmentVariable("XDG_DATA_HOME"), homeFolder(),
-                                 ProgramFolder::makeUserFolder);
+                                 qEnvironmentVariable("XDG_DATA_HOME"), homeFolder(), ProgramFolder::makeUserFolder);
 }
 
 } // namespace
@@ -109,8 +108,7 @@ bool takesFile(const QString &folder)
 {
     const QString stem = folder + QStringLiteral("/.zelvano-probe-%1-").arg(QCoreApplication::applicationPid());
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray name =
-            QFile::encodeName(stem + QString::number(QRandomGenerator::global()->generate64(), 16));
+        const QByteArray name = QFile::encodeName(stem + QString::number(QRandomGenerator::global()->generate64(), 16));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -129,7 +127,7 @@ bool makeUserFolder(const QString &folder)
     const QByteArray native = QFile::encodeName(QDir::cleanPath(folder));
     if (native.isEmpty() || native[0] != '/')
         return false;
-    for (qsizetype slash = native.indexOf('/', 1); ; slash = native.indexOf('/', slash + 1)) {
+    for (qsizetype slash = native.indexOf('/', 1);; slash = native.indexOf('/', slash + 1)) {
         const QByteArray part = slash < 0 ? native : native.left(slash);
         if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
             return false;

@@ -90,8 +90,7 @@ long openKey(Root root, const QString &keyName, std::uint32_t options, std::uint
     return Success;
 }
 
-long queryValue(Handle handle, const QString &valueName, std::uint32_t &type, QByteArray &buffer,
-                std::uint32_t &size)
+long queryValue(Handle handle, const QString &valueName, std::uint32_t &type, QByteArray &buffer, std::uint32_t &size)
 {
     Store &s = filledStore();
     const auto key = s.open.find(handle);
@@ -130,8 +129,7 @@ void clear()
     s.filled = true;
 }
 
-void setValue(Root root, const QString &keyName, const QString &valueName, std::uint32_t type,
-              const QByteArray &data)
+void setValue(Root root, const QString &keyName, const QString &valueName, std::uint32_t type, const QByteArray &data)
 {
     filledStore();
     keyFor(root, keyName).values[valueName.toLower()] = Value{type, data};

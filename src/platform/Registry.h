@@ -37,8 +37,7 @@ long openKey(Root root, const QString &keyName, std::uint32_t options, std::uint
 // Copies the value's bytes into buffer, whose first size bytes are room for it; size then
 // holds the number of bytes written. A value that does not fit gives MoreData and the
 // size it needs.
-long queryValue(Handle handle, const QString &valueName, std::uint32_t &type, QByteArray &buffer,
-                std::uint32_t &size);
+long queryValue(Handle handle, const QString &valueName, std::uint32_t &type, QByteArray &buffer, std::uint32_t &size);
 
 long closeKey(Handle handle);
 

@@ -17,8 +17,7 @@ void restoreDefaults();
 
 // An empty registry, then values and restricted keys put in by hand.
 void clear();
-void setValue(Root root, const QString &keyName, const QString &valueName, std::uint32_t type,
-              const QByteArray &data);
+void setValue(Root root, const QString &keyName, const QString &valueName, std::uint32_t type, const QByteArray &data);
 // A text value as stored: 8-bit text with its terminating zero byte.
 void setText(Root root, const QString &keyName, const QString &valueName, const QString &text);
 // The key opens only with rights inside allowed (it is created if missing).

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kNotSocket = 10038;    // the handle names no open socket
-constexpr int kConnReset = 10054;    // the connection was reset or failed
+constexpr int kNotSocket = 10038; // the handle names no open socket
+constexpr int kConnReset = 10054; // the connection was reset or failed
 
 struct Entry {
     int fd = -1;
@@ -94,7 +94,7 @@ void purgeRetired()
     retired.erase(std::remove_if(retired.begin(), retired.end(),
                                  [&l](const std::unique_ptr<QSocketNotifier> &n) {
                                      return std::find(l.emitting.begin(), l.emitting.end(), n.get())
-                                         == l.emitting.end();
+                                            == l.emitting.end();
                                  }),
                   retired.end());
 }

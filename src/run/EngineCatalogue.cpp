@@ -8,6 +8,7 @@ struct EngineEntry {
     std::array<const char *, kMaxPages> paths;
 };
 
+// clang-format off
 const std::array<EngineEntry, kEngineCount> kEngines = {{
     {"Altavista.de", "www.altavista.de",
      {"/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de",
@@ -58,6 +59,7 @@ const std::array<EngineEntry, kEngineCount> kEngines = {{
       "/index.cfm?country=de&lang=de&q=##query##&offset=002300180014",
       "/index.cfm?country=de&lang=de&q=##query##&offset=0023001800140016"}},
 }};
+// clang-format on
 
 } // namespace
 
@@ -70,8 +72,7 @@ void FillEngineCatalogue(RunState &state)
         state.EngineHost[e] = host;
         row[1] = QString::fromLatin1(entry.name);
         for (int p = 1; p <= kMaxPages; ++p)
-            row[p + 1] =
-                QStringLiteral("http://") + host + QString::fromLatin1(entry.paths[p - 1]);
+            row[p + 1] = QStringLiteral("http://") + host + QString::fromLatin1(entry.paths[p - 1]);
     }
     for (int e = 9; e <= 12; ++e) {
         for (int r = 1; r <= 6; ++r)

@@ -7,6 +7,15 @@
 
 #include <string.h>
 
+namespace {
+
+bool contains(const QByteArray &text, const QByteArray &part)
+{
+    return memmem(text.constData(), size_t(text.size()), part.constData(), size_t(part.size())) != nullptr;
+}
+
+} // namespace
+
 void GridPainter::useAddress(const QString &address)
 {
     if (addressKnown && address == lastAddress)
@@ -45,9 +54,7 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
     if (!verdict.errorText.isEmpty())
         return Shown::Failed;
     if (!verdict.foundKnown) {
-        verdict.found = addressEncodable
-                        && memmem(result.constData(), size_t(result.size()), addressBytes.constData(),
-                                  size_t(addressBytes.size())) != nullptr;
+        verdict.found = addressEncodable && contains(result, addressBytes);
         verdict.foundKnown = true;
     }
     return verdict.found ? Shown::Found : Shown::NotFound;

@@ -5,7 +5,14 @@ namespace {
 bool needsEncoding(char16_t c)
 {
     switch (c) {
-    case u'+': case u'-': case u'&': case u'*': case u'.': case u'=': case u'?': case u'@':
+    case u'+':
+    case u'-':
+    case u'&':
+    case u'*':
+    case u'.':
+    case u'=':
+    case u'?':
+    case u'@':
         return true;
     default:
         // A control character would break the request line.

@@ -73,9 +73,7 @@ void RunDriver::run()
         countPass();
     } while (NextJob <= state.JobCount && state.StopRequested != 1);
 
-    auto allFree = [this] {
-        return state.Slot[1].Job == 0 && state.Slot[2].Job == 0 && state.Slot[3].Job == 0;
-    };
+    auto allFree = [this] { return state.Slot[1].Job == 0 && state.Slot[2].Job == 0 && state.Slot[3].Job == 0; };
     do {
         ++pass;
         if (!waitPass())

@@ -30,17 +30,17 @@ enum class JobFailure : std::uint8_t {
     ProxyPortInvalid,    // the proxy port is no port number
 };
 
-constexpr int kEngineCount = 8;      // engines that take part in runs
-constexpr int kEngineSlots = 21;     // catalogue rows 0..20
-constexpr int kCatalogueRows = 7;    // row 1 name, rows 2..6 page templates
-constexpr int kJobSlots = 101;       // jobs 1..100
+constexpr int kEngineCount = 8;   // engines that take part in runs
+constexpr int kEngineSlots = 21;  // catalogue rows 0..20
+constexpr int kCatalogueRows = 7; // row 1 name, rows 2..6 page templates
+constexpr int kJobSlots = 101;    // jobs 1..100
 constexpr int kFetchSlots = 3;
 constexpr int kMaxPages = 5;
 
 struct FetchSlot {
-    int Socket = 0;            // 0 = none
-    int Job = 0;               // 0 = free
-    QByteArray ReceiveBuffer;  // the answer so far, as received
+    int Socket = 0;           // 0 = none
+    int Job = 0;              // 0 = free
+    QByteArray ReceiveBuffer; // the answer so far, as received
     double IdleTicks = 0;
 };
 
@@ -87,10 +87,7 @@ struct RunState {
     // Why job is red; None for every job that did not fail.
     JobFailure jobFailure(int job) const { return jobFailures[job]; }
     // Grows with every change of JobResult(job), so a painter can keep verdicts.
-    std::uint64_t jobResultVersion(int job) const
-    {
-        return jobResultVersions[job];
-    }
+    std::uint64_t jobResultVersion(int job) const { return jobResultVersions[job]; }
 
 private:
     std::array<QByteArray, kJobSlots> jobResults;

@@ -12,7 +12,7 @@ public:
     virtual ~RunView() = default;
 
     virtual QString queryText() const = 0;
-    virtual int pageIndex() const = 0;          // selected entry of the page list, 0-based
+    virtual int pageIndex() const = 0;               // selected entry of the page list, 0-based
     virtual bool engineTicked(int engine) const = 0; // engine 1..8
     virtual QString addressText() const = 0;
     virtual void focusQuery() = 0;

@@ -37,7 +37,8 @@ void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
         if (const auto version = UpdateReply::versionText(reply)) {
             MsgBox::Answer answer = MsgBox::Answer::No;
             if (UpdateReply::differsFromRunning(*version))
-                answer = MsgBox::show(view.dialogParent(), RunText::UpdateQuestion, RunText::UpdateTitle, MsgBox::Buttons::YesNo);
+                answer = MsgBox::show(view.dialogParent(), RunText::UpdateQuestion, RunText::UpdateTitle,
+                                      MsgBox::Buttons::YesNo);
             state.UpdateChecked = 1;
             if (answer == MsgBox::Answer::Yes && !view.windowClosed())
                 view.HyperJump(downloadPageAddress());

@@ -78,8 +78,8 @@ ParsedOptions parseOptions(const QByteArray &bytes)
 QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort)
 {
     const QByteArray crlf = QByteArrayLiteral("\r\n");
-    return Header + crlf + QByteArray::number(sockTimeOut) + crlf + CodePage::fromUnicode(proxyServer) + crlf +
-           CodePage::fromUnicode(proxyPort) + crlf;
+    return Header + crlf + QByteArray::number(sockTimeOut) + crlf + CodePage::fromUnicode(proxyServer) + crlf
+           + CodePage::fromUnicode(proxyPort) + crlf;
 }
 
 } // namespace OptionsFile

@@ -35,8 +35,8 @@ constexpr int kFallbackEntry = 2;
 } // namespace
 
 frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
     , state(runState)
 {
     setObjectName(QStringLiteral("frmEinstellungen"));

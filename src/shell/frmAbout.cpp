@@ -52,8 +52,8 @@ QLabel *blackLabel(QWidget *parent)
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(true);
@@ -87,8 +87,8 @@ frmAbout::frmAbout(QWidget *parent)
     lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // A long folder is shortened in its middle; the tool tip holds it whole.
     const QString files = ShellText::filesLine(ProgramFolder::shownPath(ProgramFolder::path(), QDir::homePath()));
-    lblDisclaimer->setText(ShellText::Disclaimer + QLatin1Char('\n') +
-                           lblDisclaimer->fontMetrics().elidedText(files, Qt::ElideMiddle, lblDisclaimer->width()));
+    lblDisclaimer->setText(ShellText::Disclaimer + QLatin1Char('\n')
+                           + lblDisclaimer->fontMetrics().elidedText(files, Qt::ElideMiddle, lblDisclaimer->width()));
     lblDisclaimer->setToolTip(ShellText::filesToolTip(ProgramFolder::path()));
 
     lblTitle = blackLabel(this);

@@ -126,8 +126,7 @@ void frmZLV::buildControls()
     place(lblAnzSeiten, "lblAnzSeiten", twipsRect(1800, 2670, 2055, 255));
 
     const std::array<QRect, kFetchSlots + 1> sinkGeometry = {
-        QRect(), twipsRect(5760, 2640, 615, 285), twipsRect(4920, 2640, 615, 285),
-        twipsRect(4080, 2640, 615, 285)};
+        QRect(), twipsRect(5760, 2640, 615, 285), twipsRect(4920, 2640, 615, 285), twipsRect(4080, 2640, 615, 285)};
     for (int k = 1; k <= kFetchSlots; ++k) {
         auto *sink = new QLineEdit(client);
         place(sink, QStringLiteral("txtSock%1").arg(k).toLatin1().constData(), sinkGeometry[k]);
@@ -181,8 +180,7 @@ void frmZLV::buildControls()
 
     // Enter starts a run from the fields, the check boxes, the list and the grid, as the
     // default button would in a dialog; a main window does not do that by itself.
-    for (QWidget *w : std::initializer_list<QWidget *>{txtURL, txtQuery, butStart, butStop, comboAnzSeiten,
-                                                       gridOutput})
+    for (QWidget *w : std::initializer_list<QWidget *>{txtURL, txtQuery, butStart, butStop, comboAnzSeiten, gridOutput})
         w->installEventFilter(this);
     for (int e = 1; e <= kEngineCount; ++e)
         engineBoxes[e]->installEventFilter(this);

@@ -88,6 +88,7 @@ void PrintTo(const FaultCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// clang-format off
 const FaultCase kFaultCases[] = {
     {"AnswerAtOnce", {{[] { return Reply{pageWithAddress()}; }, Drawn::Green, Stored::Whole}}},
     {"ManySmallChunks",
@@ -165,6 +166,7 @@ const FaultCase kFaultCases[] = {
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ProxyPortText, 100000, kAddress, ""},
 };
+// clang-format on
 
 // What each row's cells say, job by job, after "<engine>, Seite 1: ". The wording itself is
 // pinned by the painter's tests; here it is the reason that counts.
@@ -222,7 +224,7 @@ struct Dispatch {
     std::vector<QByteArray> resultsThen; // JobResult of every job at that moment
 };
 
-class FaultMatrix : public ::testing::TestWithParam<FaultCase> {};
+struct FaultMatrix : ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
 {
@@ -309,9 +311,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     ticker.start(50);
     sinceTick.start();
     const int fdsBefore = openFdCount();
@@ -365,8 +365,8 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     ASSERT_EQ(int(dispatches.size()), jobs);
     ASSERT_EQ(rig.seams.messages.size(), 1u);
     EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
-    const bool reachesServer =
-        c.route == Route::Server || (c.route == Route::LookupSlow && c.jobs[0].stored != Stored::Marker);
+    const bool reachesServer = c.route == Route::Server
+                               || (c.route == Route::LookupSlow && c.jobs[0].stored != Stored::Marker);
     EXPECT_EQ(rig.server.connectionCount(), reachesServer ? jobs : 0);
 
     if (jobs > 1) {
@@ -392,9 +392,8 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     EXPECT_EQ(openFdCount(), fdsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kFaultCases),
-                         [](const ::testing::TestParamInfo<FaultCase> &param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultMatrix, ::testing::ValuesIn(kFaultCases),
+    [](const ::testing::TestParamInfo<FaultCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(Request, DirectConnectionSendsTheExactBytesToTheSearchHost)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], "GET /search?q=abc&hl=de&csr= HTTP/1.0\r\n"
                            "Host: www.google.de\r\n"
-                           + kUserAgentLine + "Proxy-Connection: Keep-Alive\r\n\r\n");
+                               + kUserAgentLine + "Proxy-Connection: Keep-Alive\r\n\r\n");
     EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
     expectNothingLeftOpen();
 }
@@ -58,7 +58,7 @@ TEST(Request, ThroughTheProxyOnlyTheProxyIsResolvedAndTheHostLineNamesTheSearchH
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], "GET http://www.google.de/search?q=abc&hl=de&csr= HTTP/1.0\r\n"
                            "Host: www.google.de\r\n"
-                           + kUserAgentLine + "\r\n");
+                               + kUserAgentLine + "\r\n");
     EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
     expectNothingLeftOpen();
 }
@@ -134,7 +134,7 @@ void PrintTo(const ReasonCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class FailureReason : public ::testing::TestWithParam<ReasonCase> {};
+struct FailureReason : ::testing::TestWithParam<ReasonCase> {};
 
 TEST_P(FailureReason, RedCellKeepsWhyItFailed)
 {
@@ -190,16 +190,16 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, FailureReason,
-    ::testing::Values(ReasonCase{"NameUnknown", Trouble::NameUnknown, JobFailure::NameNotFound},
-                      ReasonCase{"NothingListens", Trouble::NothingListens, JobFailure::ConnectRefused},
-                      ReasonCase{"SendFails", Trouble::SendFails, JobFailure::SendFailed},
-                      ReasonCase{"ServerClosesSilently", Trouble::ServerClosesSilently,
-                                 JobFailure::ClosedWithoutAnswer},
-                      ReasonCase{"ServerResets", Trouble::ServerResets, JobFailure::ConnectionLost},
-                      ReasonCase{"ProxyPortLetters", Trouble::ProxyPortLetters, JobFailure::ProxyPortInvalid},
-                      ReasonCase{"ServerSilent", Trouble::ServerSilent, JobFailure::TimedOut},
-                      ReasonCase{"LookupTooSlow", Trouble::LookupTooSlow, JobFailure::TimedOut},
-                      ReasonCase{"ProxyQueueFull", Trouble::ProxyQueueFull, JobFailure::TimedOut}),
+    ::testing::Values(
+        ReasonCase{"NameUnknown", Trouble::NameUnknown, JobFailure::NameNotFound},
+        ReasonCase{"NothingListens", Trouble::NothingListens, JobFailure::ConnectRefused},
+        ReasonCase{"SendFails", Trouble::SendFails, JobFailure::SendFailed},
+        ReasonCase{"ServerClosesSilently", Trouble::ServerClosesSilently, JobFailure::ClosedWithoutAnswer},
+        ReasonCase{"ServerResets", Trouble::ServerResets, JobFailure::ConnectionLost},
+        ReasonCase{"ProxyPortLetters", Trouble::ProxyPortLetters, JobFailure::ProxyPortInvalid},
+        ReasonCase{"ServerSilent", Trouble::ServerSilent, JobFailure::TimedOut},
+        ReasonCase{"LookupTooSlow", Trouble::LookupTooSlow, JobFailure::TimedOut},
+        ReasonCase{"ProxyQueueFull", Trouble::ProxyQueueFull, JobFailure::TimedOut}),
     [](const ::testing::TestParamInfo<ReasonCase> &param) { return std::string(param.param.name); });
 
 struct StartupCase {
@@ -213,7 +213,7 @@ void PrintTo(const StartupCase &c, std::ostream *os)
     *os << c.name << " (" << c.code << ")";
 }
 
-class StartupFailure : public ::testing::TestWithParam<StartupCase> {};
+struct StartupFailure : ::testing::TestWithParam<StartupCase> {};
 
 TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
 {
@@ -240,22 +240,23 @@ TEST_P(StartupFailure, TellsTheUserThenClosesTheWindowAndEndsTheRun)
     expectNothingLeftOpen();
 }
 
+const StartupCase kStartupCases[] = {
+    {"SysNotReady", 10091, FetchText::SysNotReady},
+    {"VerNotSupported", 10092, FetchText::VerNotSupported},
+    {"InProgress", 10036, FetchText::InProgress},
+    {"ProcLim", 10067, FetchText::ProcLim},
+    {"OtherCode", 10050, QString()},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Codes, StartupFailure,
-    ::testing::Values(StartupCase{"SysNotReady", 10091, FetchText::SysNotReady},
-                      StartupCase{"VerNotSupported", 10092, FetchText::VerNotSupported},
-                      StartupCase{"InProgress", 10036, FetchText::InProgress},
-                      StartupCase{"ProcLim", 10067, FetchText::ProcLim},
-                      StartupCase{"OtherCode", 10050, QString()}),
+    Codes, StartupFailure, ::testing::ValuesIn(kStartupCases),
     [](const ::testing::TestParamInfo<StartupCase> &param) { return std::string(param.param.name); });
 
 // Drives one slot by hand against a server that never answers.
-class SlotByHand : public ::testing::Test {
+class SlotByHand : public ::testing::Test
+{
 protected:
-    SlotByHand()
-    {
-        rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
-    }
+    SlotByHand() { rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer}); }
 
     int send(int job)
     {

@@ -17,9 +17,7 @@ void PrintTo(const StatusCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class HttpStatusTest : public ::testing::TestWithParam<StatusCase>
-{
-};
+struct HttpStatusTest : ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(HttpStatusTest, ReadsTheFirstLine)
 {
@@ -69,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HttpStatusText, IsCutAfterTwoHundredBytes)
 {
-    const std::optional<HttpStatus::StatusLine> line =
-        HttpStatus::parse("HTTP/1.0 500 " + QByteArray(100000, 'x'));
+    const std::optional<HttpStatus::StatusLine> line = HttpStatus::parse("HTTP/1.0 500 " + QByteArray(100000, 'x'));
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(line->text, QByteArray(200, 'x'));
 }

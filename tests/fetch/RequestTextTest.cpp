@@ -27,7 +27,7 @@ void PrintTo(const UrlCase &c, std::ostream *os)
     *os << c.url;
 }
 
-class UrlSplit : public ::testing::TestWithParam<UrlCase> {};
+struct UrlSplit : ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(UrlSplit, HostBeforeFirstSlashPathAfterIt)
 {
@@ -36,16 +36,18 @@ TEST_P(UrlSplit, HostBeforeFirstSlashPathAfterIt)
     EXPECT_EQ(UrlPath(QString::fromUtf8(c.url)), QString::fromUtf8(c.path));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Urls, UrlSplit,
-    ::testing::Values(UrlCase{"http://www.google.de/search?q=abc&hl=de", "www.google.de", "search?q=abc&hl=de"},
-                      UrlCase{"http://h/", "h", ""},
-                      // Every "http://" goes, also inside the term, so a path keeps no "//".
-                      UrlCase{"http://h/search?q=http://x.de/a", "h", "search?q=x.de/a"},
-                      UrlCase{"http://h/a/b/c", "h", "a/b/c"},
-                      // Case-sensitive: only the exact lower-case scheme is removed.
-                      UrlCase{"HTTP://h/p", "HTTP:", "/h/p"},
-                      UrlCase{"http://h/q=\xc3\xa4", "h", "q=\xc3\xa4"}));
+const UrlCase kUrlCases[] = {
+    {"http://www.google.de/search?q=abc&hl=de", "www.google.de", "search?q=abc&hl=de"},
+    {"http://h/", "h", ""},
+    // Every "http://" goes, also inside the term, so a path keeps no "//".
+    {"http://h/search?q=http://x.de/a", "h", "search?q=x.de/a"},
+    {"http://h/a/b/c", "h", "a/b/c"},
+    // Case-sensitive: only the exact lower-case scheme is removed.
+    {"HTTP://h/p", "HTTP:", "/h/p"},
+    {"http://h/q=\xc3\xa4", "h", "q=\xc3\xa4"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Urls, UrlSplit, ::testing::ValuesIn(kUrlCases));
 
 TEST(RequestText, DirectConnectionIsExactlyFiveLines)
 {
@@ -81,10 +83,9 @@ TEST(ProxyPort, OnlyWholeNumbersFrom1To65535)
         const char *text;
         int port; // 0 = not a port
     };
-    const Case cases[] = {{"8080", 8080}, {"1", 1},    {"65535", 65535}, {"080", 80},  {"", 0},
-                          {"0", 0},       {"65536", 0}, {"99999", 0},     {"-1", 0},   {"+80", 0},
-                          {"80x", 0},     {" 80", 0},   {"8 0", 0},       {"abc", 0},  {"123456", 0},
-                          {"\xd9\xa1", 0}};
+    const Case cases[] = {{"8080", 8080}, {"1", 1},     {"65535", 65535}, {"080", 80},    {"", 0},    {"0", 0},
+                          {"65536", 0},   {"99999", 0}, {"-1", 0},        {"+80", 0},     {"80x", 0}, {" 80", 0},
+                          {"8 0", 0},     {"abc", 0},   {"123456", 0},    {"\xd9\xa1", 0}};
     for (const Case &c : cases) {
         const auto port = ProxyPortNumber(QString::fromUtf8(c.text));
         EXPECT_EQ(port.value_or(0), c.port) << c.text;

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (host.startsWith(QLatin1Char('#')) || port.startsWith(QLatin1Char('#')) || host.contains(QLatin1Char('\r'))
         || port.contains(QLatin1Char('\r')))
         return 0;
-    const OptionsFile::ParsedOptions again = OptionsFile::parseOptions(OptionsFile::serializeOptions(timeout, host, port));
+    const OptionsFile::ParsedOptions again = OptionsFile::parseOptions(
+        OptionsFile::serializeOptions(timeout, host, port));
     if (again.SockTimeOut != timeout || again.ProxyServer.value_or(QString()) != host
         || again.ProxyPort.value_or(QString()) != port)
         std::abort();

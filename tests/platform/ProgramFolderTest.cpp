@@ -1,10 +1,10 @@
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsText.h"
 
-#include "support/Seams.h"
-#include "support/TestFiles.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
+#include "support/Seams.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ enum class Before { Nothing, UserFolderExists, HomeIsAFile };
 struct FolderCase {
     const char *name;
     bool programFolderTakesFile;
-    const char *xdgDataHome;  // "@" stands for the sandbox
+    const char *xdgDataHome; // "@" stands for the sandbox
     const char *home;
     Before before;
-    const char *expected;  // "program" for the program folder
+    const char *expected; // "program" for the program folder
 };
 
 void PrintTo(const FolderCase &c, std::ostream *os)
@@ -36,8 +36,7 @@ void PrintTo(const FolderCase &c, std::ostream *os)
 
 const FolderCase kFolderCases[] = {
     {"WritableProgramFolderStaysBesideTheProgram", true, "", "@/home/anna", Before::Nothing, "program"},
-    {"WritableProgramFolderIgnoresAnExistingUserFolder", true, "", "@/home/anna", Before::UserFolderExists,
-     "program"},
+    {"WritableProgramFolderIgnoresAnExistingUserFolder", true, "", "@/home/anna", Before::UserFolderExists, "program"},
     {"ReadOnlyProgramFolderCreatesTheUserFolder", false, "", "@/home/anna", Before::Nothing,
      "@/home/anna/.local/share/zelvano-tavolin"},
     {"ReadOnlyProgramFolderTakesTheExistingUserFolder", false, "", "@/home/anna", Before::UserFolderExists,
@@ -78,7 +77,7 @@ TEST_P(ProgramFolderDecision, PicksTheFolderAndCreatesOnlyWhatItUses)
                                                  inSandbox(c.home), ProgramFolder::makeUserFolder);
 
     const QString expected = QString::fromUtf8(c.expected) == QStringLiteral("program") ? programFolder
-                                                                                         : inSandbox(c.expected);
+                                                                                        : inSandbox(c.expected);
     EXPECT_EQ(chosen, expected);
     if (chosen != programFolder) {
         EXPECT_TRUE(QFileInfo(chosen).isDir());
@@ -98,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgramFolderDecision, ::testing::ValuesIn(kFold
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -162,21 +161,18 @@ TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
     QTemporaryDir sandbox;
     const QString programFolder = sandbox.filePath(QStringLiteral("missing"));
     writeFile(sandbox.filePath(QStringLiteral("home")), QByteArrayLiteral("x"));
-    const ProgramFolderOverride chosen(ProgramFolder::choose(programFolder, false, QString(),
-                                                             sandbox.filePath(QStringLiteral("home")),
-                                                             ProgramFolder::makeUserFolder));
+    const ProgramFolderOverride chosen(ProgramFolder::choose(
+        programFolder, false, QString(), sandbox.filePath(QStringLiteral("home")), ProgramFolder::makeUserFolder));
 
     RunState state;
     state.SockTimeOut = 1;
     LoadOptions(state);
 
     ASSERT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(seams.messages[0].text,
-              SettingsText::LoadFailed);
+    EXPECT_EQ(seams.messages[0].text, SettingsText::LoadFailed);
     EXPECT_EQ(state.SockTimeOut, 6000000);
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/optionen.ini")));
 }
-
 
 struct ShownCase {
     const char *name;
@@ -190,9 +186,7 @@ void PrintTo(const ShownCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class ProgramFolderShown : public ::testing::TestWithParam<ShownCase>
-{
-};
+struct ProgramFolderShown : ::testing::TestWithParam<ShownCase> {};
 
 TEST_P(ProgramFolderShown, WritesTheHomeFolderAsTilde)
 {

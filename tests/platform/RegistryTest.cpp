@@ -55,7 +55,8 @@ TEST_F(RegistryDefaultsTest, NamesTheFirstSystemInfoProgramOnThePath)
     qputenv("PATH", bin.path().toLocal8Bit());
     Registry::restoreDefaults();
 
-    EXPECT_EQ(read(kPathKey, QStringLiteral("PATH")), (bin.filePath(QStringLiteral("kinfocenter")).toLocal8Bit() + '\0'));
+    EXPECT_EQ(read(kPathKey, QStringLiteral("PATH")),
+              (bin.filePath(QStringLiteral("kinfocenter")).toLocal8Bit() + '\0'));
     EXPECT_EQ(read(kFolderKey, QStringLiteral("MSINFO")), std::nullopt);
 }
 
@@ -89,9 +90,9 @@ TEST(RegistryLayer, ReportsTheRoomAValueNeedsAndRefusesRightsNotGranted)
 
     EXPECT_EQ(Registry::openKey(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\B"), 0, 0x2003F, handle),
               Registry::AccessDenied);
-    EXPECT_EQ(Registry::openKey(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\B"), 0, Registry::ReadAccess,
-                                handle),
-              Registry::Success);
+    EXPECT_EQ(
+        Registry::openKey(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\B"), 0, Registry::ReadAccess, handle),
+        Registry::Success);
     Registry::closeKey(handle);
     EXPECT_EQ(Registry::openKey(Registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\C"), 0, 0x2003F, handle),
               Registry::FileNotFound);

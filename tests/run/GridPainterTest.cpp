@@ -1,7 +1,7 @@
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
-#include "support/CellColors.h"
 #include "run/RunState.h"
+#include "support/CellColors.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ protected:
 
 TEST_F(GridPainterTest, ColoursEachMarkerAndVerdict)
 {
-    const QByteArray page = QByteArrayLiteral("HTTP/1.0 200 OK\r\nLocation: http://www.Example.de/\r\n\r\n<a href=\"http://www.kunde.de/\">");
+    const QByteArray page = QByteArrayLiteral(
+        "HTTP/1.0 200 OK\r\nLocation: http://www.Example.de/\r\n\r\n<a href=\"http://www.kunde.de/\">");
     struct Case {
         QByteArray result;
         QString address;
@@ -61,12 +62,12 @@ TEST_F(GridPainterTest, ColoursEachMarkerAndVerdict)
         {JobMarker::Timeout, QStringLiteral("TIMEOUT"), Drawn::Red},
         {page, QStringLiteral("www.kunde.de"), Drawn::Green},
         {page, QStringLiteral("www.andere.de"), Drawn::Grey},
-        {page, QString(), Drawn::Green},                              // the empty text occurs anywhere
-        {page, QStringLiteral("http://"), Drawn::Green},              // the initial field text
-        {page, QStringLiteral("www.example.de"), Drawn::Grey},        // case matters
+        {page, QString(), Drawn::Green},                                // the empty text occurs anywhere
+        {page, QStringLiteral("http://"), Drawn::Green},                // the initial field text
+        {page, QStringLiteral("www.example.de"), Drawn::Grey},          // case matters
         {page, QStringLiteral("http://www.Example.de/"), Drawn::Green}, // headers count too
         {QByteArrayLiteral("x m\xfcller.de y"), QStringLiteral("müller.de"), Drawn::Green}, // same code page
-        {QByteArrayLiteral("x ?.de y"), QStringLiteral("\u4e2d.de"), Drawn::Grey},         // not in the code page
+        {QByteArrayLiteral("x ?.de y"), QStringLiteral("\u4e2d.de"), Drawn::Grey},          // not in the code page
     };
     for (const Case &c : cases) {
         state.setJobResult(3, c.result);
@@ -133,19 +134,19 @@ const CellCase kCellCases[] = {
     // A redirect is no failure: its headers count like any other text.
     {"RedirectNamingTheAddress", "HTTP/1.0 301 Moved Permanently\r\nLocation: http://www.kunde.de/\r\n\r\nweg",
      JobFailure::None, 6000000, 52224, "Google.de, Seite 2: Adresse gefunden"},
-    {"RedirectElsewhere", "HTTP/1.0 302 Found\r\nLocation: http://www.andere.de/\r\n\r\nweg", JobFailure::None,
-     6000000, 10066329, "Google.de, Seite 2: Adresse nicht gefunden"},
+    {"RedirectElsewhere", "HTTP/1.0 302 Found\r\nLocation: http://www.andere.de/\r\n\r\nweg", JobFailure::None, 6000000,
+     10066329, "Google.de, Seite 2: Adresse nicht gefunden"},
     // Error answers are failed downloads, even where their words name the address.
-    {"NotFoundPageNamingTheAddress", "HTTP/1.0 404 Not Found\r\n\r\nwww.kunde.de gibt es hier nicht",
-     JobFailure::None, 6000000, 255, "Google.de, Seite 2: HTTP 404 Not Found"},
-    {"ProxyWantsALogin", "HTTP/1.0 407 Proxy Authentication Required\r\n\r\nwww.kunde.de", JobFailure::None,
-     6000000, 255, "Google.de, Seite 2: HTTP 407 Proxy Authentication Required"},
-    {"TooManyRequests", "HTTP/1.1 429 Too Many Requests\r\nRetry-After: 60\r\n\r\n", JobFailure::None, 6000000,
-     255, "Google.de, Seite 2: HTTP 429 Too Many Requests"},
+    {"NotFoundPageNamingTheAddress", "HTTP/1.0 404 Not Found\r\n\r\nwww.kunde.de gibt es hier nicht", JobFailure::None,
+     6000000, 255, "Google.de, Seite 2: HTTP 404 Not Found"},
+    {"ProxyWantsALogin", "HTTP/1.0 407 Proxy Authentication Required\r\n\r\nwww.kunde.de", JobFailure::None, 6000000,
+     255, "Google.de, Seite 2: HTTP 407 Proxy Authentication Required"},
+    {"TooManyRequests", "HTTP/1.1 429 Too Many Requests\r\nRetry-After: 60\r\n\r\n", JobFailure::None, 6000000, 255,
+     "Google.de, Seite 2: HTTP 429 Too Many Requests"},
     {"ProxyBadGatewayNamingTheAddress", kSquid502, JobFailure::None, 6000000, 255,
      "Google.de, Seite 2: HTTP 502 Bad Gateway"},
-    {"ProxyGatewayTimeout", "HTTP/1.0 504 Gateway Timeout\r\n\r\nhttp://www.kunde.de/", JobFailure::None,
-     6000000, 255, "Google.de, Seite 2: HTTP 504 Gateway Timeout"},
+    {"ProxyGatewayTimeout", "HTTP/1.0 504 Gateway Timeout\r\n\r\nhttp://www.kunde.de/", JobFailure::None, 6000000, 255,
+     "Google.de, Seite 2: HTTP 504 Gateway Timeout"},
     {"ErrorWithoutText", "HTTP/1.0 503\r\n\r\nwww.kunde.de", JobFailure::None, 6000000, 255,
      "Google.de, Seite 2: HTTP 503"},
     // Without a status line nothing is known about success: the verdict stands.
@@ -182,9 +183,7 @@ const CellCase kCellCases[] = {
      "Google.de, Seite 2: Proxy-Port ungültig"},
 };
 
-class CellStateTest : public GridPainterTest, public ::testing::WithParamInterface<CellCase>
-{
-};
+struct CellStateTest : GridPainterTest, ::testing::WithParamInterface<CellCase> {};
 
 // Google.de's page 2 is job 3 in row 1, column 2.
 TEST_P(CellStateTest, ColourAndWordsTellTheSameStory)
@@ -273,7 +272,8 @@ TEST_F(GridPainterTest, TheRenderedCellsShowTheColours)
 
     const QImage image = grid.grab().toImage();
     auto pixel = [&](int job) {
-        const QRect cell = grid.visualRect(grid.model()->index(state.EngineRow[state.JobEngine[job]], state.JobPage[job]));
+        const QRect cell = grid.visualRect(
+            grid.model()->index(state.EngineRow[state.JobEngine[job]], state.JobPage[job]));
         const QColor c = image.pixelColor(cell.center());
         return std::array<int, 3>{c.red(), c.green(), c.blue()};
     };

@@ -1,9 +1,9 @@
+#include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "run/QueryEncoding.h"
 #include "run/RunState.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
-#include "platform/FlexGrid.h"
 #include "support/EngineBoxes.h"
 #include "support/Seams.h"
 
@@ -21,6 +21,7 @@ struct TemplateRow {
     const char *path;
 };
 
+// clang-format off
 const TemplateRow kTemplates[] = {
     {1, 1, "/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de"},
     {1, 2, "/cgi-bin/query?aveenc=1&pg=q&sc=on&q=##query##&kl=XX&what=de&stq=10"},
@@ -63,11 +64,13 @@ const TemplateRow kTemplates[] = {
     {8, 4, "/index.cfm?country=de&lang=de&q=##query##&offset=002300180014"},
     {8, 5, "/index.cfm?country=de&lang=de&q=##query##&offset=0023001800140016"},
 };
+// clang-format on
 
-const char *const kHosts[] = {nullptr, "www.altavista.de", "www.google.de", "www.fireball.de", "www.infoseek.de",
-                              "www.excite.de", "www.lycos.de", "www.hotbot.de", "www.abacho.de"};
-const char *const kNames[] = {nullptr, "Altavista.de", "Google.de", "Fireball.de", "Infoseek.de",
-                              "Excite.de", "Lycos.de", "Hotbot deutsch", "Abacho"};
+const char *const kHosts[] = {nullptr,           "www.altavista.de", "www.google.de",
+                              "www.fireball.de", "www.infoseek.de",  "www.excite.de",
+                              "www.lycos.de",    "www.hotbot.de",    "www.abacho.de"};
+const char *const kNames[] = {nullptr,     "Altavista.de", "Google.de",      "Fireball.de", "Infoseek.de",
+                              "Excite.de", "Lycos.de",     "Hotbot deutsch", "Abacho"};
 
 TEST(EngineCatalogue, HoldsEveryNameAndTemplateExactly)
 {
@@ -101,7 +104,10 @@ protected:
     }
     QCheckBox *box(int e) { return window.findChild<QCheckBox *>(engineBoxName(e)); }
     void setTerm(const QString &term) { window.findChild<QLineEdit *>(QStringLiteral("txtQuery"))->setText(term); }
-    void setPages(int pages) { window.findChild<QComboBox *>(QStringLiteral("comboAnzSeiten"))->setCurrentIndex(pages - 1); }
+    void setPages(int pages)
+    {
+        window.findChild<QComboBox *>(QStringLiteral("comboAnzSeiten"))->setCurrentIndex(pages - 1);
+    }
 
     // Builds the run for term and returns the jobs as (engine, page) pairs.
     std::vector<std::pair<int, int>> build(const QString &term)
@@ -196,8 +202,7 @@ TEST_F(JobTableTest, ShortTermIsRejectedAndChangesNothing)
         window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->setFocus();
         EXPECT_FALSE(PrepareRun(window, state).has_value());
         ASSERT_EQ(seams.messages.size(), 1u);
-        EXPECT_EQ(seams.messages[0].text,
-                  RunText::QueryTooShort);
+        EXPECT_EQ(seams.messages[0].text, RunText::QueryTooShort);
         EXPECT_EQ(seams.messages[0].title, QStringLiteral("Zelvano Tavolin"));
         EXPECT_EQ(window.focusWidget()->objectName(), QStringLiteral("txtQuery"));
         EXPECT_EQ(state.PagesPerEngine, pages);

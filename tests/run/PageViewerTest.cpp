@@ -1,8 +1,8 @@
 #include "run/PageViewer.h"
 
 #include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
 #include "platform/FlexGrid.h"
+#include "platform/ProgramFolder.h"
 #include "run/RunState.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
@@ -74,10 +74,7 @@ protected:
 
     void click(int row, int col) { viewer.cellClicked(state, row, col, nullptr); }
 
-    void makeUserFile(int n)
-    {
-        ASSERT_TRUE(FileService::writeAll(pagePath(n), QByteArrayLiteral("user's own")));
-    }
+    void makeUserFile(int n) { ASSERT_TRUE(FileService::writeAll(pagePath(n), QByteArrayLiteral("user's own"))); }
 
     Seams seams;
     RunState state;
@@ -98,9 +95,7 @@ void PrintTo(const ClickCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class PageViewerClickTest : public PageViewerTest, public ::testing::WithParamInterface<ClickCase>
-{
-};
+struct PageViewerClickTest : PageViewerTest, ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(PageViewerClickTest, ShowsTheAnswerOrSaysWhyNot)
 {
@@ -125,20 +120,18 @@ TEST_P(PageViewerClickTest, ShowsTheAnswerOrSaysWhyNot)
 }
 
 // Every other job holds a long answer, so a cell that wrongly found one would save it.
-INSTANTIATE_TEST_SUITE_P(
-    Cells, PageViewerClickTest,
-    ::testing::Values(
-        ClickCase{"Waiting", 2, 2, JobMarker::Waiting, RunText::PageWait},
-        ClickCase{"NotYetRequested", 2, 2, QByteArray(), RunText::PageUnusable},
-        ClickCase{"TimedOut", 2, 2, JobMarker::Timeout, RunText::PageUnusable},
-        ClickCase{"HundredBytes", 2, 2, QByteArray(100, 'a'), RunText::PageUnusable},
-        ClickCase{"HundredAndOneBytes", 2, 2, QByteArray(101, 'a'), QString()},
-        ClickCase{"HeaderRow", 0, 2, QByteArray(), RunText::PageUnusable},
-        ClickCase{"EngineNameColumn", 2, 0, QByteArray(), RunText::PageUnusable},
-        ClickCase{"LastColumn", 2, 6, QByteArray(), RunText::PageUnusable},
-        ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), RunText::PageUnusable},
-        ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), RunText::PageUnusable}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cells, PageViewerClickTest,
+                         ::testing::Values(ClickCase{"Waiting", 2, 2, JobMarker::Waiting, RunText::PageWait},
+                                           ClickCase{"NotYetRequested", 2, 2, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"TimedOut", 2, 2, JobMarker::Timeout, RunText::PageUnusable},
+                                           ClickCase{"HundredBytes", 2, 2, QByteArray(100, 'a'), RunText::PageUnusable},
+                                           ClickCase{"HundredAndOneBytes", 2, 2, QByteArray(101, 'a'), QString()},
+                                           ClickCase{"HeaderRow", 0, 2, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"EngineNameColumn", 2, 0, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"LastColumn", 2, 6, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), RunText::PageUnusable},
+                                           ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), RunText::PageUnusable}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(PageViewerTest, BeforeTheFirstRunEveryCellSaysTimeout)
 {
@@ -162,8 +155,8 @@ TEST_F(PageViewerTest, TakesTheSmallestFreeNumberAndReusesGaps)
     ASSERT_TRUE(QFile::remove(pagePath(1)));
     click(1, 1);
     click(1, 1);
-    EXPECT_EQ(seams.opened.mid(1), (QStringList{QStringLiteral("file://") + pagePath(1),
-                                                QStringLiteral("file://") + pagePath(4)}));
+    EXPECT_EQ(seams.opened.mid(1),
+              (QStringList{QStringLiteral("file://") + pagePath(1), QStringLiteral("file://") + pagePath(4)}));
     EXPECT_TRUE(seams.messages.empty());
 }
 
@@ -185,6 +178,7 @@ TEST_F(PageViewerTest, CleanUpDeletesOnlyThePagesThisRunSaved)
     makeUserFile(2); // there before: skipped by the viewer and kept at the end
     for (int i = 0; i < 4; ++i)
         click(1, 1); // saves 1, 3, 4, 5
+
     ASSERT_TRUE(QFile::remove(pagePath(3))); // the user removed one of ours: a gap
     makeUserFile(6);                         // made after our pages, numbered like one
 
@@ -211,10 +205,13 @@ TEST_F(PageViewerTest, PageThatCannotBeWrittenIsReportedAndNotOpened)
     EXPECT_TRUE(viewer.savedPages().isEmpty());
 }
 
+// Hidden files, links and fifos too: whatever "ls -A" would list.
+const QDir::Filters kEveryEntry = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
+
 // What stands under a name, as the user would see it with "ls -l" and "cat".
 std::string describe(const QString &path)
 {
-    struct stat info {};
+    struct stat info = {};
     const QByteArray name = QFile::encodeName(path);
     if (::lstat(name.constData(), &info) != 0)
         return "nothing";
@@ -223,9 +220,7 @@ std::string describe(const QString &path)
     if (S_ISFIFO(info.st_mode))
         return "fifo";
     if (S_ISDIR(info.st_mode))
-        return "directory of " + QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden)
-                                     .join(QLatin1Char(','))
-                                     .toStdString();
+        return "directory of " + QDir(path).entryList(kEveryEntry).join(QLatin1Char(',')).toStdString();
     if (S_ISREG(info.st_mode)) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? "file holding " + file.readAll().toStdString() : "unreadable file";
@@ -237,7 +232,7 @@ std::string describe(const QString &path)
 std::map<std::string, std::string> snapshot(const QString &folder)
 {
     std::map<std::string, std::string> entries;
-    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden))
+    for (const QString &name : QDir(folder).entryList(kEveryEntry))
         entries[name.toStdString()] = describe(folder + QLatin1Char('/') + name);
     return entries;
 }
@@ -297,9 +292,7 @@ protected:
     QTemporaryDir outside;
 };
 
-class PageViewerEntryTest : public PageViewerFolderTest, public ::testing::WithParamInterface<EntryCase>
-{
-};
+struct PageViewerEntryTest : PageViewerFolderTest, ::testing::WithParamInterface<EntryCase> {};
 
 TEST_P(PageViewerEntryTest, PageGoesToTheFirstFreeNumberAndTouchesNothingElse)
 {
@@ -346,9 +339,7 @@ void PrintTo(const ReplacedCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class PageViewerReplacedTest : public PageViewerFolderTest, public ::testing::WithParamInterface<ReplacedCase>
-{
-};
+struct PageViewerReplacedTest : PageViewerFolderTest, ::testing::WithParamInterface<ReplacedCase> {};
 
 TEST_P(PageViewerReplacedTest, CleanUpLeavesWhatStandsInOurPagesPlace)
 {
@@ -374,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Replacements, PageViewerReplacedTest,
 // The disk fills up in the middle of the page: the file size limit stands in for it.
 TEST_F(PageViewerTest, WriteThatFailsHalfwayLeavesNoHalfPage)
 {
-    struct rlimit limit {};
+    struct rlimit limit = {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const struct rlimit saved = limit;
     limit.rlim_cur = 50; // bytes; the page has 200

@@ -7,8 +7,8 @@ namespace {
 struct EncodingCase {
     const char *name;
     const char16_t *term;
-    const char16_t *encoded;      // after EncodeQuery
-    const char16_t *queryText;    // after the space replacement
+    const char16_t *encoded;   // after EncodeQuery
+    const char16_t *queryText; // after the space replacement
 };
 
 // The term with its control characters spelled out, so listings stay on one line.
@@ -22,9 +22,7 @@ void PrintTo(const EncodingCase &c, std::ostream *os)
     }
 }
 
-class QueryEncodingTest : public ::testing::TestWithParam<EncodingCase>
-{
-};
+struct QueryEncodingTest : ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(QueryEncodingTest, EncodesTheEightCharactersAndControlsOnly)
 {
@@ -34,23 +32,25 @@ TEST_P(QueryEncodingTest, EncodesTheEightCharactersAndControlsOnly)
     EXPECT_EQ(EncodedQueryFor(term), QString::fromUtf16(c.queryText));
 }
 
+const EncodingCase kEncodingCases[] = {
+    {"PlusAndSpace", u"Haus+Garten Bau", u"Haus%2BGarten Bau", u"Haus%2BGarten+Bau"},
+    {"MinusAndDot", u"Auto-Test 2.0", u"Auto%2DTest 2%2E0", u"Auto%2DTest+2%2E0"},
+    {"EqualsAndQuestionMark", u"Preis = 5?", u"Preis %3D 5%3F", u"Preis+%3D+5%3F"},
+    {"PercentStays", u"100%", u"100%", u"100%"},
+    {"UmlautsStayAmpersandEncoded", u"Müller & Söhne", u"Müller %26 Söhne", u"Müller+%26+Söhne"},
+    {"StarAndAt", u"a*b@c", u"a%2Ab%40c", u"a%2Ab%40c"},
+    {"AllEightCharacters", u"+-&*.=?@", u"%2B%2D%26%2A%2E%3D%3F%40", u"%2B%2D%26%2A%2E%3D%3F%40"},
+    {"OtherPunctuationStays", u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß"},
+    {"TwoSpaces", u"a  b", u"a  b", u"a++b"},
+    {"SpacesAtBothEnds", u" ab ", u" ab ", u"+ab+"},
+    {"Empty", u"", u"", u""},
+    // Control characters would break the request line.
+    {"LineBreakInTheTerm", u"a\r\nHost: x", u"a%0D%0AHost: x", u"a%0D%0AHost:+x"},
+    {"TabAndControls", u"\t\x1f\x7f", u"%09%1F%7F", u"%09%1F%7F"},
+};
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, QueryEncodingTest,
-    ::testing::Values(
-        EncodingCase{"PlusAndSpace", u"Haus+Garten Bau", u"Haus%2BGarten Bau", u"Haus%2BGarten+Bau"},
-        EncodingCase{"MinusAndDot", u"Auto-Test 2.0", u"Auto%2DTest 2%2E0", u"Auto%2DTest+2%2E0"},
-        EncodingCase{"EqualsAndQuestionMark", u"Preis = 5?", u"Preis %3D 5%3F", u"Preis+%3D+5%3F"},
-        EncodingCase{"PercentStays", u"100%", u"100%", u"100%"},
-        EncodingCase{"UmlautsStayAmpersandEncoded", u"Müller & Söhne", u"Müller %26 Söhne", u"Müller+%26+Söhne"},
-        EncodingCase{"StarAndAt", u"a*b@c", u"a%2Ab%40c", u"a%2Ab%40c"},
-        EncodingCase{"AllEightCharacters", u"+-&*.=?@", u"%2B%2D%26%2A%2E%3D%3F%40", u"%2B%2D%26%2A%2E%3D%3F%40"},
-        EncodingCase{"OtherPunctuationStays", u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß", u"#/:,;\"'()[]ß"},
-        EncodingCase{"TwoSpaces", u"a  b", u"a  b", u"a++b"},
-        EncodingCase{"SpacesAtBothEnds", u" ab ", u" ab ", u"+ab+"},
-        EncodingCase{"Empty", u"", u"", u""},
-        // Control characters would break the request line.
-        EncodingCase{"LineBreakInTheTerm", u"a\r\nHost: x", u"a%0D%0AHost: x", u"a%0D%0AHost:+x"},
-        EncodingCase{"TabAndControls", u"\t\x1f\x7f", u"%09%1F%7F", u"%09%1F%7F"}),
+    Table, QueryEncodingTest, ::testing::ValuesIn(kEncodingCases),
     [](const ::testing::TestParamInfo<EncodingCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -87,8 +87,7 @@ TEST(ResultCells, ErrorPagesAreRedAndEveryCellSaysWhatItShows)
     const QRect red = grid.visualRect(grid.model()->index(rig.state.EngineRow[1], 1));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, red.center());
     EXPECT_EQ(rig.seams.opened.size(), 1);
-    EXPECT_EQ(readFile(rig.seams.folder() + QStringLiteral("/1.html")),
-              kBadGateway);
+    EXPECT_EQ(readFile(rig.seams.folder() + QStringLiteral("/1.html")), kBadGateway);
 }
 
 TEST(ResultCells, WhileTheRunGoesOnCellsSayLoadingOrNotYetRequested)

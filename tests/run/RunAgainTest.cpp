@@ -22,7 +22,7 @@ void PrintTo(const BeforeCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class RunAgain : public ::testing::TestWithParam<BeforeCase> {};
+struct RunAgain : ::testing::TestWithParam<BeforeCase> {};
 
 TEST_P(RunAgain, HandsOutEveryJobAndColoursEveryCell)
 {

@@ -38,16 +38,17 @@ QByteArray hostOf(const QByteArray &request)
 HttpTestServer::Reply searchEngineReply(const QByteArray &request)
 {
     const bool found = hostOf(request) == "www.google.de" || request.contains("&stq=20 ");
-    return {HttpTestServer::okResponse("<html>result " + (found ? kAddress : QByteArray("elsewhere.de"))
-                                       + "</html>")};
+    return {HttpTestServer::okResponse("<html>result " + (found ? kAddress : QByteArray("elsewhere.de")) + "</html>")};
 }
 
-class RunDriverTest : public ::testing::Test {
+class RunDriverTest : public ::testing::Test
+{
 protected:
     void record(RunRig &rig)
     {
-        rig.window.runDriver().setDispatchObserver(
-            [this](int job, int slot, int pass) { dispatched.push_back({job, slot, pass}); });
+        rig.window.runDriver().setDispatchObserver([this](int job, int slot, int pass) {
+            dispatched.push_back({job, slot, pass});
+        });
     }
 
     // The completion texts were shown once and nothing of the run is left open.
@@ -79,7 +80,7 @@ void PrintTo(const TimeLimitCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class TimeLimit : public ::testing::TestWithParam<TimeLimitCase> {};
+struct TimeLimit : ::testing::TestWithParam<TimeLimitCase> {};
 
 TEST_P(TimeLimit, OneSecondSettingTakesAnAnswerWithinItAndFailsTheSlotSoonAfter)
 {
@@ -185,8 +186,9 @@ TEST_F(RunDriverTest, StopInMidRunLeavesUnfinishedJobsYellow)
 {
     // Page 1 of every engine (jobs 1..8) is answered, every later page keeps its slot waiting.
     RunRig rig([](const QByteArray &request) {
-        static const QByteArray pageOneEnds[] = {"&what=de ", "&csr= ", "&what=german_web ", "&col=all ",
-                                                 "&c=web.de ", "&cat=de_spkr ", "&hs=s ", "&country=de "};
+        static const QByteArray pageOneEnds[] = {"&what=de ", "&csr= ",      "&what=german_web ",
+                                                 "&col=all ", "&c=web.de ",  "&cat=de_spkr ",
+                                                 "&hs=s ",    "&country=de "};
         for (const QByteArray &end : pageOneEnds) {
             if (request.contains(end))
                 return searchEngineReply(request);
@@ -464,7 +466,7 @@ void PrintTo(const StallCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class StalledRun : public ::testing::TestWithParam<StallCase> {};
+struct StalledRun : ::testing::TestWithParam<StallCase> {};
 
 TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
 {
@@ -556,9 +558,8 @@ const StallCase kStallCases[] = {
     {"CloseWhileTheProxyQueueIsFull", Stall::ProxyQueueFull, Action::CloseWindow},
 };
 
-INSTANTIATE_TEST_SUITE_P(Stalls, StalledRun, ::testing::ValuesIn(kStallCases),
-                         [](const ::testing::TestParamInfo<StallCase> &param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, StalledRun, ::testing::ValuesIn(kStallCases),
+    [](const ::testing::TestParamInfo<StallCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "run/RunText.h"
-#include "support/CellColors.h"
 #include "run/UpdateCheck.h"
+#include "support/CellColors.h"
 #include "support/RunRig.h"
 
 #include <QElapsedTimer>
@@ -15,7 +15,6 @@
 namespace {
 
 using Fault = HttpTestServer::Fault;
-
 
 // The maker's server and one search engine on the same local server.
 class UpdateCheckTest : public ::testing::Test
@@ -130,10 +129,12 @@ TEST_F(UpdateCheckTest, NoUsableReplyStaysSilentAndIsTriedAgainAtTheNextStart)
         {"closed without data", {QByteArray(), Fault::CloseWithoutData}},
         {"reset", {HttpTestServer::okResponse("0.9.1 und mehr"), Fault::Reset}},
         // Error pages of the server and of a proxy: the dots in their words name no version.
-        {"404 page", {"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
-                      "<html>Die Datei /dadazozevuv.udi gibt es nicht. Bitte pruefen.</html>"}},
-        {"proxy's 502 page", {"HTTP/1.1 502 Bad Gateway\r\nServer: squid/5.7\r\n\r\n"
-                              "<html>Der Server www.zelvano.de antwortet nicht. Bitte spaeter erneut.</html>"}},
+        {"404 page",
+         {"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
+          "<html>Die Datei /dadazozevuv.udi gibt es nicht. Bitte pruefen.</html>"}},
+        {"proxy's 502 page",
+         {"HTTP/1.1 502 Bad Gateway\r\nServer: squid/5.7\r\n\r\n"
+          "<html>Der Server www.zelvano.de antwortet nicht. Bitte spaeter erneut.</html>"}},
     };
     int expectedRequests = 0;
     for (const Case &c : cases) {
@@ -191,7 +192,7 @@ void PrintTo(const StopCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class StopDuringTheCheck : public UpdateCheckTest, public ::testing::WithParamInterface<StopCase> {};
+struct StopDuringTheCheck : UpdateCheckTest, ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
 {
@@ -249,10 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopDuringTheCheck,
                          ::testing::Values(StopCase{"NameNeverResolves", -1, false},
                                            StopCase{"NameTakesEightSeconds", 8000, false},
                                            StopCase{"ServerSilent", 0, true}),
-                         [](const ::testing::TestParamInfo<StopCase> &param) {
-                             return std::string(param.param.name);
-                         });
-
+                         [](const ::testing::TestParamInfo<StopCase> &param) { return std::string(param.param.name); });
 
 TEST_F(UpdateCheckTest, AReplyThatCompletesInThePassTheWaitBecomesOverdueIsNotUsed)
 {

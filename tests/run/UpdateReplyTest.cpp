@@ -18,9 +18,7 @@ void PrintTo(const ReplyCase &c, std::ostream *os)
 
 const QByteArray kHeaders = QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
 
-class UpdateReplyTest : public ::testing::TestWithParam<ReplyCase>
-{
-};
+struct UpdateReplyTest : ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(UpdateReplyTest, NamesTheVersionBeforeTheSecondDot)
 {
@@ -55,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Redirect", "HTTP/1.0 302 Found\r\nLocation: /neu\r\n\r\n0.7.0.2", QStringLiteral("0.7"), false},
         ReplyCase{"StatusLineWithoutCode", "HTTP/1.0 Not Found\r\n\r\n0.8.1", QStringLiteral("0.8"), true},
         ReplyCase{"NoStatusLine", "Fehler 404\r\n\r\n0.8.1", QStringLiteral("0.8"), true},
-        ReplyCase{"OnlyTheFirstBlankLineCounts", kHeaders + "\r\n\r\n0.7.0.2", QStringLiteral("\r\n\r\n0.7"),
-                  true},
+        ReplyCase{"OnlyTheFirstBlankLineCounts", kHeaders + "\r\n\r\n0.7.0.2", QStringLiteral("\r\n\r\n0.7"), true},
         ReplyCase{"NoBlankLineDropsThreeBytes", "abc0.7.0.2", QStringLiteral("0.7"), false},
         ReplyCase{"OneDot", kHeaders + "0.7", std::nullopt, false},
         ReplyCase{"NoDot", kHeaders + "neu", std::nullopt, false},

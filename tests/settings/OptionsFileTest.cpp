@@ -1,8 +1,8 @@
+#include "config-zelvano.h"
 #include "platform/FileService.h"
 #include "platform/ProgramFolder.h"
 #include "run/RunState.h"
 #include "settings/OptionsFile.h"
-#include "config-zelvano.h"
 #include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
 #include "support/Seams.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-const QByteArray kFirstStartFile =
-    QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n6000000\r\n\r\n\r\n");
+const QByteArray kFirstStartFile = QByteArrayLiteral(
+    "# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n6000000\r\n\r\n\r\n");
 
 TEST(OptionsFile, FirstStartTellsTheUserAndWritesTheDefaults)
 {
@@ -71,9 +71,7 @@ void PrintTo(const HandEdited &row, std::ostream *out)
     *out << row.name;
 }
 
-class HandEditedFile : public ::testing::TestWithParam<HandEdited>
-{
-};
+struct HandEditedFile : ::testing::TestWithParam<HandEdited> {};
 
 TEST_P(HandEditedFile, ReadsWhatIsUsableAndKeepsTheDefaultsForTheRest)
 {
@@ -130,8 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         HandEdited{"TimeoutWithTrailingText", "#h\r\n4000000x\r\nproxy.local\r\n8080\r\n", 6000000, kHost, kPort},
         HandEdited{"TimeoutAboveRange", "#h\r\n2147483648\r\nproxy.local\r\n8080\r\n", 6000000, kHost, kPort},
         HandEdited{"TimeoutBelowRange", "#h\r\n-2147483649\r\nproxy.local\r\n8080\r\n", 6000000, kHost, kPort},
-        HandEdited{"TimeoutFarAboveRange", "#h\r\n99999999999999999999999\r\nproxy.local\r\n8080\r\n", 6000000,
-                   kHost, kPort},
+        HandEdited{"TimeoutFarAboveRange", "#h\r\n99999999999999999999999\r\nproxy.local\r\n8080\r\n", 6000000, kHost,
+                   kPort},
         HandEdited{"CodePageBytes", "#h\r\n2000000\r\nm\xfcller\x80\r\n8080\r\n", 2000000,
                    QStringLiteral(u"m\u00fcller\u20ac"), kPort}),
     [](const ::testing::TestParamInfo<HandEdited> &row) { return std::string(row.param.name); });
@@ -139,16 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OptionsFile, SerializesTheFourLineForm)
 {
     EXPECT_EQ(OptionsFile::serializeOptions(6000000, QString(), QString()), kFirstStartFile);
-    EXPECT_EQ(OptionsFile::serializeOptions(-7, QStringLiteral(u"pr\u00f6xy"), QStringLiteral("x 1")),
-              QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n-7\r\npr\xf6xy\r\nx 1\r\n"));
+    EXPECT_EQ(
+        OptionsFile::serializeOptions(-7, QStringLiteral(u"pr\u00f6xy"), QStringLiteral("x 1")),
+        QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n-7\r\npr\xf6xy\r\nx 1\r\n"));
 }
 
 TEST(OptionsFile, WrittenValuesReadBackUnchanged)
 {
     const QString host = QStringLiteral(u"h\u00e4st name");
     const QString port = QStringLiteral("not a number");
-    const OptionsFile::ParsedOptions parsed =
-        OptionsFile::parseOptions(OptionsFile::serializeOptions(-2147483647 - 1, host, port));
+    const OptionsFile::ParsedOptions parsed = OptionsFile::parseOptions(
+        OptionsFile::serializeOptions(-2147483647 - 1, host, port));
     EXPECT_EQ(parsed.SockTimeOut, -2147483647 - 1);
     EXPECT_EQ(parsed.ProxyServer, host);
     EXPECT_EQ(parsed.ProxyPort, port);

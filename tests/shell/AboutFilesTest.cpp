@@ -36,8 +36,9 @@ TEST(AboutDialog, NoticeNamesTheFolderOfTheFiles)
 TEST(AboutDialog, ALongFolderIsShortenedToTheNoticesWidth)
 {
     Seams seams;
-    const QString folder = QDir::homePath() + QStringLiteral("/.local/share/ein/sehr/langer/Ordnername/"
-                                                             "der/nicht/in/eine/Zeile/passt/zelvano-tavolin");
+    const QString folder = QDir::homePath()
+                           + QStringLiteral("/.local/share/ein/sehr/langer/Ordnername/"
+                                            "der/nicht/in/eine/Zeile/passt/zelvano-tavolin");
     const ProgramFolderOverride programFolder(folder);
     frmAbout dialog;
 

@@ -109,8 +109,7 @@ TEST(AboutDialog, ShowsIconNoticeAndFixedSize)
     EXPECT_GT(opaque, 256);
     EXPECT_TRUE(labelText(&dialog, "lblDisclaimer").contains(QStringLiteral("Zelvano")));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-    EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(),
-              QStringLiteral("&Systeminfo..."));
+    EXPECT_EQ(dialog.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(), QStringLiteral("&Systeminfo..."));
     EXPECT_TRUE(dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isDefault());
 }
 
@@ -147,10 +146,10 @@ TEST(AboutDialog, EtchedLineReadsGreyThenWhite)
 // The registry as a case sets it up, then a click on "Systeminfo...".
 struct SysInfoCase {
     const char *name;
-    QByteArray firstValue;   // "PATH" of the first key; empty: missing
-    bool firstDenied;        // the first key opens for reading only
-    bool secondValue;        // the second key names the test's folder
-    bool fileInFolder;       // MSINFO32.EXE lies in that folder
+    QByteArray firstValue; // "PATH" of the first key; empty: missing
+    bool firstDenied;      // the first key opens for reading only
+    bool secondValue;      // the second key names the test's folder
+    bool fileInFolder;     // MSINFO32.EXE lies in that folder
     bool startWorks;
     const char *expectStart; // "first", "second" or nothing
     bool expectMessage;
@@ -169,9 +168,7 @@ protected:
     EmptyRegistry registry;
 };
 
-class SysInfoTest : public CleanRegistryTest<SysInfoCase>
-{
-};
+struct SysInfoTest : CleanRegistryTest<SysInfoCase> {};
 
 QByteArray withZero(const QByteArray &text)
 {
@@ -266,9 +263,7 @@ void PrintTo(const KeyValueCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class GetKeyValueTest : public CleanRegistryTest<KeyValueCase>
-{
-};
+struct GetKeyValueTest : CleanRegistryTest<KeyValueCase> {};
 
 TEST_P(GetKeyValueTest, ReadsTrimsAndFormats)
 {
@@ -283,18 +278,17 @@ TEST_P(GetKeyValueTest, ReadsTrimsAndFormats)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, GetKeyValueTest,
-    ::testing::Values(
-        KeyValueCase{"TextWithZero", Registry::TypeText, QByteArray("C:\\x.exe\0", 9), true,
-                     QStringLiteral("C:\\x.exe")},
-        KeyValueCase{"TextWithoutZero", Registry::TypeText, "abc", true, QStringLiteral("abc")},
-        KeyValueCase{"TextInCodePage", Registry::TypeText, QByteArray("Gr\xfc\xdf" "e\0", 6), true,
-                     QStringLiteral("Grüße")},
-        KeyValueCase{"Dword", Registry::TypeDword, QByteArray("\x2a\x00\x00\x00", 4), true,
-                     QStringLiteral("&h0000002A")},
-        KeyValueCase{"DwordHighByteFirst", Registry::TypeDword, QByteArray("\x01\x02\x03\xf4", 4), true,
-                     QStringLiteral("&hF4030201")},
-        KeyValueCase{"OtherTypeLeavesValue", 3, "bin", true, QStringLiteral("vorher")},
-        KeyValueCase{"TooLong", Registry::TypeText, QByteArray(1025, 'x'), false, QString()}),
+    ::testing::Values(KeyValueCase{"TextWithZero", Registry::TypeText, QByteArray("C:\\x.exe\0", 9), true,
+                                   QStringLiteral("C:\\x.exe")},
+                      KeyValueCase{"TextWithoutZero", Registry::TypeText, "abc", true, QStringLiteral("abc")},
+                      KeyValueCase{"TextInCodePage", Registry::TypeText, QByteArrayLiteral("Gr\xfc\xdf") + "e" + '\0',
+                                   true, QStringLiteral("Grüße")},
+                      KeyValueCase{"Dword", Registry::TypeDword, QByteArray("\x2a\x00\x00\x00", 4), true,
+                                   QStringLiteral("&h0000002A")},
+                      KeyValueCase{"DwordHighByteFirst", Registry::TypeDword, QByteArray("\x01\x02\x03\xf4", 4), true,
+                                   QStringLiteral("&hF4030201")},
+                      KeyValueCase{"OtherTypeLeavesValue", 3, "bin", true, QStringLiteral("vorher")},
+                      KeyValueCase{"TooLong", Registry::TypeText, QByteArray(1025, 'x'), false, QString()}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
@@ -304,8 +298,8 @@ TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
     Registry::setAllowedAccess(HKLM, QStringLiteral("SOFTWARE\\Gesperrt"), Registry::ReadAccess);
     Registry::setText(HKLM, QStringLiteral("SOFTWARE\\Gesperrt"), QStringLiteral("Wert"), QStringLiteral("x"));
 
-    for (const auto &[key, name] : {std::pair{"SOFTWARE\\Fehlt", "Wert"}, {"SOFTWARE\\Test", "Fehlt"},
-                                    {"SOFTWARE\\Gesperrt", "Wert"}}) {
+    for (const auto &[key, name] :
+         {std::pair{"SOFTWARE\\Fehlt", "Wert"}, {"SOFTWARE\\Test", "Fehlt"}, {"SOFTWARE\\Gesperrt", "Wert"}}) {
         QString value = QStringLiteral("vorher");
         EXPECT_FALSE(frmAbout::GetKeyValue(HKLM, QString::fromLatin1(key), QString::fromLatin1(name), value))
             << key << " " << name;

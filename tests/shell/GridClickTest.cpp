@@ -1,10 +1,10 @@
 #include "platform/FileService.h"
 #include "platform/FlexGrid.h"
+#include "platform/ProgramFolder.h"
 #include "run/JobTable.h"
 #include "run/PageViewer.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
-#include "platform/ProgramFolder.h"
 #include "support/GridWindow.h"
 #include "support/Seams.h"
 #include "support/StubOpener.h"
@@ -95,9 +95,7 @@ TEST_F(GridClickTest, PageFromAnOddFolderReachesTheOpenerAsExactlyThatFile)
 }
 
 // Both ways of closing run the clean-up; a page of the user's own stays.
-class GridCloseTest : public GridClickTest, public ::testing::WithParamInterface<bool>
-{
-};
+struct GridCloseTest : GridClickTest, ::testing::WithParamInterface<bool> {};
 
 TEST_P(GridCloseTest, ClosingDeletesTheSavedPages)
 {

@@ -55,8 +55,9 @@ TEST_P(GridDoubleClickTest, SavesOnePageAndOpensOneWindow)
 
     doubleClickCell(2, 1);
     EXPECT_EQ(seams.opened.size(), 1) << seams.opened.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(QDir(seams.folder()).entryList({QStringLiteral("*.html")}, QDir::Files).join(QLatin1Char(' ')).toStdString(),
-              "1.html");
+    EXPECT_EQ(
+        QDir(seams.folder()).entryList({QStringLiteral("*.html")}, QDir::Files).join(QLatin1Char(' ')).toStdString(),
+        "1.html");
     EXPECT_TRUE(seams.messages.empty());
 
     // The next double-click is a click of its own again.

@@ -75,7 +75,7 @@ void PrintTo(const SecondRunCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class SecondRun : public ::testing::TestWithParam<SecondRunCase> {};
+struct SecondRun : ::testing::TestWithParam<SecondRunCase> {};
 
 TEST_P(SecondRun, ClearsTheRowsAndColoursOfTheFirst)
 {
@@ -122,8 +122,7 @@ TEST_P(SecondRun, ClearsTheRowsAndColoursOfTheFirst)
     }
     // Where the old rows were, no colour of a job is left.
     const QImage image = grid.viewport()->grab().toImage();
-    const QString jobColours[] = {rgb(Drawn::YellowRgb), rgb(Drawn::RedRgb), rgb(Drawn::GreenRgb),
-                                  rgb(Drawn::GreyRgb)};
+    const QString jobColours[] = {rgb(Drawn::YellowRgb), rgb(Drawn::RedRgb), rgb(Drawn::GreenRgb), rgb(Drawn::GreyRgb)};
     for (int row = rows + 1; row <= 3; ++row) {
         for (int col = 1; col <= 3; ++col) {
             const int x = grid.visualRect(grid.model()->index(0, col)).left() + 3;
@@ -134,10 +133,8 @@ TEST_P(SecondRun, ClearsTheRowsAndColoursOfTheFirst)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SecondRun,
-                         ::testing::Values(SecondRunCase{"OneEngineOnePage", {2}}, SecondRunCase{"NoEngine", {}}),
-                         [](const ::testing::TestParamInfo<SecondRunCase> &param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SecondRun, ::testing::Values(SecondRunCase{"OneEngineOnePage", {2}}, SecondRunCase{"NoEngine", {}}),
+    [](const ::testing::TestParamInfo<SecondRunCase> &param) { return std::string(param.param.name); });
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "platform/FlexGrid.h"
+#include "platform/Sockets.h"
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "settings/frmEinstellungen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
-#include "platform/Sockets.h"
 #include "shell/ShellText.h"
 #include "support/EngineBoxes.h"
 #include "support/RunRig.h"
@@ -61,16 +61,16 @@ TEST_F(MainWindowTest, ControlsStandWhereTheyAreDesigned)
         int left, top, width, height;
     };
     const Placement placements[] = {
-        {"txtURL", 360, 240, 4455, 285},        {"Label1", 4920, 285, 495, 255},
-        {"butStart", 6000, 240, 1575, 375},     {"txtQuery", 360, 720, 4455, 285},
-        {"Label2", 4920, 765, 975, 255},        {"butStop", 6000, 720, 1575, 375},
-        {"frmSumas", 360, 1200, 7215, 1215},    {"chkAltavistade", 480, 1560, 1335, 195},
-        {"chkGooglede", 2280, 1560, 1335, 195}, {"chkFireballde", 3960, 1560, 1335, 195},
+        {"txtURL", 360, 240, 4455, 285},          {"Label1", 4920, 285, 495, 255},
+        {"butStart", 6000, 240, 1575, 375},       {"txtQuery", 360, 720, 4455, 285},
+        {"Label2", 4920, 765, 975, 255},          {"butStop", 6000, 720, 1575, 375},
+        {"frmSumas", 360, 1200, 7215, 1215},      {"chkAltavistade", 480, 1560, 1335, 195},
+        {"chkGooglede", 2280, 1560, 1335, 195},   {"chkFireballde", 3960, 1560, 1335, 195},
         {"chkInfoseekde", 5760, 1560, 1455, 255}, {"chkExcitede", 480, 1920, 1455, 195},
-        {"chkLycosde", 2280, 1920, 1335, 195},  {"chkHotbotde", 3960, 1920, 1575, 195},
-        {"chkAbacho", 5760, 1920, 1335, 195},   {"comboAnzSeiten", 360, 2640, 1335, 315},
-        {"lblAnzSeiten", 1800, 2670, 2055, 255}, {"gridOutput", 360, 3120, 7215, 2295},
-        {"imgZLV", 1440, 5640, 5145, 630},      {"lblZLV", 1485, 6360, 5055, 255},
+        {"chkLycosde", 2280, 1920, 1335, 195},    {"chkHotbotde", 3960, 1920, 1575, 195},
+        {"chkAbacho", 5760, 1920, 1335, 195},     {"comboAnzSeiten", 360, 2640, 1335, 315},
+        {"lblAnzSeiten", 1800, 2670, 2055, 255},  {"gridOutput", 360, 3120, 7215, 2295},
+        {"imgZLV", 1440, 5640, 5145, 630},        {"lblZLV", 1485, 6360, 5055, 255},
     };
     for (const Placement &p : placements) {
         QWidget *w = child(p.name);
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheyAreDesigned)
     showActive();
     // Client area 8025 x 7050 twips under the menu bar, status bar included; not resizable.
     const QWidget *client = window.centralWidget();
-    EXPECT_EQ(client->width() , 535);
+    EXPECT_EQ(client->width(), 535);
     EXPECT_EQ(client->height() + window.statusBar()->height(), 470);
     EXPECT_EQ(window.statusBar()->objectName(), QStringLiteral("sbrZLV"));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
     QStringList order{"txtQuery", "butStart"};
     for (const char *box : kEngineBoxNames)
         order << QString::fromLatin1(box);
-    order << "gridOutput" << "butStop" << "comboAnzSeiten" << "txtURL";
+    order << QStringList{"gridOutput", "butStop", "comboAnzSeiten", "txtURL"};
     for (const QString &name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget()->objectName(), name);

@@ -56,11 +56,10 @@ Need needOf(QWidget *w)
                                                               -label->margin());
         need.left = contents.left();
         need.room = contents.width();
-        need.text = label->wordWrap()
-                        ? fm.boundingRect(QRect(0, 0, contents.width(), 100000), Qt::TextWordWrap | label->alignment(),
-                                          label->text())
-                              .size()
-                        : fm.size(0, label->text());
+        need.text = label->wordWrap() ? fm.boundingRect(QRect(0, 0, contents.width(), 100000),
+                                                        Qt::TextWordWrap | label->alignment(), label->text())
+                                            .size()
+                                      : fm.size(0, label->text());
     }
     return need;
 }
@@ -161,20 +160,19 @@ std::unique_ptr<QWidget> make(RunState &)
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, TextFitTest,
-    ::testing::Values(
-        WindowCase{"MainWindow",
-                   make<frmZLV>,
-                   {"Label1", "Label2", "butStart", "butStop", "chkAltavistade", "chkGooglede", "chkFireballde",
-                    "chkInfoseekde", "chkExcitede", "chkLycosde", "chkHotbotde", "chkAbacho", "comboAnzSeiten",
-                    "lblAnzSeiten", "lblZLV", "sbrZLVText"}},
-        WindowCase{"Settings",
-                   [](RunState &state) -> std::unique_ptr<QWidget> {
-                       return std::make_unique<frmEinstellungen>(state);
-                   },
-                   {"OKButton", "CancelButton", "comboTimeout", "lblTimeout", "lblProxy", "lblPort"}},
-        WindowCase{"About",
-                   make<frmAbout>,
-                   {"cmdOK", "cmdSysInfo", "lblDescription", "lblDisclaimer", "lblTitle", "lblVersion"}}),
+    ::testing::Values(WindowCase{"MainWindow",
+                                 make<frmZLV>,
+                                 {"Label1", "Label2", "butStart", "butStop", "chkAltavistade", "chkGooglede",
+                                  "chkFireballde", "chkInfoseekde", "chkExcitede", "chkLycosde", "chkHotbotde",
+                                  "chkAbacho", "comboAnzSeiten", "lblAnzSeiten", "lblZLV", "sbrZLVText"}},
+                      WindowCase{"Settings",
+                                 [](RunState &state) -> std::unique_ptr<QWidget> {
+                                     return std::make_unique<frmEinstellungen>(state);
+                                 },
+                                 {"OKButton", "CancelButton", "comboTimeout", "lblTimeout", "lblProxy", "lblPort"}},
+                      WindowCase{"About",
+                                 make<frmAbout>,
+                                 {"cmdOK", "cmdSysInfo", "lblDescription", "lblDisclaimer", "lblTitle", "lblVersion"}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -4,10 +4,10 @@
 #include "support/EngineBoxes.h"
 
 #include <QCheckBox>
-#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 RunRig::RunRig(HttpTestServer::Handler handler)
     : server(std::move(handler))

@@ -21,8 +21,8 @@ public:
     void queueAnswer(MsgBox::Answer answer) { answers.push_back(answer); }
 
     std::vector<MsgBox::Request> messages;
-    QStringList opened;   // addresses handed to the shell
-    QStringList started;  // programs started
+    QStringList opened;  // addresses handed to the shell
+    QStringList started; // programs started
     int openResult = 42;
     bool startResult = true;
 

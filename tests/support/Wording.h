@@ -19,9 +19,7 @@ inline void PrintTo(const WordingCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Wording : public ::testing::TestWithParam<WordingCase>
-{
-};
+struct Wording : ::testing::TestWithParam<WordingCase> {};
 
 // Each folder's test program instantiates this with its modules' tables.
 TEST_P(Wording, IsTheDesignedGerman)
