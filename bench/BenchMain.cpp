@@ -496,16 +496,19 @@ void receiveRows(Child &window)
         }
         const Samples ratios = pairedRatios(program, memory);
         const double ratio = ratios.median();
-        addRow({QStringLiteral("Receiving %1 MB: Start click to the coloured cell%2")
-                    .arg(mib)
-                    .arg(complete ? "" : " (answer lost)"),
-                spread(program, QStringLiteral("ms"), 1)
-                    + QStringLiteral("; of which receiving %1, colouring %2 ms; the first run after start: %3, %4 x curl")
-                          .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1),
-                               spread(firstRun, QStringLiteral("ms"), 1), fmt(firstRun.median() / memory.median(), 2)),
-                QStringLiteral("curl to memory: %1; to /dev/null: %2; fresh memory for the answer: %3")
-                    .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1),
-                         spread(fresh, QStringLiteral("ms"), 1)),
+        const QString figure = QStringLiteral("Receiving %1 MB: Start click to the coloured cell%2")
+                                   .arg(mib)
+                                   .arg(complete ? "" : " (answer lost)");
+        const QString parts = QStringLiteral("; of which receiving %1, colouring %2 ms")
+                                  .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1));
+        const QString firstRunText = QStringLiteral("; the first run after start: %1, %2 x curl")
+                                         .arg(spread(firstRun, QStringLiteral("ms"), 1),
+                                              fmt(firstRun.median() / memory.median(), 2));
+        const QString yardstick =
+            QStringLiteral("curl to memory: %1; to /dev/null: %2; fresh memory for the answer: %3")
+                .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1),
+                     spread(fresh, QStringLiteral("ms"), 1));
+        addRow({figure, spread(program, QStringLiteral("ms"), 1) + parts + firstRunText, yardstick,
                 spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"),
                 yesNo(complete && ratio <= 1.2)});
     }
