@@ -140,8 +140,9 @@ void Fetcher::OnSocketEvent(int k, int socket)
     if (buffer.capacity() - received < Sockets::kMaxReceive)
         buffer.reserve(std::max<qsizetype>(2 * buffer.capacity(), received + Sockets::kMaxReceive));
     buffer.resize(received + Sockets::kMaxReceive);
-    // Map the next mebibyte in one go when the receives reach it, not page by page.
-    constexpr qsizetype kPrefaultStep = qsizetype(1) << 20;
+    // Map the next quarter mebibyte in one go when the receives reach it, not page by page. A
+    // longer stretch costs more than it saves: the end of most answers leaves it largely unused.
+    constexpr qsizetype kPrefaultStep = qsizetype(1) << 18;
     const qsizetype stretch = (received + Sockets::kMaxReceive) / kPrefaultStep * kPrefaultStep;
     if (stretch >= received && stretch < buffer.capacity())
         Memory::prefault(buffer.data() + stretch, size_t(std::min(kPrefaultStep, buffer.capacity() - stretch)));
