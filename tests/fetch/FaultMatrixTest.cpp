@@ -6,13 +6,10 @@
 #include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
-
-#include <QElapsedTimer>
-#include <QTimer>
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -308,17 +305,12 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
         EXPECT_LE(Sockets::openSocketCount(), busy) << "job " << job;
     });
     // The window stays alive throughout: a timer started before the run keeps firing.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    ticker.start(50);
-    sinceTick.start();
+    TickWatch ticks;
+    ticks.start(50);
     const int fdsBefore = openFdCount();
 
     rig.clickStart();
-    ticker.stop();
-    longestGap = std::max(longestGap, sinceTick.elapsed());
+    const qint64 longestGap = ticks.stop();
     // Far below any wait of the rows that stall: a second, where a held window stops it for three.
     EXPECT_LT(longestGap, 1000);
 

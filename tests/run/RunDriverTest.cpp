@@ -4,6 +4,7 @@
 #include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
+#include "support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -426,21 +427,17 @@ TEST_F(RunDriverTest, ARunHoldsAtMostHalfAGibibyteOfAnswersAndGivesThemBackWitho
     rig.setPages(1);
     rig.setAddress(QString::fromLatin1(kAddress));
     rig.server.setHandler(searchEngineReply);
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     QElapsedTimer clock;
     qint64 firstDispatch = -1;
     rig.window.runDriver().setDispatchObserver([&](int, int, int) {
         if (firstDispatch < 0)
             firstDispatch = clock.elapsed();
     });
-    ticker.start(10);
-    sinceTick.start();
+    TickWatch ticks;
+    ticks.start(10);
     clock.start();
     rig.clickStart();
-    ticker.stop();
+    const qint64 longestGap = ticks.stop();
 
     EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
     for (int j = 2; j <= 10; ++j)
@@ -510,18 +507,13 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
     });
     // In the second pass, with all three slots waiting.
     click.start(800);
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    ticker.start(50);
-    sinceTick.start();
+    TickWatch ticks;
+    ticks.start(50);
     clock.start();
 
     rig.clickStart();
     const qint64 ended = clock.elapsed();
-    ticker.stop();
-    longestGap = std::max(longestGap, sinceTick.elapsed());
+    const qint64 longestGap = ticks.stop();
 
     ASSERT_GE(clickedAt, 0) << "the click never came";
     // Two passes are a second; the stalls last eight seconds or for ever.
