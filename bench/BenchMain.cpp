@@ -5,9 +5,9 @@
 // 127.0.0.1, and curl only ever fetches from those servers.
 #include "ResultPage.h"
 
+#include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
-#include "run/RunState.h"
 #include "support/HttpTestServer.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 // stays strict: no name ever reaches a real resolver.
 #include "ChildProbe.h"
 
+#include "model/RunState.h"
 #include "platform/MsgBoxTesting.h"
 #include "platform/ProgramFolderTesting.h"
 #include "platform/SocketsTesting.h"
-#include "run/RunState.h"
 #include "shell/Application.h"
 #include "shell/frmZLV.h"
 

@@ -1,21 +1,28 @@
 #include "fetch/Fetcher.h"
 
-#include "fetch/FetchText.h"
+#include "fetch/FetcherTesting.h"
 #include "fetch/RequestText.h"
 #include "platform/CodePage.h"
 #include "platform/Memory.h"
-#include "platform/MsgBox.h"
-#include "run/RunView.h"
 
 #include <algorithm>
+#include <utility>
 
-std::int16_t MAKEWORD(std::uint8_t bLow, std::uint8_t bHigh)
+namespace {
+FetcherTesting::SlotFreedObserver &slotFreedObserver()
 {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bHigh * 256 + bLow));
+    static FetcherTesting::SlotFreedObserver observer;
+    return observer;
+}
+} // namespace
+
+FetcherTesting::SlotFreedObserver FetcherTesting::setSlotFreedObserver(SlotFreedObserver observer)
+{
+    return std::exchange(slotFreedObserver(), std::move(observer));
 }
 
-Fetcher::Fetcher(RunView &runView, RunState &runState)
-    : view(runView)
+Fetcher::Fetcher(FetchEvents &fetchEvents, RunState &runState)
+    : events(fetchEvents)
     , state(runState)
 {
 }
@@ -54,19 +61,10 @@ void Fetcher::SendRequest(int k, const QString &host, const QString &path)
         port = *proxyPort;
     }
 
-    const int started = Sockets::WSAStartup(static_cast<std::uint16_t>(MAKEWORD(2, 2)));
+    const int started = Sockets::WSAStartup(static_cast<std::uint16_t>(Sockets::MAKEWORD(2, 2)));
     if (started != 0) {
-        if (started == Sockets::WSASYSNOTREADY)
-            MsgBox::show(view.dialogParent(), FetchText::SysNotReady);
-        else if (started == Sockets::WSAVERNOTSUPPORTED)
-            MsgBox::show(view.dialogParent(), FetchText::VerNotSupported);
-        else if (started == Sockets::WSAEINPROGRESS)
-            MsgBox::show(view.dialogParent(), FetchText::InProgress);
-        else if (started == Sockets::WSAEPROCLIM)
-            MsgBox::show(view.dialogParent(), FetchText::ProcLim);
-        MsgBox::show(view.dialogParent(), FetchText::NetworkError);
+        events.startupFailed(started);
         failSlot(k, JobFailure::ConnectFailed);
-        view.CloseMainWindow();
         return;
     }
 
@@ -191,19 +189,21 @@ void Fetcher::freeSlot(int k, Outcome outcome, JobFailure why)
     FetchSlot &slot = state.Slot[k];
     const int job = slot.Job;
     if (job != 0 && outcome != Outcome::KeepMarker) {
-        if (outcome == Outcome::Answer)
+        if (outcome == Outcome::Answer) {
             state.setJobResult(job, slot.ReceiveBuffer);
-        else
+            events.answerStored(job);
+        } else {
             state.failJob(job, why);
-        paint();
+            events.jobFailed(job, why);
+        }
     }
     slot.Job = 0;
     // What a failed or unfinished answer collected is of no use to anyone; its memory may be.
     if (outcome != Outcome::Answer)
         state.SpareAnswers.keep(slot.ReceiveBuffer);
     releaseConnection(k);
-    if (job != 0 && slotFreed)
-        slotFreed(k, job);
+    if (job != 0 && slotFreedObserver())
+        slotFreedObserver()(k, job);
 }
 
 void Fetcher::releaseConnection(int k)
@@ -234,10 +234,4 @@ qsizetype Fetcher::heldAnswerBytes() const
             held += state.Slot[k].ReceiveBuffer.size();
     }
     return held;
-}
-
-void Fetcher::paint()
-{
-    if (!view.windowClosed())
-        view.PaintGrid();
 }

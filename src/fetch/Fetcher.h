@@ -1,33 +1,24 @@
 #pragma once
 
+#include "fetch/FetchEvents.h"
+#include "model/RunState.h"
 #include "platform/Sockets.h"
-#include "run/RunState.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
-
-class RunView;
-
-// The Windows Sockets version word: bHigh * 256 + bLow, with the bits kept as a signed word.
-std::int16_t MAKEWORD(std::uint8_t bLow, std::uint8_t bHigh);
-
-// An answer larger than this is no result page; its job fails instead of eating memory.
-constexpr qsizetype kMaxAnswerBytes = qsizetype(64) * 1024 * 1024;
-// All answers a run holds at once, complete and arriving; the one that would pass it fails.
-constexpr qsizetype kMaxRunAnswerBytes = qsizetype(512) * 1024 * 1024;
 
 // Opens, feeds and collects the fetch slots' connections: one HTTP/1.0 GET per job.
 // Nothing here waits: a slot's name lookup, connect and answer each arrive from the
-// event loop, and the slot stays busy meanwhile.
+// event loop, and the slot stays busy meanwhile. What happens is told to events; the
+// fetch code itself never touches the window.
 class Fetcher
 {
 public:
-    Fetcher(RunView &view, RunState &state);
+    Fetcher(FetchEvents &events, RunState &state);
     ~Fetcher();
     Fetcher(const Fetcher &) = delete;
     Fetcher &operator=(const Fetcher &) = delete;
@@ -35,7 +26,7 @@ public:
     // Starts slot k's request and returns at once: the host (or the proxy) is looked up
     // and connected, then the request is sent. The caller has set the slot's job. When
     // any step fails the job is marked "##TIMEOUT##" with the reason and the slot is free;
-    // a failed start-up of the sockets layer also tells the user and closes the window.
+    // a failed start-up of the sockets layer is told to events before the job fails.
     void SendRequest(int k, const QString &host, const QString &path);
     // One notification of slot k's socket: one receive, and the answer stored once the
     // server has closed. Notifications of a socket the slot no longer holds are dropped.
@@ -43,16 +34,13 @@ public:
     // Closes s and takes back one start-up.
     void ReleaseSocket(int s);
 
-    // The only ways a busy slot becomes free. Each paints what it stored, sets the slot's
-    // Job and Socket to 0 and gives back its lookup, socket and start-up, once.
+    // The only ways a busy slot becomes free. Each tells events what it stored, sets the
+    // slot's Job and Socket to 0 and gives back its lookup, socket and start-up, once.
     // The job fails red, for why.
     void failSlot(int k, JobFailure why);
     // The job keeps its marker ("s" while it waited): the run was stopped or is over.
     void dropSlot(int k);
     void dropAllSlots();
-
-    // Told after slot k has been freed of job, with everything given back.
-    void setSlotFreedObserver(std::function<void(int slot, int job)> observer) { slotFreed = std::move(observer); }
 
 private:
     enum class Outcome { Answer, Failure, KeepMarker };
@@ -70,11 +58,9 @@ private:
     void hostLookedUp(int k, std::optional<std::uint32_t> address);
     void connectEnded(int k, Sockets::ConnectResult result);
     qsizetype heldAnswerBytes() const;
-    void paint();
 
-    RunView &view;
+    FetchEvents &events;
     RunState &state;
     std::array<Connection, kFetchSlots + 1> connections;
     std::uint64_t attempts = 0;
-    std::function<void(int, int)> slotFreed;
 };

@@ -25,7 +25,17 @@ constexpr int kAccepted = 42;
 constexpr int kFileNotFound = 2;
 constexpr int kNoAssociation = 31;
 
-const QString kFilePrefix = QStringLiteral("file://");
+int handOver(const QUrl &target, const QString &text)
+{
+    if (!target.isValid() || target.scheme().isEmpty())
+        return kFileNotFound;
+    // The desktop's own opener, the same one Qt's desktop integration would pick first; it is
+    // there whatever the windowing platform.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        return QProcess::startDetached(opener, {text}) ? kAccepted : kNoAssociation;
+    return QDesktopServices::openUrl(target) ? kAccepted : kNoAssociation;
+}
 
 } // namespace
 
@@ -35,20 +45,16 @@ int shellOpen(const QString &url)
 {
     if (openHandler())
         return openHandler()(url);
-    // A "file://" text carries a plain path: '#', '?' and '%' in a folder name are part of
-    // the name, so the URL is built from the path rather than parsed from the text.
-    const bool isFile = url.startsWith(kFilePrefix);
-    const QUrl target = isFile ? QUrl::fromLocalFile(url.mid(kFilePrefix.size())) : QUrl(url);
-    if (!target.isValid() || target.scheme().isEmpty())
-        return kFileNotFound;
-    // The desktop's own opener, the same one Qt's desktop integration would pick first; it is
-    // there whatever the windowing platform. Any other address goes over exactly as given.
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!opener.isEmpty()) {
-        const QString argument = isFile ? QString::fromLatin1(target.toEncoded()) : url;
-        return QProcess::startDetached(opener, {argument}) ? kAccepted : kNoAssociation;
-    }
-    return QDesktopServices::openUrl(target) ? kAccepted : kNoAssociation;
+    return handOver(QUrl(url), url);
+}
+
+int openFile(const QString &path)
+{
+    // The URL is built from the path: '#', '?' and '%' in a folder's name are part of the name.
+    const QUrl target = QUrl::fromLocalFile(path);
+    if (openHandler())
+        return openHandler()(target.toString());
+    return handOver(target, QString::fromLatin1(target.toEncoded()));
 }
 
 bool startProgram(const QString &program)

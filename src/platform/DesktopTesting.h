@@ -9,6 +9,7 @@
 // For tests only: handlers that take the desktop's calls instead of the desktop.
 namespace Desktop {
 
+// Takes the address as the desktop would be handed it; a local file as its "file://" URL.
 using OpenHandler = std::function<int(const QString &)>;
 using StartHandler = std::function<bool(const QString &)>;
 // Each takes the place of the real call; an empty handler restores it. Returns the

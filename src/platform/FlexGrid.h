@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/GridCells.h"
+
 #include <QColor>
 #include <QTableWidget>
 
@@ -9,7 +11,7 @@
 // The result grid control: a table whose row 0 is a fixed header row and whose
 // column 0 is a fixed caption column, with the few operations the ranking run uses.
 // Widths are in twips; colours are Windows colour values (red in the lowest byte).
-class FlexGrid : public QTableWidget
+class FlexGrid : public QTableWidget, public GridCells
 {
     Q_OBJECT
 
@@ -23,15 +25,15 @@ public:
     std::int32_t rows() const { return rowCount(); }
     void addItem(const QString &text);
 
-    void setCol(std::int32_t col) { currentCol = col; }
-    void setRow(std::int32_t row) { currentRow = row; }
+    void setCol(std::int32_t col) override { currentCol = col; }
+    void setRow(std::int32_t row) override { currentRow = row; }
     std::int32_t col() const { return currentCol; }
     std::int32_t row() const { return currentRow; }
-    void setCellBackColor(std::uint32_t color);
+    void setCellBackColor(std::uint32_t color) override;
     // The colour a cell was given, or nothing when it keeps the grid's own background.
     std::optional<std::uint32_t> cellBackColor(int row, int col) const;
     // What the current cell shows, in words: its tool tip and the text screen readers read.
-    void setCellTip(const QString &text);
+    void setCellTip(const QString &text) override;
     QString cellTip(int row, int col) const;
     QString textAt(int row, int col) const;
 

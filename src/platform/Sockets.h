@@ -26,6 +26,12 @@ constexpr int WSAEWOULDBLOCK = 10035;
 constexpr int kMaxReceive = 65000;
 constexpr std::uint32_t kLoopback = 0x7F000001; // 127.0.0.1, host order
 
+// The start-up version word: bHigh * 256 + bLow, with the bits kept as a signed word.
+constexpr std::int16_t MAKEWORD(std::uint8_t bLow, std::uint8_t bHigh)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bHigh * 256 + bLow));
+}
+
 // Counts one start-up; 0 on success, else an error code and nothing counted.
 int WSAStartup(std::uint16_t version);
 // Takes one start-up back; WSANOTINITIALISED when none is outstanding.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run/RunState.h"
+#include "model/JobFailure.h"
 
 #include <QString>
 

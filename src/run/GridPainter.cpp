@@ -2,7 +2,7 @@
 
 #include "fetch/HttpStatus.h"
 #include "platform/CodePage.h"
-#include "platform/FlexGrid.h"
+#include "platform/GridCells.h"
 #include "run/CellText.h"
 
 #include <string.h>
@@ -115,11 +115,11 @@ const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
     return tip.text;
 }
 
-void GridPainter::PaintGrid(const RunState &state, FlexGrid &grid, const QString &address)
+void GridPainter::PaintGrid(const RunState &state, GridCells &grid, const QString &address)
 {
     for (int j = 1; j <= state.JobCount; ++j) {
         const int engine = state.JobEngine[j];
-        if (state.EngineEnabled[engine] <= 0)
+        if (!state.EngineEnabled[engine])
             continue;
         grid.setCol(state.JobPage[j]);
         grid.setRow(state.EngineRow[engine]);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "model/RunState.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 
-#include "run/RunState.h"
-
-class FlexGrid;
+class GridCells;
 
 namespace CellColor {
 constexpr std::uint32_t White = 16777215;
@@ -26,7 +26,7 @@ constexpr std::uint32_t Grey = 10066329;
 class GridPainter
 {
 public:
-    void PaintGrid(const RunState &state, FlexGrid &grid, const QString &address);
+    void PaintGrid(const RunState &state, GridCells &grid, const QString &address);
 
 private:
     // What job's cell shows; its colour and its words both follow from it.

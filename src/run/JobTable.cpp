@@ -1,9 +1,7 @@
 #include "run/JobTable.h"
 
-#include "platform/FlexGrid.h"
-#include "platform/MsgBox.h"
+#include "model/RunState.h"
 #include "run/QueryEncoding.h"
-#include "run/RunState.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
 
@@ -11,7 +9,7 @@ std::optional<QString> PrepareRun(RunView &view, RunState &state)
 {
     const QString term = view.queryText();
     if (term.size() < 2) {
-        MsgBox::show(view.dialogParent(), RunText::QueryTooShort);
+        view.showMessage(RunText::QueryTooShort);
         view.focusQuery();
         return std::nullopt;
     }
@@ -25,7 +23,7 @@ QString SubstituteQuery(const QString &urlTemplate, const QString &encodedQuery)
     return QString(urlTemplate).replace(QStringLiteral("##query##"), encodedQuery, Qt::CaseSensitive);
 }
 
-void BuildJobTable(RunView &view, RunState &state, const QString &encodedQuery)
+QStringList BuildJobTable(const RunView &view, RunState &state, const QString &encodedQuery)
 {
     // Every answer of the last run goes, those above the new job count too: nothing reads
     // them any more, and they may hold hundreds of mebibytes. Their memory waits for this
@@ -41,22 +39,20 @@ void BuildJobTable(RunView &view, RunState &state, const QString &encodedQuery)
     }
 
     for (int e = 1; e <= kEngineCount; ++e)
-        state.EngineEnabled[e] = view.engineTicked(e) ? 1 : 0;
+        state.EngineEnabled[e] = view.engineTicked(e);
 
-    FlexGrid &grid = view.grid();
-    grid.setRows(1);
-    int row = 1;
+    QStringList rows;
     for (int e = 1; e <= kEngineCount; ++e) {
-        if (state.EngineEnabled[e] > 0) {
-            state.EngineRow[e] = row++;
-            grid.addItem(state.EngineTable[e][1]);
+        if (state.EngineEnabled[e]) {
+            rows << state.EngineTable[e][1];
+            state.EngineRow[e] = int(rows.size());
         }
     }
 
     int job = 1;
     for (int p = 1; p <= state.PagesPerEngine; ++p) {
         for (int e = 1; e <= kEngineCount; ++e) {
-            if (state.EngineEnabled[e] <= 0)
+            if (!state.EngineEnabled[e])
                 continue;
             state.JobUrl[job] = SubstituteQuery(state.EngineTable[e][p + 1], encodedQuery);
             state.JobEngine[job] = e;
@@ -67,4 +63,5 @@ void BuildJobTable(RunView &view, RunState &state, const QString &encodedQuery)
     state.JobCount = job - 1;
     // More than one block a job would only be held until the end of the run.
     state.SpareAnswers.trim(std::size_t(state.JobCount));
+    return rows;
 }

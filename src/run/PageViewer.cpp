@@ -1,9 +1,8 @@
 #include "run/PageViewer.h"
 
+#include "model/RunState.h"
 #include "platform/FileService.h"
-#include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
-#include "run/RunState.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
 
@@ -45,11 +44,11 @@ int PageViewer::jobAt(const RunState &state, int row, int col)
     return job;
 }
 
-void PageViewer::cellClicked(const RunState &state, int row, int col, QWidget *dialogParent)
+void PageViewer::cellClicked(const RunState &state, int row, int col)
 {
     const QByteArray &result = state.JobResult(jobAt(state, row, col));
     if (result.size() < kMinimumPageSize) {
-        MsgBox::show(dialogParent, result == JobMarker::Waiting ? RunText::PageWait : RunText::PageUnusable);
+        view.showMessage(result == JobMarker::Waiting ? RunText::PageWait : RunText::PageUnusable);
         return;
     }
 
@@ -68,11 +67,11 @@ void PageViewer::cellClicked(const RunState &state, int row, int col, QWidget *d
         if (created == FileService::Created::NameTaken)
             continue; // someone took the name in the meantime
         if (created == FileService::Created::Failed) {
-            MsgBox::show(dialogParent, RunText::PageNotSaved);
+            view.showMessage(RunText::PageNotSaved);
             return;
         }
         saved.push_back({path, identity});
-        view.HyperJump(QStringLiteral("file://") + QFileInfo(path).absoluteFilePath());
+        view.openFile(QFileInfo(path).absoluteFilePath());
         return;
     }
 }

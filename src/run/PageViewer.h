@@ -7,7 +7,6 @@
 
 #include <vector>
 
-class QWidget;
 class RunView;
 struct RunState;
 
@@ -16,7 +15,7 @@ struct RunState;
 class PageViewer
 {
 public:
-    // Pages are opened through view.
+    // Pages are opened, and messages shown, through view.
     explicit PageViewer(RunView &view);
 
     // Answers shorter than this many bytes are not worth showing.
@@ -26,7 +25,7 @@ public:
     static int jobAt(const RunState &state, int row, int col);
 
     // The click on cell (row, col): saves and opens the job's answer, or says why not.
-    void cellClicked(const RunState &state, int row, int col, QWidget *dialogParent);
+    void cellClicked(const RunState &state, int row, int col);
 
     // Deletes the pages saved in this program run, and only those.
     void DeleteSavedPages();

@@ -1,22 +1,78 @@
 #include "run/RunDriver.h"
 
+#include "fetch/FetchText.h"
 #include "fetch/RequestText.h"
-#include "platform/MsgBox.h"
+#include "model/RunState.h"
+#include "model/TimeLimit.h"
+#include "platform/Sockets.h"
 #include "run/JobTable.h"
-#include "run/RunState.h"
+#include "run/RunDriverTesting.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
-#include "run/TimeLimit.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <utility>
+
+namespace {
+RunDriverTesting::DispatchObserver &dispatchObserver()
+{
+    static RunDriverTesting::DispatchObserver observer;
+    return observer;
+}
+} // namespace
+
+RunDriverTesting::DispatchObserver RunDriverTesting::setDispatchObserver(DispatchObserver observer)
+{
+    return std::exchange(dispatchObserver(), std::move(observer));
+}
+
 RunDriver::RunDriver(RunView &runView, RunState &runState)
     : view(runView)
     , state(runState)
-    , fetch(runView, runState)
+    , fetch(*this, runState)
 {
+}
+
+void RunDriver::answerStored(int)
+{
+    paintUnlessClosed();
+}
+
+void RunDriver::jobFailed(int, JobFailure)
+{
+    paintUnlessClosed();
+}
+
+void RunDriver::startupFailed(int code)
+{
+    if (code == Sockets::WSASYSNOTREADY)
+        view.showMessage(FetchText::SysNotReady);
+    else if (code == Sockets::WSAVERNOTSUPPORTED)
+        view.showMessage(FetchText::VerNotSupported);
+    else if (code == Sockets::WSAEINPROGRESS)
+        view.showMessage(FetchText::InProgress);
+    else if (code == Sockets::WSAEPROCLIM)
+        view.showMessage(FetchText::ProcLim);
+    view.showMessage(FetchText::NetworkError);
+    // The window closes once the slot has given everything back.
+    startupLost = true;
+}
+
+void RunDriver::paintUnlessClosed()
+{
+    if (!view.windowClosed())
+        view.PaintGrid();
+}
+
+void RunDriver::sendRequest(int k, const QString &host, const QString &path)
+{
+    startupLost = false;
+    fetch.SendRequest(k, host, path);
+    if (std::exchange(startupLost, false))
+        view.CloseMainWindow();
 }
 
 void RunDriver::startClicked()
@@ -32,7 +88,7 @@ void RunDriver::startClicked()
 
 void RunDriver::stopClicked()
 {
-    state.StopRequested = 1;
+    state.StopRequested = true;
 }
 
 void RunDriver::run()
@@ -41,19 +97,19 @@ void RunDriver::run()
     if (!encodedQuery)
         return;
     // Cleared before the update check, so that a Stop during the check ends the run too.
-    state.StopRequested = 0;
-    if (state.UpdateChecked == 0 && updateCheck) {
+    state.StopRequested = false;
+    if (!state.UpdateChecked && updateCheck) {
         updateCheck();
         if (view.windowClosed())
             return;
     }
-    BuildJobTable(view, state, *encodedQuery);
+    view.showEngineRows(BuildJobTable(view, state, *encodedQuery));
 
     fetch.dropAllSlots();
     NextJob = 1;
     pass = 0;
 
-    if (state.StopRequested == 1) {
+    if (state.StopRequested) {
         // Stopped during the update check: no job goes out.
         finishRun();
         return;
@@ -71,7 +127,7 @@ void RunDriver::run()
         if (!waitPass())
             return;
         countPass();
-    } while (NextJob <= state.JobCount && state.StopRequested != 1);
+    } while (NextJob <= state.JobCount && !state.StopRequested);
 
     auto allFree = [this] { return state.Slot[1].Job == 0 && state.Slot[2].Job == 0 && state.Slot[3].Job == 0; };
     do {
@@ -79,7 +135,7 @@ void RunDriver::run()
         if (!waitPass())
             return;
         countPass();
-    } while (!allFree() && state.StopRequested != 1);
+    } while (!allFree() && !state.StopRequested);
 
     finishRun();
 }
@@ -92,7 +148,7 @@ void RunDriver::finishRun()
     // took goes back to the system.
     fetch.dropAllSlots();
     state.SpareAnswers.releaseAll();
-    MsgBox::show(view.dialogParent(), RunText::Finished);
+    view.showMessage(RunText::Finished);
     if (view.windowClosed())
         return;
     view.PaintGrid();
@@ -123,13 +179,13 @@ void RunDriver::DispatchJob(int k)
     view.PaintGrid();
 
     const QString url = state.JobUrl[j];
-    fetch.SendRequest(k, UrlHost(url), UrlPath(url));
+    sendRequest(k, UrlHost(url), UrlPath(url));
     if (view.windowClosed())
         return;
     view.setStatusText(RunText::requested(UrlHost(url)));
     NextJob = j + 1;
-    if (dispatchObserver)
-        dispatchObserver(j, k, pass);
+    if (dispatchObserver())
+        dispatchObserver()(j, k, pass);
 }
 
 void RunDriver::TimeOutSlot(int k)
@@ -157,9 +213,9 @@ bool RunDriver::waitPass(const std::function<bool()> &done)
 bool RunDriver::waitForSlot(int k)
 {
     const auto slotFree = [this, k] { return state.Slot[k].Job == 0; };
-    const auto over = [this, slotFree] { return slotFree() || state.StopRequested == 1; };
+    const auto over = [this, slotFree] { return slotFree() || state.StopRequested; };
     while (!slotFree()) {
-        if (!waitPass(over) || state.StopRequested == 1)
+        if (!waitPass(over) || state.StopRequested)
             return slotFree();
         state.Slot[k].IdleTicks += 1;
         if (!slotFree() && slotOverdue(k))

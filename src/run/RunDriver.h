@@ -1,14 +1,17 @@
 #pragma once
 
 #include "fetch/Fetcher.h"
+#include "fetch/FetchEvents.h"
 
 #include <functional>
 
 class RunView;
 struct RunState;
 
-// The Start and Stop buttons: one Start click performs a whole ranking run.
-class RunDriver
+// The Start and Stop buttons: one Start click performs a whole ranking run. The driver alone
+// acts on the window for the run: it repaints the grid, shows the run's messages and closes
+// the window when the network cannot be used.
+class RunDriver : private FetchEvents
 {
 public:
     RunDriver(RunView &view, RunState &state);
@@ -22,6 +25,10 @@ public:
     void closeSlotSockets();
 
     Fetcher &fetcher() { return fetch; }
+
+    // Starts slot k's request (its job set by the caller); closes the window when the
+    // sockets layer cannot start.
+    void sendRequest(int k, const QString &host, const QString &path);
 
     // Runs at the start of a run while no update check has succeeded.
     void setUpdateCheck(std::function<void()> check) { updateCheck = std::move(check); }
@@ -38,13 +45,12 @@ public:
     void DispatchJob(int k);
     void TimeOutSlot(int k);
 
-    // Told after each job handed out, with its slot and the pass (from 1) of the run.
-    void setDispatchObserver(std::function<void(int job, int slot, int pass)> observer)
-    {
-        dispatchObserver = std::move(observer);
-    }
-
 private:
+    void answerStored(int job) override;
+    void jobFailed(int job, JobFailure why) override;
+    void startupFailed(int code) override;
+    void paintUnlessClosed();
+
     void run();
     void finishRun();
     void countPass();
@@ -55,6 +61,6 @@ private:
     bool active = false;
     int NextJob = 1;
     int pass = 0;
+    bool startupLost = false;
     std::function<void()> updateCheck;
-    std::function<void(int, int, int)> dispatchObserver;
 };

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-class FlexGrid;
-class QWidget;
-
-// What the ranking run reads from and does to the main window.
+// What the ranking run reads from and does to the main window. The run never reaches a
+// widget itself: it asks and tells through this.
 class RunView
 {
 public:
@@ -17,13 +16,19 @@ public:
     virtual QString addressText() const = 0;
     virtual void focusQuery() = 0;
     virtual void setStatusText(const QString &text) = 0;
-    virtual FlexGrid &grid() = 0;
-    virtual QWidget *dialogParent() = 0;
+    // The grid's rows below its header, one per engine name, in this order.
+    virtual void showEngineRows(const QStringList &engineNames) = 0;
+    // A message box with an OK button, titled with the program's name.
+    virtual void showMessage(const QString &text) = 0;
+    // A message box with Yes and No; true for Yes.
+    virtual bool askYesNo(const QString &text, const QString &title) = 0;
     // Repaints every job's cell from the job table.
     virtual void PaintGrid() = 0;
     virtual void CloseMainWindow() = 0;
-    // Hands an address or a "file://" path to the desktop to open with the user's program.
+    // Hands an address to the desktop to open with the user's program.
     virtual void HyperJump(const QString &url) = 0;
+    // Hands a local file to the desktop to open with the user's program.
+    virtual void openFile(const QString &path) = 0;
     // True once the window has been closed; running loops stop then.
     virtual bool windowClosed() const = 0;
 };

@@ -1,9 +1,8 @@
 #include "run/UpdateCheck.h"
 
 #include "config-zelvano.h"
-#include "platform/MsgBox.h"
+#include "model/RunState.h"
 #include "run/RunDriver.h"
-#include "run/RunState.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
 #include "run/UpdateReply.h"
@@ -21,7 +20,7 @@ void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
     slot.ReceiveBuffer.clear();
     // Only a reply to this request may count: a failed send or receive leaves it empty.
     state.setJobResult(1, QByteArray());
-    driver.fetcher().SendRequest(1, AppInfo::MakerHost, kUpdateInfoPath);
+    driver.sendRequest(1, AppInfo::MakerHost, kUpdateInfoPath);
 
     // The window stays alive meanwhile; a Stop ends the wait, and the run after it.
     const bool freed = driver.waitForSlot(1);
@@ -31,16 +30,14 @@ void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
         driver.fetcher().dropSlot(1);
 
     const QByteArray reply = state.JobResult(1);
-    const bool usable = freed && state.StopRequested != 1 && !reply.isEmpty() && reply != JobMarker::Timeout
+    const bool usable = freed && !state.StopRequested && !reply.isEmpty() && reply != JobMarker::Timeout
                         && !driver.slotOverdue(1);
     if (usable) {
         if (const auto version = UpdateReply::versionText(reply)) {
-            MsgBox::Answer answer = MsgBox::Answer::No;
-            if (UpdateReply::differsFromRunning(*version))
-                answer = MsgBox::show(view.dialogParent(), RunText::UpdateQuestion, RunText::UpdateTitle,
-                                      MsgBox::Buttons::YesNo);
-            state.UpdateChecked = 1;
-            if (answer == MsgBox::Answer::Yes && !view.windowClosed())
+            const bool download = UpdateReply::differsFromRunning(*version)
+                                  && view.askYesNo(RunText::UpdateQuestion, RunText::UpdateTitle);
+            state.UpdateChecked = true;
+            if (download && !view.windowClosed())
                 view.HyperJump(downloadPageAddress());
         }
     }

@@ -1,9 +1,8 @@
 #include "settings/OptionsFile.h"
 
+#include "model/RunState.h"
 #include "platform/FileService.h"
-#include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
-#include "run/RunState.h"
 #include "settings/SettingsText.h"
 
 namespace OptionsFile {
@@ -20,7 +19,7 @@ bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &p
 
 } // namespace OptionsFile
 
-void LoadOptions(RunState &state, QWidget *messageParent)
+void LoadOptions(RunState &state, const TellUser &tell)
 {
     state.SockTimeOut = kDefaultSockTimeOut;
     state.ProxyServer.clear();
@@ -31,7 +30,7 @@ void LoadOptions(RunState &state, QWidget *messageParent)
         const std::optional<QByteArray> bytes = FileService::readAll(file);
         if (!bytes) {
             // Keep the user's file: it may only be locked for now.
-            MsgBox::show(messageParent, SettingsText::LoadFailed);
+            tell(SettingsText::LoadFailed);
             return;
         }
         const OptionsFile::ParsedOptions parsed = OptionsFile::parseOptions(*bytes);
@@ -41,7 +40,7 @@ void LoadOptions(RunState &state, QWidget *messageParent)
         return;
     }
 
-    MsgBox::show(messageParent, SettingsText::LoadFailed);
+    tell(SettingsText::LoadFailed);
     // A folder that takes no file leaves the defaults in force all the same.
     OptionsFile::save(state.SockTimeOut, state.ProxyServer, state.ProxyPort);
 }

@@ -5,8 +5,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
-class QWidget;
 struct RunState;
 
 // The three settings beside the program in "optionen.ini" (its form: OptionsFormat.h).
@@ -20,7 +20,10 @@ bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &p
 
 } // namespace OptionsFile
 
+// Shows the user a message; the window decides how.
+using TellUser = std::function<void(const QString &text)>;
+
 // Sets the defaults, then takes what the options file holds; without a file, tells the
 // user and creates one with the defaults. A file that cannot be read is reported the
 // same way and left as it is.
-void LoadOptions(RunState &state, QWidget *messageParent = nullptr);
+void LoadOptions(RunState &state, const TellUser &tell);

@@ -1,10 +1,10 @@
 #include "settings/frmEinstellungen.h"
 
+#include "model/RunState.h"
 #include "platform/MsgBox.h"
 #include "platform/Place.h"
 #include "platform/SelectAllLineEdit.h"
 #include "platform/Twips.h"
-#include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
 

@@ -1,8 +1,11 @@
 #include "shell/frmZLV.h"
 
 #include "config-zelvano.h"
+#include "model/EngineCatalogue.h"
 #include "platform/ClickLabel.h"
+#include "platform/Desktop.h"
 #include "platform/FlexGrid.h"
+#include "platform/MsgBox.h"
 #include "platform/Place.h"
 #include "platform/SelectAllLineEdit.h"
 #include "platform/Twips.h"
@@ -11,7 +14,6 @@
 #include "settings/OptionsFile.h"
 #include "shell/Application.h"
 #include "shell/frmAbout.h"
-#include "shell/HyperJump.h"
 #include "shell/ShellText.h"
 
 #include <QCheckBox>
@@ -46,21 +48,21 @@ protected:
     }
 };
 
+// Where each engine's check box stands; its text is the engine's name in the catalogue.
 struct EngineBoxLayout {
     const char *name;
-    const char *text;
     QRect geometry;
 };
 
 const std::array<EngineBoxLayout, kEngineCount> kEngineBoxes = {{
-    {"chkAltavistade", "Altavista.de", twipsRect(480, 1560, 1335, 195)},
-    {"chkGooglede", "Google.de", twipsRect(2280, 1560, 1335, 195)},
-    {"chkFireballde", "Fireball.de", twipsRect(3960, 1560, 1335, 195)},
-    {"chkInfoseekde", "Infoseek.de", twipsRect(5760, 1560, 1455, 255)},
-    {"chkExcitede", "Excite.de", twipsRect(480, 1920, 1455, 195)},
-    {"chkLycosde", "Lycos.de", twipsRect(2280, 1920, 1335, 195)},
-    {"chkHotbotde", "Hotbot deutsch", twipsRect(3960, 1920, 1575, 195)},
-    {"chkAbacho", "Abacho", twipsRect(5760, 1920, 1335, 195)},
+    {"chkAltavistade", twipsRect(480, 1560, 1335, 195)},
+    {"chkGooglede", twipsRect(2280, 1560, 1335, 195)},
+    {"chkFireballde", twipsRect(3960, 1560, 1335, 195)},
+    {"chkInfoseekde", twipsRect(5760, 1560, 1455, 255)},
+    {"chkExcitede", twipsRect(480, 1920, 1455, 195)},
+    {"chkLycosde", twipsRect(2280, 1920, 1335, 195)},
+    {"chkHotbotde", twipsRect(3960, 1920, 1575, 195)},
+    {"chkAbacho", twipsRect(5760, 1920, 1335, 195)},
 }};
 
 } // namespace
@@ -112,7 +114,7 @@ void frmZLV::buildControls()
     frmSumas->setFocusPolicy(Qt::NoFocus);
     for (int e = 1; e <= kEngineCount; ++e) {
         const EngineBoxLayout &layout = kEngineBoxes[e - 1];
-        auto *box = new QCheckBox(QString::fromLatin1(layout.text), client);
+        auto *box = new QCheckBox(BuiltInEngineName(e), client);
         // Positions are relative to the client area, as designed; the group box only frames them.
         place(box, layout.name, layout.geometry);
         box->setChecked(true);
@@ -220,7 +222,7 @@ void frmZLV::loadSequence()
 {
     // Settings file first; then grid and page list; then the catalogue.
     // The window is not on screen yet, so a message stands on its own.
-    LoadOptions(state, nullptr);
+    LoadOptions(state, [](const QString &text) { MsgBox::show(nullptr, text); });
     setUpGridAndPageList();
     FillEngineCatalogue(state);
 }
@@ -288,6 +290,23 @@ FlexGrid &frmZLV::grid()
     return *gridOutput;
 }
 
+void frmZLV::showEngineRows(const QStringList &engineNames)
+{
+    gridOutput->setRows(1);
+    for (const QString &name : engineNames)
+        gridOutput->addItem(name);
+}
+
+void frmZLV::showMessage(const QString &text)
+{
+    MsgBox::show(dialogParent(), text);
+}
+
+bool frmZLV::askYesNo(const QString &text, const QString &title)
+{
+    return MsgBox::show(dialogParent(), text, title, MsgBox::Buttons::YesNo) == MsgBox::Answer::Yes;
+}
+
 QWidget *frmZLV::dialogParent()
 {
     return closed ? nullptr : this;
@@ -316,7 +335,12 @@ void frmZLV::CloseMainWindow()
 
 void frmZLV::HyperJump(const QString &url)
 {
-    ::HyperJump(url);
+    Desktop::shellOpen(url);
+}
+
+void frmZLV::openFile(const QString &path)
+{
+    Desktop::openFile(path);
 }
 
 void frmZLV::closeEvent(QCloseEvent *event)
@@ -353,5 +377,5 @@ void frmZLV::openAbout()
 
 void frmZLV::gridClicked()
 {
-    viewer.cellClicked(state, gridOutput->mouseRow(), gridOutput->mouseCol(), dialogParent());
+    viewer.cellClicked(state, gridOutput->mouseRow(), gridOutput->mouseCol());
 }

@@ -4,10 +4,10 @@
 
 #include <array>
 
+#include "model/RunState.h"
 #include "run/GridPainter.h"
 #include "run/PageViewer.h"
 #include "run/RunDriver.h"
-#include "run/RunState.h"
 #include "run/RunView.h"
 
 class ClickLabel;
@@ -31,6 +31,7 @@ public:
     RunState &runState() { return state; }
     RunDriver &runDriver() { return driver; }
     QString statusText() const;
+    FlexGrid &grid();
 
     // RunView
     QString queryText() const override;
@@ -39,11 +40,13 @@ public:
     QString addressText() const override;
     void focusQuery() override;
     void setStatusText(const QString &text) override;
-    FlexGrid &grid() override;
-    QWidget *dialogParent() override;
+    void showEngineRows(const QStringList &engineNames) override;
+    void showMessage(const QString &text) override;
+    bool askYesNo(const QString &text, const QString &title) override;
     void PaintGrid() override;
     void CloseMainWindow() override;
     void HyperJump(const QString &url) override;
+    void openFile(const QString &path) override;
     bool windowClosed() const override { return closed; }
 
     static QString homePageAddress();
@@ -63,6 +66,8 @@ private:
     void openSettings();
     void openAbout();
     void gridClicked();
+    // Message boxes stand on their own once the window has closed.
+    QWidget *dialogParent();
     // Gives back the fetch slots and deletes the saved pages, once; false when already done.
     bool shutDown();
 

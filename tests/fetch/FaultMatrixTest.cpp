@@ -286,7 +286,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     else
         rig.tickOnly({1, 2, 3, 4});
     std::vector<Dispatch> dispatches;
-    rig.window.runDriver().setDispatchObserver([&](int job, int slot, int) {
+    const DispatchWatch watchDispatch([&](int job, int slot, int) {
         Dispatch d{job, slot, {}};
         for (int j = 0; j <= jobs; ++j)
             d.resultsThen.push_back(rig.state.JobResult(j));
@@ -295,7 +295,7 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     // Each job ends with its slot holding nothing: every busy slot holds one start-up
     // and at most one socket, whatever the others do.
     std::vector<int> ends(size_t(jobs) + 1);
-    rig.window.runDriver().fetcher().setSlotFreedObserver([&](int slot, int job) {
+    const SlotFreedWatch watchFreed([&](int slot, int job) {
         ++ends[size_t(job)];
         int busy = 0;
         for (int k = 1; k <= kFetchSlots; ++k)

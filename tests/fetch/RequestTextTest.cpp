@@ -13,7 +13,7 @@ TEST(MakeWord, JoinsLowAndHighByteKeepingTheBits)
     };
     const Case cases[] = {{2, 2, 514}, {0, 1, 256}, {255, 0, 255}, {0, 128, -32768}, {255, 255, -1}};
     for (const Case &c : cases)
-        EXPECT_EQ(MAKEWORD(c.low, c.high), c.word) << int(c.low) << "," << int(c.high);
+        EXPECT_EQ(Sockets::MAKEWORD(c.low, c.high), c.word) << int(c.low) << "," << int(c.high);
 }
 
 struct UrlCase {

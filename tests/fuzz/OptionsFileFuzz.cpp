@@ -1,4 +1,4 @@
-#include "run/TimeLimit.h"
+#include "model/TimeLimit.h"
 #include "settings/OptionsFormat.h"
 
 #include <QByteArray>

@@ -12,7 +12,7 @@ namespace {
 // What the desktop's opener is handed: the real open path, with a stub opener first on PATH.
 struct OpenCase {
     const char *name;
-    QString address;       // after the folder's path where it starts with "file://"
+    QString address;       // where it starts with "file://", the file's path after the folder's
     QByteArray handedOver; // likewise
 };
 
@@ -34,10 +34,9 @@ TEST_P(DesktopOpenTest, HandsOverExactlyTheAddress)
     const OpenCase &c = GetParam();
     const bool isFile = c.address.startsWith(QStringLiteral("file://"));
     const QString root = folder.path();
-    const QString address = isFile ? QStringLiteral("file://") + root + c.address.mid(7) : c.address;
     const QByteArray expected = isFile ? "file://" + QFile::encodeName(root) + c.handedOver.mid(7) : c.handedOver;
 
-    EXPECT_GT(Desktop::shellOpen(address), 32);
+    EXPECT_GT(isFile ? Desktop::openFile(root + c.address.mid(7)) : Desktop::shellOpen(c.address), 32);
 
     const auto calls = opener.calls();
     ASSERT_EQ(calls.size(), 1);

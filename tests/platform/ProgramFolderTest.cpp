@@ -1,7 +1,7 @@
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsText.h"
 
-#include "run/RunState.h"
+#include "model/RunState.h"
 #include "settings/OptionsFile.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
@@ -166,7 +166,7 @@ TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
 
     RunState state;
     state.SockTimeOut = 1;
-    LoadOptions(state);
+    LoadOptions(state, showInMessageBox);
 
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text, SettingsText::LoadFailed);

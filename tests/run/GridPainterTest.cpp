@@ -1,6 +1,6 @@
+#include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
-#include "run/RunState.h"
 #include "support/CellColors.h"
 
 #include <gtest/gtest.h>

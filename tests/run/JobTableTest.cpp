@@ -1,7 +1,8 @@
+#include "model/EngineCatalogue.h"
+#include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "run/QueryEncoding.h"
-#include "run/RunState.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "support/EngineBoxes.h"
@@ -116,7 +117,7 @@ protected:
         RunState &state = window.runState();
         const auto query = PrepareRun(window, state);
         EXPECT_TRUE(query.has_value());
-        BuildJobTable(window, state, query.value_or(QString()));
+        window.showEngineRows(BuildJobTable(window, state, query.value_or(QString())));
         std::vector<std::pair<int, int>> jobs;
         for (int j = 1; j <= state.JobCount; ++j)
             jobs.emplace_back(state.JobEngine[j], state.JobPage[j]);

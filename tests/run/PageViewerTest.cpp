@@ -1,12 +1,12 @@
 #include "run/PageViewer.h"
 
+#include "model/RunState.h"
+#include "platform/Desktop.h"
 #include "platform/FileService.h"
-#include "platform/FlexGrid.h"
+#include "platform/MsgBox.h"
 #include "platform/ProgramFolder.h"
-#include "run/RunState.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
-#include "shell/HyperJump.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 
@@ -37,15 +37,14 @@ public:
     QString addressText() const override { return QString(); }
     void focusQuery() override {}
     void setStatusText(const QString &) override {}
-    FlexGrid &grid() override { return flexGrid; }
-    QWidget *dialogParent() override { return nullptr; }
+    void showEngineRows(const QStringList &) override {}
+    void showMessage(const QString &text) override { MsgBox::show(nullptr, text); }
+    bool askYesNo(const QString &, const QString &) override { return false; }
     void PaintGrid() override {}
     void CloseMainWindow() override {}
-    void HyperJump(const QString &url) override { ::HyperJump(url); }
+    void HyperJump(const QString &url) override { Desktop::shellOpen(url); }
+    void openFile(const QString &path) override { Desktop::openFile(path); }
     bool windowClosed() const override { return false; }
-
-private:
-    FlexGrid flexGrid;
 };
 
 // Two engines on rows 1 and 2, three pages each, built page-major as a run does.
@@ -72,7 +71,7 @@ protected:
 
     QString pagePath(int n) const { return seams.folder() + QStringLiteral("/%1.html").arg(n); }
 
-    void click(int row, int col) { viewer.cellClicked(state, row, col, nullptr); }
+    void click(int row, int col) { viewer.cellClicked(state, row, col); }
 
     void makeUserFile(int n) { ASSERT_TRUE(FileService::writeAll(pagePath(n), QByteArrayLiteral("user's own"))); }
 
@@ -137,7 +136,7 @@ TEST_F(PageViewerTest, BeforeTheFirstRunEveryCellSaysTimeout)
 {
     RunState fresh;
     for (const auto &[row, col] : {std::pair{0, 0}, {1, 1}, {2, 3}, {1, 6}})
-        viewer.cellClicked(fresh, row, col, nullptr);
+        viewer.cellClicked(fresh, row, col);
 
     ASSERT_EQ(seams.messages.size(), 4u);
     for (const MsgBox::Request &m : seams.messages)

@@ -98,7 +98,7 @@ TEST(ResultCells, WhileTheRunGoesOnCellsSayLoadingOrNotYetRequested)
     rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 1, {1, 2, 3, 4});
     QStringList firstLoading;
     QStringList fourthBeforeItsTurn;
-    rig.window.runDriver().setDispatchObserver([&](int job, int, int) {
+    const DispatchWatch watchDispatch([&](int job, int, int) {
         FlexGrid &grid = rig.window.grid();
         if (job == 1)
             firstLoading << grid.cellTip(rig.state.EngineRow[1], 1);

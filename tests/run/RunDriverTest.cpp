@@ -45,11 +45,9 @@ HttpTestServer::Reply searchEngineReply(const QByteArray &request)
 class RunDriverTest : public ::testing::Test
 {
 protected:
-    void record(RunRig &rig)
+    void record(RunRig &)
     {
-        rig.window.runDriver().setDispatchObserver([this](int job, int slot, int pass) {
-            dispatched.push_back({job, slot, pass});
-        });
+        watch.emplace([this](int job, int slot, int pass) { dispatched.push_back({job, slot, pass}); });
     }
 
     // The completion texts were shown once and nothing of the run is left open.
@@ -65,6 +63,7 @@ protected:
     }
 
     std::vector<Dispatch> dispatched;
+    std::optional<DispatchWatch> watch;
 };
 
 // SockTimeOut counts in passes of half a second: 100000 is a limit of one second, which
@@ -118,7 +117,7 @@ TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
     record(rig);
     // At each job's end every busy slot holds one start-up, and the freed one none.
     int ended = 0;
-    rig.window.runDriver().fetcher().setSlotFreedObserver([&](int, int job) {
+    const SlotFreedWatch freed([&](int, int job) {
         ++ended;
         int busy = 0;
         for (int k = 1; k <= kFetchSlots; ++k)
@@ -236,7 +235,7 @@ TEST_F(RunDriverTest, ConnectionFailureTurnsRedWithinItsPassWithItsHostInTheStat
         QString status;
     };
     std::vector<Seen> seen;
-    rig.window.runDriver().setDispatchObserver([&](int job, int slot, int pass) {
+    const DispatchWatch watchDispatch([&](int job, int slot, int pass) {
         seen.push_back({job, slot, pass, rig.cellColor(1, 1), rig.window.statusText()});
     });
 
@@ -429,7 +428,7 @@ TEST_F(RunDriverTest, ARunHoldsAtMostHalfAGibibyteOfAnswersAndGivesThemBackWitho
     rig.server.setHandler(searchEngineReply);
     QElapsedTimer clock;
     qint64 firstDispatch = -1;
-    rig.window.runDriver().setDispatchObserver([&](int, int, int) {
+    const DispatchWatch watchDispatch([&](int, int, int) {
         if (firstDispatch < 0)
             firstDispatch = clock.elapsed();
     });

@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
     const auto query = PrepareRun(window, state);
     if (!query)
         return 1;
-    BuildJobTable(window, state, *query);
+    window.showEngineRows(BuildJobTable(window, state, *query));
     const QByteArray found = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.kunde.de\">");
     const QByteArray other = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.andere.de\">");
     for (int j = 1; j <= state.JobCount; ++j)

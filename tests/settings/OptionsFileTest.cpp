@@ -1,7 +1,7 @@
 #include "config-zelvano.h"
+#include "model/RunState.h"
 #include "platform/FileService.h"
 #include "platform/ProgramFolder.h"
-#include "run/RunState.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
@@ -83,7 +83,7 @@ TEST_P(HandEditedFile, ReadsWhatIsUsableAndKeepsTheDefaultsForTheRest)
     state.SockTimeOut = 42;
     state.ProxyServer = QStringLiteral("stale");
     state.ProxyPort = QStringLiteral("stale");
-    LoadOptions(state);
+    LoadOptions(state, showInMessageBox);
 
     EXPECT_TRUE(seams.messages.empty());
     EXPECT_EQ(state.SockTimeOut, row.timeout);
@@ -164,7 +164,7 @@ TEST(OptionsFile, UnreadableFileIsReportedAndKept)
     RunState state;
     state.SockTimeOut = 42;
     state.ProxyServer = QStringLiteral("stale");
-    LoadOptions(state);
+    LoadOptions(state, showInMessageBox);
 
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text, SettingsText::LoadFailed);

@@ -1,7 +1,7 @@
 #include "config-zelvano.h"
+#include "model/RunState.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sockets.h"
-#include "run/RunState.h"
 #include "settings/frmEinstellungen.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
@@ -138,7 +138,7 @@ TEST_F(SettingsDialog, OkWithAnUnknownTimeoutStoresTheFallbackEntry)
 TEST_F(SettingsDialog, OkRewritesAHandEditedFileInTheFourLineForm)
 {
     writeFile(OptionsFile::path(), "#own\n8000000\n#c\nhost.a\n81\nextra\n#more\n");
-    LoadOptions(state);
+    LoadOptions(state, showInMessageBox);
     open();
     ok()->click();
     EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "8000000\r\nhost.a\r\n81\r\n");

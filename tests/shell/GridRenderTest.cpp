@@ -51,7 +51,7 @@ TEST(GridRender, EveryJobStateHasItsValueAndIsDrawnInItsColour)
     rig.window.show();
     // All eight engines, one page: engine e on row e is job e.
     rig.state.PagesPerEngine = 1;
-    BuildJobTable(rig.window, rig.state, QStringLiteral("kaffee"));
+    rig.window.showEngineRows(BuildJobTable(rig.window, rig.state, QStringLiteral("kaffee")));
     for (int j = 1; j <= 5; ++j)
         rig.state.setJobResult(j, cases[j - 1].result);
     rig.window.PaintGrid();

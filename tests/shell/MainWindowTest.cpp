@@ -205,7 +205,7 @@ TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
     RunState &state = rig.window.runState();
     state.PagesPerEngine = 1;
-    BuildJobTable(rig.window, state, QStringLiteral("kaffee"));
+    rig.window.showEngineRows(BuildJobTable(rig.window, state, QStringLiteral("kaffee")));
     state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(150, 's'));
     rig.window.PaintGrid();
     FlexGrid &grid = rig.window.grid();

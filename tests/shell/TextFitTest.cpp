@@ -1,4 +1,4 @@
-#include "run/RunState.h"
+#include "model/RunState.h"
 #include "settings/frmEinstellungen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"

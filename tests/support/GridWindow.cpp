@@ -13,7 +13,7 @@ GridWindow::GridWindow(Seams &seams, int pages)
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.runState().PagesPerEngine = pages;
-    BuildJobTable(window, window.runState(), QStringLiteral("kaffee"));
+    window.showEngineRows(BuildJobTable(window, window.runState(), QStringLiteral("kaffee")));
     seams.messages.clear();
 }
 

@@ -1,6 +1,6 @@
 #include "support/NetSeams.h"
 
-#include "run/RunState.h"
+#include "model/RunState.h"
 
 #include <dirent.h>
 #include <unistd.h>

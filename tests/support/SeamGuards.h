@@ -1,10 +1,12 @@
 #pragma once
 
+#include "fetch/FetcherTesting.h"
 #include "platform/DesktopTesting.h"
 #include "platform/MsgBoxTesting.h"
 #include "platform/ProgramFolderTesting.h"
 #include "platform/RegistryTesting.h"
 #include "platform/SocketsTesting.h"
+#include "run/RunDriverTesting.h"
 
 #include <cstdint>
 #include <utility>
@@ -47,6 +49,9 @@ using DirectPort = SeamGuard<&Sockets::setDirectPort>;
 using StartupFailure = SeamGuard<&Sockets::setStartupFailure>;
 using SendFailure = SeamGuard<&Sockets::setSendFailure>;
 using AttachFailure = SeamGuard<&Sockets::setAttachFailure>;
+// Watching the run: each job handed out, each slot freed.
+using DispatchWatch = SeamGuard<&RunDriverTesting::setDispatchObserver>;
+using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
 
 // An empty registry for the guard's life, filled by the test; the system's own answers after.
 class EmptyRegistry

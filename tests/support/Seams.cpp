@@ -1,5 +1,10 @@
 #include "support/Seams.h"
 
+void showInMessageBox(const QString &text)
+{
+    MsgBox::show(nullptr, text);
+}
+
 Seams::Seams()
     : answerer([this](const MsgBox::Request &request) {
         messages.push_back(request);

@@ -9,6 +9,9 @@
 #include <deque>
 #include <vector>
 
+// Tells the user through a message box standing on its own, as the window does at its start.
+void showInMessageBox(const QString &text);
+
 // Answers message boxes and records every desktop call for the life of a test.
 class Seams
 {

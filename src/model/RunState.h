@@ -1,41 +1,16 @@
 #pragma once
 
+#include "model/JobFailure.h"
+#include "model/JobMarker.h"
+#include "model/Limits.h"
+#include "model/TimeLimit.h"
 #include "platform/Memory.h"
-#include "run/TimeLimit.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <cstdint>
-
-// Markers held in JobResult besides a received answer.
-namespace JobMarker {
-inline const QByteArray Waiting = QByteArrayLiteral("s");
-inline const QByteArray Timeout = QByteArrayLiteral("##TIMEOUT##");
-} // namespace JobMarker
-
-// Why a job ended red. Kept beside JobResult, never in it: the markers, the colours and the
-// saved pages do not depend on it; the grid's cells tell it to the user.
-enum class JobFailure : std::uint8_t {
-    None,
-    TimedOut,            // no complete answer within the time limit (lookup, connect or answer)
-    NameNotFound,        // the host name does not resolve
-    ConnectRefused,      // nothing listens on that port
-    ConnectFailed,       // unreachable, or no socket or notification could be had
-    SendFailed,          // the request could not be sent
-    ClosedWithoutAnswer, // the server closed without sending a byte
-    ConnectionLost,      // the connection was reset or failed while the answer came
-    AnswerTooLarge,      // over the limit of one answer, or of all answers a run holds
-    ProxyPortInvalid,    // the proxy port is no port number
-};
-
-constexpr int kEngineCount = 8;   // engines that take part in runs
-constexpr int kEngineSlots = 21;  // catalogue rows 0..20
-constexpr int kCatalogueRows = 7; // row 1 name, rows 2..6 page templates
-constexpr int kJobSlots = 101;    // jobs 1..100
-constexpr int kFetchSlots = 3;
-constexpr int kMaxPages = 5;
 
 struct FetchSlot {
     int Socket = 0;           // 0 = none
@@ -55,7 +30,7 @@ struct RunState {
     std::array<std::array<QString, kCatalogueRows>, kEngineSlots> EngineTable;
     std::array<QString, kEngineSlots> EngineHost; // the search host of each engine
 
-    std::array<int, kEngineSlots> EngineEnabled{};
+    std::array<bool, kEngineSlots> EngineEnabled{};
     std::array<int, kEngineSlots> EngineRow{};
 
     std::array<QString, kJobSlots> JobUrl;
@@ -64,8 +39,8 @@ struct RunState {
     int JobCount = 0;
 
     int PagesPerEngine = 0;
-    int StopRequested = 0;
-    int UpdateChecked = 0;
+    bool StopRequested = false;
+    bool UpdateChecked = false;
 
     std::array<FetchSlot, kFetchSlots + 1> Slot; // slots 1..3
     // Memory of answers no longer needed, for the answers of the run under way.
@@ -94,6 +69,3 @@ private:
     std::array<std::uint64_t, kJobSlots> jobResultVersions{};
     std::array<JobFailure, kJobSlots> jobFailures{};
 };
-
-// Writes the display names and page templates of engines 1..8 and empties engines 9..12.
-void FillEngineCatalogue(RunState &state);

@@ -1,4 +1,6 @@
-#include "run/RunState.h"
+#include "model/EngineCatalogue.h"
+
+#include "model/RunState.h"
 
 namespace {
 
@@ -62,6 +64,11 @@ const std::array<EngineEntry, kEngineCount> kEngines = {{
 // clang-format on
 
 } // namespace
+
+QString BuiltInEngineName(int e)
+{
+    return QString::fromLatin1(kEngines[size_t(e - 1)].name);
+}
 
 void FillEngineCatalogue(RunState &state)
 {

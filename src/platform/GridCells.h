@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What the run's painter needs of a grid: pick a cell, give it a colour (a Windows colour
+// value, red in the lowest byte) and the words that say what it shows. Free of widgets, so
+// the painting rules build without them; the grid control implements it.
+class GridCells
+{
+public:
+    virtual ~GridCells() = default;
+
+    virtual void setCol(std::int32_t col) = 0;
+    virtual void setRow(std::int32_t row) = 0;
+    virtual void setCellBackColor(std::uint32_t color) = 0;
+    // The current cell's tool tip and the text screen readers read.
+    virtual void setCellTip(const QString &text) = 0;
+};

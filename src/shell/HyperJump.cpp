@@ -1,8 +1,0 @@
-#include "shell/HyperJump.h"
-
-#include "platform/Desktop.h"
-
-int HyperJump(const QString &url)
-{
-    return Desktop::shellOpen(url);
-}
