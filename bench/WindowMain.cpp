@@ -10,6 +10,7 @@
 #include "platform/SocketsTesting.h"
 #include "shell/Application.h"
 #include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,7 +41,7 @@ class ProbedWindow : public frmZLV
 public:
     void PaintGrid() override
     {
-        const bool first = verdictNs == 0 && armed && isAnswer(runState().JobResult(1));
+        const bool first = verdictNs == 0 && armed && isAnswer(frmZLVTesting::runState(*this).JobResult(1));
         if (first)
             answerNs = ChildProbe::monotonicNs();
         frmZLV::PaintGrid();
@@ -103,7 +104,7 @@ struct Bench {
 
     QByteArray run(const ChildProbe::Arguments &a)
     {
-        RunState &state = window.runState();
+        RunState &state = frmZLVTesting::runState(window);
         Sockets::setDirectPort(std::uint16_t(a.value("port").toUInt()));
         state.SockTimeOut = a.value("timeout", "6000000").toInt();
         state.ProxyServer.clear();
@@ -191,9 +192,9 @@ int main(int argc, char *argv[])
     if (window.windowClosed())
         return 0;
     for (int e = 1; e <= kEngineCount; ++e)
-        Sockets::setHostAddress(window.runState().EngineHost[e].toLatin1(), Sockets::kLoopback);
+        Sockets::setHostAddress(frmZLVTesting::runState(window).EngineHost[e].toLatin1(), Sockets::kLoopback);
     // Runs here are not the program's first: the update check has had its turn.
-    window.runState().UpdateChecked = 1;
+    frmZLVTesting::runState(window).UpdateChecked = 1;
 
     Bench driven{window};
     bench = &driven;

@@ -24,8 +24,6 @@ public:
     // their lookups, sockets and start-ups are given back.
     void closeSlotSockets();
 
-    Fetcher &fetcher() { return fetch; }
-
     // Starts slot k's request (its job set by the caller); closes the window when the
     // sockets layer cannot start.
     void sendRequest(int k, const QString &host, const QString &path);
@@ -42,10 +40,15 @@ public:
     // True when slot k has been busy longer than the time limit allows.
     bool slotOverdue(int k) const;
 
+    // Frees slot k; its job keeps its marker.
+    void dropSlot(int k) { fetch.dropSlot(k); }
+
     void DispatchJob(int k);
     void TimeOutSlot(int k);
 
 private:
+    friend struct frmZLVTesting;
+
     void answerStored(int job) override;
     void jobFailed(int job, JobFailure why) override;
     void startupFailed(int code) override;

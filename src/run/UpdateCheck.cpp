@@ -27,7 +27,7 @@ void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
     if (view.windowClosed())
         return;
     if (!freed)
-        driver.fetcher().dropSlot(1);
+        driver.dropSlot(1);
 
     const QByteArray reply = state.JobResult(1);
     const bool usable = freed && !state.StopRequested && !reply.isEmpty() && reply != JobMarker::Timeout

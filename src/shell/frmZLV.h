@@ -28,8 +28,6 @@ public:
     explicit frmZLV(QWidget *parent = nullptr);
     ~frmZLV() override;
 
-    RunState &runState() { return state; }
-    RunDriver &runDriver() { return driver; }
     QString statusText() const;
     FlexGrid &grid();
 
@@ -57,6 +55,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend struct frmZLVTesting;
+
     void buildControls();
     void buildMenus();
     void setUpTabOrder();

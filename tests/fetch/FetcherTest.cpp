@@ -3,6 +3,7 @@
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "run/RunText.h"
+#include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
 
@@ -273,7 +274,7 @@ protected:
 
     RunRig rig;
     int sent = 0;
-    Fetcher &fetcher = rig.window.runDriver().fetcher();
+    Fetcher &fetcher = frmZLVTesting::fetcher(rig.window);
 };
 
 TEST_F(SlotByHand, NotificationWithNothingWaitingKeepsTheSlotWaiting)
@@ -286,14 +287,14 @@ TEST_F(SlotByHand, NotificationWithNothingWaitingKeepsTheSlotWaiting)
     EXPECT_EQ(rig.state.Slot[1].Socket, socket);
     EXPECT_EQ(rig.state.JobResult(1), JobMarker::Waiting);
 
-    rig.window.runDriver().TimeOutSlot(1);
+    frmZLVTesting::runDriver(rig.window).TimeOutSlot(1);
     expectNothingLeftOpen();
 }
 
 TEST_F(SlotByHand, LateNotificationOfAnOldSocketLeavesTheNextJobAlone)
 {
     const int first = send(1);
-    rig.window.runDriver().TimeOutSlot(1);
+    frmZLVTesting::runDriver(rig.window).TimeOutSlot(1);
     const int second = send(2);
     ASSERT_NE(second, 0);
     ASSERT_NE(second, first);
@@ -306,7 +307,7 @@ TEST_F(SlotByHand, LateNotificationOfAnOldSocketLeavesTheNextJobAlone)
     EXPECT_EQ(Sockets::openSocketCount(), 1);
     EXPECT_EQ(Sockets::startupCount(), 1);
 
-    rig.window.runDriver().TimeOutSlot(1);
+    frmZLVTesting::runDriver(rig.window).TimeOutSlot(1);
     expectNothingLeftOpen();
 }
 
@@ -318,7 +319,7 @@ TEST_F(SlotByHand, LateLookupAnswerOfAnEndedJobLeavesTheNextJobAlone)
     fetcher.SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
     EXPECT_EQ(Sockets::pendingLookupCount(), 1);
     EXPECT_EQ(Sockets::startupCount(), 1);
-    rig.window.runDriver().TimeOutSlot(1);
+    frmZLVTesting::runDriver(rig.window).TimeOutSlot(1);
     EXPECT_EQ(Sockets::pendingLookupCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
 
@@ -334,7 +335,7 @@ TEST_F(SlotByHand, LateLookupAnswerOfAnEndedJobLeavesTheNextJobAlone)
     EXPECT_EQ(Sockets::openSocketCount(), 1);
     EXPECT_EQ(Sockets::startupCount(), 1);
 
-    rig.window.runDriver().TimeOutSlot(1);
+    frmZLVTesting::runDriver(rig.window).TimeOutSlot(1);
     expectNothingLeftOpen();
 }
 
@@ -362,8 +363,8 @@ TEST(WindowLifetime, AnswerArrivingAfterTheWindowIsGoneIsDropped)
     RunRig rig;
     rig.net.mapToLoopback("slow.test", 200);
     auto window = std::make_unique<frmZLV>();
-    window->runState().Slot[1].Job = 1;
-    window->runDriver().fetcher().SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
+    frmZLVTesting::runState(*window).Slot[1].Job = 1;
+    frmZLVTesting::fetcher(*window).SendRequest(1, QStringLiteral("slow.test"), QStringLiteral("x"));
     EXPECT_EQ(Sockets::pendingLookupCount(), 1);
     window.reset();
     EXPECT_EQ(Sockets::pendingLookupCount(), 0);

@@ -4,6 +4,7 @@
 #include "run/QueryEncoding.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
 #include "support/EngineBoxes.h"
 #include "support/Seams.h"
 
@@ -41,7 +42,7 @@ protected:
     std::vector<std::pair<int, int>> build(const QString &term)
     {
         setTerm(term);
-        RunState &state = window.runState();
+        RunState &state = frmZLVTesting::runState(window);
         const auto query = PrepareRun(window, state);
         EXPECT_TRUE(query.has_value());
         window.showEngineRows(BuildJobTable(window, state, query.value_or(QString())));
@@ -74,7 +75,7 @@ TEST_F(JobTableTest, BuildsJobsPageMajorInEngineOrder)
         for (int r = 0; r < c.rows.size(); ++r)
             EXPECT_EQ(grid.textAt(r + 1, 0), c.rows[r]);
         for (int e : c.engines)
-            EXPECT_EQ(grid.textAt(window.runState().EngineRow[e], 0), QString::fromLatin1(kNames[e]));
+            EXPECT_EQ(grid.textAt(frmZLVTesting::runState(window).EngineRow[e], 0), QString::fromLatin1(kNames[e]));
     }
 }
 
@@ -86,16 +87,16 @@ TEST_F(JobTableTest, AllEnginesAndFivePagesGiveFortyJobs)
     for (int j = 1; j <= 40; ++j) {
         EXPECT_EQ(jobs[j - 1].first, (j - 1) % 8 + 1);
         EXPECT_EQ(jobs[j - 1].second, (j - 1) / 8 + 1);
-        EXPECT_TRUE(window.runState().JobResult(j).isEmpty());
+        EXPECT_TRUE(frmZLVTesting::runState(window).JobResult(j).isEmpty());
     }
-    EXPECT_EQ(window.runState().JobUrl[1],
+    EXPECT_EQ(frmZLVTesting::runState(window).JobUrl[1],
               QStringLiteral("http://www.altavista.de/cgi-bin/query?aveenc=1&pg=q&sc=on&q=Haus+Bau&kl=XX&what=de"));
     // A later, smaller run leaves the stale entries above its JobCount alone.
     enableOnly({1});
     setPages(1);
     build(QStringLiteral("xy"));
-    EXPECT_EQ(window.runState().JobCount, 1);
-    EXPECT_EQ(window.runState().JobEngine[40], 8);
+    EXPECT_EQ(frmZLVTesting::runState(window).JobCount, 1);
+    EXPECT_EQ(frmZLVTesting::runState(window).JobEngine[40], 8);
 }
 
 TEST_F(JobTableTest, SubstitutesEveryPlaceholderWithoutRescanning)
@@ -103,7 +104,7 @@ TEST_F(JobTableTest, SubstitutesEveryPlaceholderWithoutRescanning)
     enableOnly({7});
     setPages(2);
     build(QStringLiteral("a b"));
-    const QString page2 = window.runState().JobUrl[2];
+    const QString page2 = frmZLVTesting::runState(window).JobUrl[2];
     EXPECT_EQ(page2.count(QStringLiteral("?query=a+b&")), 1);
     EXPECT_EQ(page2.count(QStringLiteral("&pure_query=a+b&")), 1);
     EXPECT_FALSE(page2.contains(QStringLiteral("##query##")));
@@ -118,7 +119,7 @@ TEST_F(JobTableTest, ShortTermIsRejectedAndChangesNothing)
 {
     setPages(5);
     build(QStringLiteral("xy"));
-    RunState &state = window.runState();
+    RunState &state = frmZLVTesting::runState(window);
     const int jobCount = state.JobCount;
     const int pages = state.PagesPerEngine;
     const int gridRows = window.grid().rows();

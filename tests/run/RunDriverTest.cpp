@@ -2,6 +2,7 @@
 #include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "run/RunText.h"
+#include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
 #include "support/Wait.h"
@@ -279,7 +280,7 @@ TEST_F(RunDriverTest, SecondStartDuringARunIsIgnored)
     int clicks = 0;
     QTimer again;
     QObject::connect(&again, &QTimer::timeout, [&] {
-        if (rig.window.runDriver().runActive() && clicks < 3) {
+        if (frmZLVTesting::runDriver(rig.window).runActive() && clicks < 3) {
             ++clicks;
             rig.clickStart();
         }
@@ -356,9 +357,9 @@ TEST_F(RunDriverTest, WaitForSlotGivesUpAfterTheTimeLimit)
     RunRig rig;
     rig.server.setReply({QByteArray(), Fault::NeverAnswer});
     rig.state.SockTimeOut = 100000;
-    RunDriver &driver = rig.window.runDriver();
+    RunDriver &driver = frmZLVTesting::runDriver(rig.window);
     rig.state.Slot[1].Job = 1;
-    driver.fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
+    frmZLVTesting::fetcher(rig.window).SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
 
     EXPECT_FALSE(driver.waitForSlot(1));
     EXPECT_GT(rig.state.Slot[1].IdleTicks, 2.0);

@@ -9,6 +9,7 @@
 #include "shell/Application.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,7 +56,7 @@ int main(int argc, char *argv[])
     window.findChild<QLineEdit *>(QStringLiteral("txtQuery"))->setText(QStringLiteral("Gartenbau Berlin"));
     window.show();
     // A finished run with every kind of cell.
-    RunState &state = window.runState();
+    RunState &state = frmZLVTesting::runState(window);
     const auto query = PrepareRun(window, state);
     if (!query)
         return 1;

@@ -5,6 +5,7 @@
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 
@@ -34,16 +35,16 @@ TEST(OptionsFile, FirstStartTellsTheUserAndWritesTheDefaults)
         EXPECT_EQ(seams.messages[0].title, AppInfo::AppTitle);
         EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::Ok);
         EXPECT_EQ(readFile(path), kFirstStartFile);
-        EXPECT_EQ(window.runState().SockTimeOut, 6000000);
-        EXPECT_TRUE(window.runState().ProxyServer.isEmpty());
-        EXPECT_TRUE(window.runState().ProxyPort.isEmpty());
+        EXPECT_EQ(frmZLVTesting::runState(window).SockTimeOut, 6000000);
+        EXPECT_TRUE(frmZLVTesting::runState(window).ProxyServer.isEmpty());
+        EXPECT_TRUE(frmZLVTesting::runState(window).ProxyPort.isEmpty());
     }
 
     frmZLV second;
     EXPECT_EQ(seams.messages.size(), 1u);
-    EXPECT_EQ(second.runState().SockTimeOut, 6000000);
-    EXPECT_TRUE(second.runState().ProxyServer.isEmpty());
-    EXPECT_TRUE(second.runState().ProxyPort.isEmpty());
+    EXPECT_EQ(frmZLVTesting::runState(second).SockTimeOut, 6000000);
+    EXPECT_TRUE(frmZLVTesting::runState(second).ProxyServer.isEmpty());
+    EXPECT_TRUE(frmZLVTesting::runState(second).ProxyPort.isEmpty());
     EXPECT_EQ(readFile(path), kFirstStartFile);
 }
 
@@ -53,9 +54,9 @@ TEST(OptionsFile, StartReadsTheSettingsFromTheFile)
     writeFile(OptionsFile::path(), QByteArrayLiteral("# header\r\n2000000\r\nproxy.example\r\n3128\r\n"));
     frmZLV window;
     EXPECT_TRUE(seams.messages.empty());
-    EXPECT_EQ(window.runState().SockTimeOut, 2000000);
-    EXPECT_EQ(window.runState().ProxyServer, QStringLiteral("proxy.example"));
-    EXPECT_EQ(window.runState().ProxyPort, QStringLiteral("3128"));
+    EXPECT_EQ(frmZLVTesting::runState(window).SockTimeOut, 2000000);
+    EXPECT_EQ(frmZLVTesting::runState(window).ProxyServer, QStringLiteral("proxy.example"));
+    EXPECT_EQ(frmZLVTesting::runState(window).ProxyPort, QStringLiteral("3128"));
 }
 
 struct HandEdited {
@@ -185,8 +186,8 @@ TEST(OptionsFile, FolderThatTakesNoFileStartsWithTheDefaults)
     frmZLV window;
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text, SettingsText::LoadFailed);
-    EXPECT_EQ(window.runState().SockTimeOut, 6000000);
-    EXPECT_TRUE(window.runState().ProxyServer.isEmpty());
+    EXPECT_EQ(frmZLVTesting::runState(window).SockTimeOut, 6000000);
+    EXPECT_TRUE(frmZLVTesting::runState(window).ProxyServer.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(OptionsFile::path()));
 }
 

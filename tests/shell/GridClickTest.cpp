@@ -5,6 +5,7 @@
 #include "run/PageViewer.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
 #include "support/GridWindow.h"
 #include "support/Seams.h"
 #include "support/StubOpener.h"
@@ -40,8 +41,8 @@ protected:
 TEST_F(GridClickTest, ClickOnAFinishedCellOpensItsPageAndTheOthersExplain)
 {
     const QByteArray answer = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(120, 'g');
-    window->runState().setJobResult(8 + 2, answer); // engine 2, page 2
-    window->runState().setJobResult(8 + 3, JobMarker::Waiting);
+    frmZLVTesting::runState(*window).setJobResult(8 + 2, answer); // engine 2, page 2
+    frmZLVTesting::runState(*window).setJobResult(8 + 3, JobMarker::Waiting);
     window->PaintGrid();
 
     clickCell(2, 2);
@@ -72,7 +73,7 @@ TEST_F(GridClickTest, PageFromAnOddFolderReachesTheOpenerAsExactlyThatFile)
     const DesktopOpener realDesktop{Desktop::OpenHandler()};
     StubOpener opener;
     const QByteArray answer = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(120, 'g');
-    window->runState().setJobResult(8 + 2, answer);
+    frmZLVTesting::runState(*window).setJobResult(8 + 2, answer);
 
     clickCell(2, 2);
 
@@ -99,7 +100,7 @@ struct GridCloseTest : GridClickTest, ::testing::WithParamInterface<bool> {};
 
 TEST_P(GridCloseTest, ClosingDeletesTheSavedPages)
 {
-    window->runState().setJobResult(1, QByteArray(150, 'a'));
+    frmZLVTesting::runState(*window).setJobResult(1, QByteArray(150, 'a'));
     clickCell(1, 1);
     clickCell(1, 1);
     ASSERT_TRUE(QFile::exists(pagePath(2)));

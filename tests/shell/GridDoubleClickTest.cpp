@@ -2,6 +2,7 @@
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
 #include "support/GridWindow.h"
 #include "support/Seams.h"
 
@@ -50,7 +51,7 @@ protected:
 TEST_P(GridDoubleClickTest, SavesOnePageAndOpensOneWindow)
 {
     const QByteArray answer = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(120, 'g');
-    window->runState().setJobResult(2, answer); // engine 2, page 1
+    frmZLVTesting::runState(*window).setJobResult(2, answer); // engine 2, page 1
     window->PaintGrid();
 
     doubleClickCell(2, 1);
@@ -67,7 +68,7 @@ TEST_P(GridDoubleClickTest, SavesOnePageAndOpensOneWindow)
 
 TEST_P(GridDoubleClickTest, ExplainsAnUnfinishedCellOnce)
 {
-    window->runState().setJobResult(3, QByteArrayLiteral("s"));
+    frmZLVTesting::runState(*window).setJobResult(3, QByteArrayLiteral("s"));
     window->PaintGrid();
     doubleClickCell(3, 1);
     ASSERT_EQ(seams.messages.size(), 1u);

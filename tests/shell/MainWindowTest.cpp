@@ -5,6 +5,7 @@
 #include "settings/frmEinstellungen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
 #include "shell/ShellText.h"
 #include "support/EngineBoxes.h"
 #include "support/RunRig.h"
@@ -167,7 +168,7 @@ TEST_F(MainWindowTest, EnterStartsARunFromFieldsAndCheckBoxes)
         QWidget *w = child(name);
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Return);
-        EXPECT_EQ(window.runState().PagesPerEngine, expectedPages) << name;
+        EXPECT_EQ(frmZLVTesting::runState(window).PagesPerEngine, expectedPages) << name;
         ++expectedPages;
     }
     // Escape does nothing.
@@ -203,7 +204,7 @@ TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
     rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
     rig.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
-    RunState &state = rig.window.runState();
+    RunState &state = frmZLVTesting::runState(rig.window);
     state.PagesPerEngine = 1;
     rig.window.showEngineRows(BuildJobTable(rig.window, state, QStringLiteral("kaffee")));
     state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(150, 's'));
@@ -215,7 +216,7 @@ TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
 
     const int socketsBefore = openSocketFdCount();
     state.Slot[1].Job = 3;
-    rig.window.runDriver().fetcher().SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
+    frmZLVTesting::fetcher(rig.window).SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
     ASSERT_TRUE(pumpUntil([&] {
         const auto requests = rig.server.requests();
         return requests.size() == 1 && !requests[0].isEmpty();

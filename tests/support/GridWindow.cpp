@@ -2,6 +2,7 @@
 
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
+#include "shell/frmZLVTesting.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@ GridWindow::GridWindow(Seams &seams, int pages)
 {
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.runState().PagesPerEngine = pages;
-    window.showEngineRows(BuildJobTable(window, window.runState(), QStringLiteral("kaffee")));
+    frmZLVTesting::runState(window).PagesPerEngine = pages;
+    window.showEngineRows(BuildJobTable(window, frmZLVTesting::runState(window), QStringLiteral("kaffee")));
     seams.messages.clear();
 }
 

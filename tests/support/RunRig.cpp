@@ -1,6 +1,7 @@
 #include "support/RunRig.h"
 
 #include "platform/FlexGrid.h"
+#include "shell/frmZLVTesting.h"
 #include "support/EngineBoxes.h"
 
 #include <QCheckBox>
@@ -12,7 +13,7 @@
 RunRig::RunRig(HttpTestServer::Handler handler)
     : server(std::move(handler))
     , net(server.port())
-    , state(window.runState())
+    , state(frmZLVTesting::runState(window))
 {
     net.mapEngineHosts(state);
     // The first start's options message is not part of any run, and the update check has
