@@ -34,6 +34,10 @@ struct RunState {
     std::array<int, kEngineSlots> EngineRow{};
 
     std::array<QString, kJobSlots> JobUrl;
+    // Each job's host and path as the request names them, taken from JobUrl when the job
+    // is made, so the run does not take the address apart at every dispatch.
+    std::array<QString, kJobSlots> JobHost;
+    std::array<QString, kJobSlots> JobPath;
     std::array<int, kJobSlots> JobEngine{};
     std::array<int, kJobSlots> JobPage{};
     int JobCount = 0;

@@ -1,5 +1,6 @@
 #include "run/JobTable.h"
 
+#include "fetch/RequestText.h"
 #include "model/RunState.h"
 #include "run/QueryEncoding.h"
 #include "run/RunText.h"
@@ -55,6 +56,8 @@ QStringList BuildJobTable(const RunView &view, RunState &state, const QString &e
             if (!state.EngineEnabled[e])
                 continue;
             state.JobUrl[job] = SubstituteQuery(state.EngineTable[e][p + 1], encodedQuery);
+            state.JobHost[job] = UrlHost(state.JobUrl[job]);
+            state.JobPath[job] = UrlPath(state.JobUrl[job]);
             state.JobEngine[job] = e;
             state.JobPage[job] = p;
             ++job;

@@ -1,7 +1,6 @@
 #include "run/RunDriver.h"
 
 #include "fetch/FetchText.h"
-#include "fetch/RequestText.h"
 #include "model/RunState.h"
 #include "model/TimeLimit.h"
 #include "platform/Sockets.h"
@@ -178,11 +177,10 @@ void RunDriver::DispatchJob(int k)
     state.setJobResult(j, JobMarker::Waiting);
     view.PaintGrid();
 
-    const QString url = state.JobUrl[j];
-    sendRequest(k, UrlHost(url), UrlPath(url));
+    sendRequest(k, state.JobHost[j], state.JobPath[j]);
     if (view.windowClosed())
         return;
-    view.setStatusText(RunText::requested(UrlHost(url)));
+    view.setStatusText(RunText::requested(state.JobHost[j]));
     NextJob = j + 1;
     if (dispatchObserver())
         dispatchObserver()(j, k, pass);

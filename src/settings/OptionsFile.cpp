@@ -14,7 +14,7 @@ QString path()
 
 bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort)
 {
-    return FileService::writeAll(path(), serializeOptions(sockTimeOut, proxyServer, proxyPort));
+    return FileService::writeAll(path(), OptionsFormat::serializeOptions(sockTimeOut, proxyServer, proxyPort));
 }
 
 } // namespace OptionsFile
@@ -33,7 +33,7 @@ void LoadOptions(RunState &state, const TellUser &tell)
             tell(SettingsText::LoadFailed);
             return;
         }
-        const OptionsFile::ParsedOptions parsed = OptionsFile::parseOptions(*bytes);
+        const OptionsFormat::ParsedOptions parsed = OptionsFormat::parseOptions(*bytes);
         state.SockTimeOut = parsed.SockTimeOut.value_or(state.SockTimeOut);
         state.ProxyServer = parsed.ProxyServer.value_or(state.ProxyServer);
         state.ProxyPort = parsed.ProxyPort.value_or(state.ProxyPort);

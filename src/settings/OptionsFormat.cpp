@@ -46,7 +46,7 @@ std::optional<std::int32_t> toInt32(const QByteArray &text)
 
 } // namespace
 
-namespace OptionsFile {
+namespace OptionsFormat {
 
 ParsedOptions parseOptions(const QByteArray &bytes)
 {
@@ -82,4 +82,4 @@ QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer
            + CodePage::fromUnicode(proxyPort) + crlf;
 }
 
-} // namespace OptionsFile
+} // namespace OptionsFormat

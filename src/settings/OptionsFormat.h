@@ -8,7 +8,7 @@
 
 // The form of "optionen.ini": a header comment, then the timeout, the proxy host and the
 // proxy port, one per line, in the 8-bit code page. Text in, text out.
-namespace OptionsFile {
+namespace OptionsFormat {
 
 inline const QByteArray Header = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!");
 
@@ -26,4 +26,4 @@ ParsedOptions parseOptions(const QByteArray &bytes);
 // The four-line form the program writes, every line closed by CR LF.
 QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);
 
-} // namespace OptionsFile
+} // namespace OptionsFormat

@@ -13,15 +13,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const OptionsFile::ParsedOptions parsed = OptionsFile::parseOptions(bytes);
+    const OptionsFormat::ParsedOptions parsed = OptionsFormat::parseOptions(bytes);
     const std::int32_t timeout = parsed.SockTimeOut.value_or(kDefaultSockTimeOut);
     const QString host = parsed.ProxyServer.value_or(QString());
     const QString port = parsed.ProxyPort.value_or(QString());
     if (host.startsWith(QLatin1Char('#')) || port.startsWith(QLatin1Char('#')) || host.contains(QLatin1Char('\r'))
         || port.contains(QLatin1Char('\r')))
         return 0;
-    const OptionsFile::ParsedOptions again = OptionsFile::parseOptions(
-        OptionsFile::serializeOptions(timeout, host, port));
+    const OptionsFormat::ParsedOptions again = OptionsFormat::parseOptions(
+        OptionsFormat::serializeOptions(timeout, host, port));
     if (again.SockTimeOut != timeout || again.ProxyServer.value_or(QString()) != host
         || again.ProxyPort.value_or(QString()) != port)
         std::abort();

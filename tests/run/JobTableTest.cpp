@@ -91,6 +91,14 @@ TEST_F(JobTableTest, AllEnginesAndFivePagesGiveFortyJobs)
     }
     EXPECT_EQ(frmZLVTesting::runState(window).JobUrl[1],
               QStringLiteral("http://www.altavista.de/cgi-bin/query?aveenc=1&pg=q&sc=on&q=Haus+Bau&kl=XX&what=de"));
+    // The job keeps the host and the path its request names; a term's own "http://" goes, as
+    // in the request line.
+    EXPECT_EQ(frmZLVTesting::runState(window).JobHost[10], QStringLiteral("www.google.de"));
+    EXPECT_EQ(frmZLVTesting::runState(window).JobPath[10],
+              QStringLiteral("search?q=Haus+Bau&hl=de&lr=&csr=&safe=off&start=10&sa=N"));
+    build(QStringLiteral("http://x.de"));
+    EXPECT_EQ(frmZLVTesting::runState(window).JobHost[2], QStringLiteral("www.google.de"));
+    EXPECT_EQ(frmZLVTesting::runState(window).JobPath[2], QStringLiteral("search?q=x%2Ede&hl=de&csr="));
     // A later, smaller run leaves the stale entries above its JobCount alone.
     enableOnly({1});
     setPages(1);

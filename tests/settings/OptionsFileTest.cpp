@@ -137,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OptionsFile, SerializesTheFourLineForm)
 {
-    EXPECT_EQ(OptionsFile::serializeOptions(6000000, QString(), QString()), kFirstStartFile);
+    EXPECT_EQ(OptionsFormat::serializeOptions(6000000, QString(), QString()), kFirstStartFile);
     EXPECT_EQ(
-        OptionsFile::serializeOptions(-7, QStringLiteral(u"pr\u00f6xy"), QStringLiteral("x 1")),
+        OptionsFormat::serializeOptions(-7, QStringLiteral(u"pr\u00f6xy"), QStringLiteral("x 1")),
         QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n-7\r\npr\xf6xy\r\nx 1\r\n"));
 }
 
@@ -147,8 +147,8 @@ TEST(OptionsFile, WrittenValuesReadBackUnchanged)
 {
     const QString host = QStringLiteral(u"h\u00e4st name");
     const QString port = QStringLiteral("not a number");
-    const OptionsFile::ParsedOptions parsed = OptionsFile::parseOptions(
-        OptionsFile::serializeOptions(-2147483647 - 1, host, port));
+    const OptionsFormat::ParsedOptions parsed = OptionsFormat::parseOptions(
+        OptionsFormat::serializeOptions(-2147483647 - 1, host, port));
     EXPECT_EQ(parsed.SockTimeOut, -2147483647 - 1);
     EXPECT_EQ(parsed.ProxyServer, host);
     EXPECT_EQ(parsed.ProxyPort, port);
