@@ -65,7 +65,7 @@ const std::array<EngineEntry, kEngineCount> kEngines = {{
 
 } // namespace
 
-QString BuiltInEngineName(int e)
+QString builtInEngineName(int e)
 {
     return QString::fromLatin1(kEngines[size_t(e - 1)].name);
 }

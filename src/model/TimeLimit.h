@@ -11,7 +11,7 @@ constexpr int kPassMilliseconds = 500;
 
 // SockTimeOut allows a busy slot SockTimeOut / 50000 passes, SockTimeOut / 100000 seconds:
 // 10 s for the smallest stored value, 60 s for the default.
-inline double TimeoutPasses(std::int32_t sockTimeOut)
+inline double timeoutPasses(std::int32_t sockTimeOut)
 {
     return sockTimeOut / 50000.0;
 }

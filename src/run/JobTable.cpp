@@ -15,10 +15,10 @@ std::optional<QString> PrepareRun(RunView &view, RunState &state)
         return std::nullopt;
     }
     state.PagesPerEngine = view.pageIndex() + 1;
-    return EncodedQueryFor(term);
+    return encodedQueryFor(term);
 }
 
-QString SubstituteQuery(const QString &urlTemplate, const QString &encodedQuery)
+QString substituteQuery(const QString &urlTemplate, const QString &encodedQuery)
 {
     // QString::replace scans forward and never rescans what it inserted.
     return QString(urlTemplate).replace(QStringLiteral("##query##"), encodedQuery, Qt::CaseSensitive);
@@ -55,7 +55,7 @@ QStringList BuildJobTable(const RunView &view, RunState &state, const QString &e
         for (int e = 1; e <= kEngineCount; ++e) {
             if (!state.EngineEnabled[e])
                 continue;
-            state.JobUrl[job] = SubstituteQuery(state.EngineTable[e][p + 1], encodedQuery);
+            state.JobUrl[job] = substituteQuery(state.EngineTable[e][p + 1], encodedQuery);
             state.JobHost[job] = UrlHost(state.JobUrl[job]);
             state.JobPath[job] = UrlPath(state.JobUrl[job]);
             state.JobEngine[job] = e;

@@ -17,4 +17,4 @@ std::optional<QString> PrepareRun(RunView &view, RunState &state);
 QStringList BuildJobTable(const RunView &view, RunState &state, const QString &encodedQuery);
 
 // Every occurrence of "##query##" replaced, scanning left to right; inserted text is not rescanned.
-QString SubstituteQuery(const QString &urlTemplate, const QString &encodedQuery);
+QString substituteQuery(const QString &urlTemplate, const QString &encodedQuery);

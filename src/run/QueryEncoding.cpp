@@ -40,7 +40,7 @@ QString EncodeQuery(const QString &term)
     return result;
 }
 
-QString EncodedQueryFor(const QString &term)
+QString encodedQueryFor(const QString &term)
 {
     return EncodeQuery(term).replace(QLatin1Char(' '), QLatin1Char('+'));
 }

@@ -7,4 +7,4 @@
 QString EncodeQuery(const QString &term);
 
 // The term as it goes into the URL templates: EncodeQuery, then every space as "+".
-QString EncodedQueryFor(const QString &term);
+QString encodedQueryFor(const QString &term);

@@ -165,7 +165,7 @@ void RunDriver::countPass()
 
 bool RunDriver::slotOverdue(int k) const
 {
-    return state.Slot[k].IdleTicks > TimeoutPasses(state.SockTimeOut);
+    return state.Slot[k].IdleTicks > timeoutPasses(state.SockTimeOut);
 }
 
 void RunDriver::DispatchJob(int k)

@@ -114,7 +114,7 @@ void frmZLV::buildControls()
     frmSumas->setFocusPolicy(Qt::NoFocus);
     for (int e = 1; e <= kEngineCount; ++e) {
         const EngineBoxLayout &layout = kEngineBoxes[e - 1];
-        auto *box = new QCheckBox(BuiltInEngineName(e), client);
+        auto *box = new QCheckBox(builtInEngineName(e), client);
         // Positions are relative to the client area, as designed; the group box only frames them.
         place(box, layout.name, layout.geometry);
         box->setChecked(true);

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QString term;
     for (std::size_t i = 0; i + 1 < size; i += 2)
         term += QChar(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
-    const QString encoded = EncodedQueryFor(term);
+    const QString encoded = encodedQueryFor(term);
     for (const QChar c : encoded) {
         if (c != QLatin1Char('+') && isEscaped(c.unicode()))
             std::abort();

@@ -76,7 +76,7 @@ TEST(EngineCatalogue, HoldsEveryNameAndTemplateExactly)
         EXPECT_EQ(state.EngineTable[e][1], QString::fromLatin1(kNames[e]));
         EXPECT_EQ(state.EngineHost[e], QString::fromLatin1(kHosts[e]));
         // The check boxes show the same names.
-        EXPECT_EQ(BuiltInEngineName(e), QString::fromLatin1(kNames[e]));
+        EXPECT_EQ(builtInEngineName(e), QString::fromLatin1(kNames[e]));
     }
     for (int e = 9; e <= 12; ++e) {
         for (int r = 0; r <= 6; ++r)

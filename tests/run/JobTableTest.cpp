@@ -118,9 +118,9 @@ TEST_F(JobTableTest, SubstitutesEveryPlaceholderWithoutRescanning)
     EXPECT_FALSE(page2.contains(QStringLiteral("##query##")));
 
     // A term that still holds the placeholder after encoding is inserted once, as it stands.
-    EXPECT_EQ(SubstituteQuery(QStringLiteral("/x?q=##query##&y"), QStringLiteral("##query##")),
+    EXPECT_EQ(substituteQuery(QStringLiteral("/x?q=##query##&y"), QStringLiteral("##query##")),
               QStringLiteral("/x?q=##query##&y"));
-    EXPECT_EQ(SubstituteQuery(QStringLiteral("##query####query##"), QStringLiteral("#")), QStringLiteral("##"));
+    EXPECT_EQ(substituteQuery(QStringLiteral("##query####query##"), QStringLiteral("#")), QStringLiteral("##"));
 }
 
 TEST_F(JobTableTest, ShortTermIsRejectedAndChangesNothing)

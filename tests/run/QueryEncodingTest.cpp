@@ -29,7 +29,7 @@ TEST_P(QueryEncodingTest, EncodesTheEightCharactersAndControlsOnly)
     const EncodingCase &c = GetParam();
     const QString term = QString::fromUtf16(c.term);
     EXPECT_EQ(EncodeQuery(term), QString::fromUtf16(c.encoded));
-    EXPECT_EQ(EncodedQueryFor(term), QString::fromUtf16(c.queryText));
+    EXPECT_EQ(encodedQueryFor(term), QString::fromUtf16(c.queryText));
 }
 
 const EncodingCase kEncodingCases[] = {
