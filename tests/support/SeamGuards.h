@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/DesktopTesting.h"
+#include "platform/FileServiceTesting.h"
+#include "platform/MemoryTesting.h"
 #include "platform/MsgBoxTesting.h"
 #include "platform/ProgramFolderTesting.h"
 #include "platform/RegistryTesting.h"
@@ -47,6 +49,10 @@ using DirectPort = SeamGuard<&Sockets::setDirectPort>;
 using StartupFailure = SeamGuard<&Sockets::setStartupFailure>;
 using SendFailure = SeamGuard<&Sockets::setSendFailure>;
 using AttachFailure = SeamGuard<&Sockets::setAttachFailure>;
+// Something done to a name between a caller's look at it and createNew's create.
+using BeforeCreate = SeamGuard<&FileService::setBeforeCreateHook>;
+// Told where and when each large block of releaseLater goes back to the system.
+using ReleaseWatch = SeamGuard<&Memory::setReleaseObserver>;
 
 // An empty registry for the guard's life, filled by the test; the system's own answers after.
 class EmptyRegistry
