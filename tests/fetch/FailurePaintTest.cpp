@@ -34,7 +34,7 @@ void PrintTo(const FailureCase &c, std::ostream *os)
 struct Seen {
     std::optional<std::uint32_t> color;
     std::array<int, 3> rgb{};
-    QString tip;
+    std::string tip;
 };
 
 Seen look(RunRig &rig, int row, int col)
@@ -43,7 +43,7 @@ Seen look(RunRig &rig, int row, int col)
     const QImage image = rig.window.grab().toImage();
     const QRect cell = grid.visualRect(grid.model()->index(row, col));
     const QColor c = image.pixelColor(grid.viewport()->mapTo(&rig.window, cell.center()));
-    return {grid.cellBackColor(row, col), {c.red(), c.green(), c.blue()}, grid.cellTip(row, col)};
+    return {grid.cellBackColor(row, col), {c.red(), c.green(), c.blue()}, grid.cellTip(row, col).toStdString()};
 }
 
 struct FailedJob : ::testing::TestWithParam<FailureCase> {};
@@ -99,7 +99,7 @@ TEST_P(FailedJob, TurnsItsCellRedAtOnce)
     ASSERT_TRUE(atFailure.has_value()) << "the job's slot was never freed";
     EXPECT_EQ(atFailure->color, 255u);
     EXPECT_EQ(atFailure->rgb, (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(atFailure->tip, QString::fromUtf8(c.tip));
+    EXPECT_EQ(atFailure->tip, c.tip);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,10 +8,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace FileService {
+void PrintTo(Created created, std::ostream *os)
+{
+    *os << (created == Created::Yes ? "Yes" : created == Created::NameTaken ? "NameTaken" : "Failed");
+}
+} // namespace FileService
 
 namespace {
 
@@ -86,9 +95,20 @@ struct FileServiceTakenTest : FileServiceTest, ::testing::WithParamInterface<Tak
             break;
         case Entry::Fifo:
             ASSERT_EQ(::mkfifo(name.constData(), 0644), 0);
+            // With a reader, a create that wrongly opened the fifo would write into it, not hang.
+            fifoReader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(fifoReader, 0);
             break;
         }
     }
+
+    void TearDown() override
+    {
+        if (fifoReader >= 0)
+            ::close(fifoReader);
+    }
+
+    int fifoReader = -1;
 };
 
 TEST_P(FileServiceTakenTest, CreateNewSaysTheNameIsTakenAndTouchesNothing)

@@ -13,25 +13,25 @@
 namespace {
 
 // What a screen reader says of cell (row, col) of the grid.
-QString spoken(FlexGrid &grid, int row, int col)
+std::string spoken(FlexGrid &grid, int row, int col)
 {
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
     if (!table || !table->tableInterface())
-        return QStringLiteral("<no accessible table>");
+        return "<no accessible table>";
     QAccessibleInterface *cell = table->tableInterface()->cellAt(row, col);
-    return cell ? cell->text(QAccessible::Name) : QStringLiteral("<no accessible cell>");
+    return cell ? cell->text(QAccessible::Name).toStdString() : "<no accessible cell>";
 }
 
 // Colour, tool tip and spoken text of one cell, side by side.
 struct Cell {
     std::optional<std::uint32_t> color;
-    QString tip;
-    QString said;
+    std::string tip;
+    std::string said;
 };
 
 Cell cellAt(FlexGrid &grid, int row, int col)
 {
-    return {grid.cellBackColor(row, col), grid.model()->index(row, col).data(Qt::ToolTipRole).toString(),
+    return {grid.cellBackColor(row, col), grid.model()->index(row, col).data(Qt::ToolTipRole).toString().toStdString(),
             spoken(grid, row, col)};
 }
 
@@ -77,9 +77,9 @@ TEST_P(AddressEditedAfterTheRun, CellsSayWhatTheirColourShows)
     state.JobCount = 2;
 
     painter.PaintGrid(state, grid, QString::fromUtf8(c.before));
-    const QString engines[] = {QStringLiteral("Google.de"), QStringLiteral("Excite.de")};
+    const std::string engines[] = {"Google.de", "Excite.de"};
     for (int row = 1; row <= 2; ++row) {
-        const QString words = engines[row - 1] + QStringLiteral(", Seite 1: ") + QString::fromUtf8(c.wordsBefore);
+        const std::string words = engines[row - 1] + ", Seite 1: " + c.wordsBefore;
         const Cell cell = cellAt(grid, row, 1);
         EXPECT_EQ(cell.color, c.colorBefore) << "row " << row;
         EXPECT_EQ(cell.tip, words) << "row " << row;
@@ -90,7 +90,7 @@ TEST_P(AddressEditedAfterTheRun, CellsSayWhatTheirColourShows)
     for (int paint = 1; paint <= 2; ++paint) {
         painter.PaintGrid(state, grid, QString::fromUtf8(c.after));
         for (int row = 1; row <= 2; ++row) {
-            const QString words = engines[row - 1] + QStringLiteral(", Seite 1: ") + QString::fromUtf8(c.wordsAfter);
+            const std::string words = engines[row - 1] + ", Seite 1: " + c.wordsAfter;
             const Cell cell = cellAt(grid, row, 1);
             EXPECT_EQ(cell.color, c.colorAfter) << "row " << row << ", paint " << paint;
             EXPECT_EQ(cell.tip, words) << "row " << row << ", paint " << paint;
@@ -132,12 +132,12 @@ TEST(AddressEditedDuringTheRun, CellsThatTurnGreyStopSayingFound)
     ASSERT_EQ(rig.state.JobCount, 4);
     ASSERT_TRUE(firstAnswered.has_value());
     EXPECT_EQ(firstAnswered->color, 52224u);
-    EXPECT_EQ(firstAnswered->tip, QStringLiteral("Altavista.de, Seite 1: Adresse gefunden"));
+    EXPECT_EQ(firstAnswered->tip, "Altavista.de, Seite 1: Adresse gefunden");
     const char *const names[] = {"", "Altavista.de", "Google.de"};
     for (int engine : {1, 2}) {
         for (int page : {1, 2}) {
-            const QString words =
-                QStringLiteral("%1, Seite %2: Adresse nicht gefunden").arg(QLatin1String(names[engine])).arg(page);
+            const std::string words = std::string(names[engine]) + ", Seite " + std::to_string(page)
+                                      + ": Adresse nicht gefunden";
             const Cell cell = cellAt(grid, rig.state.EngineRow[size_t(engine)], page);
             EXPECT_EQ(cell.color, 10066329u) << "engine " << engine << " page " << page;
             EXPECT_EQ(cell.tip, words) << "engine " << engine << " page " << page;
@@ -150,8 +150,8 @@ TEST(AddressEditedDuringTheRun, CellsThatTurnGreyStopSayingFound)
     rig.window.PaintGrid();
     const Cell back = cellAt(grid, rig.state.EngineRow[1], 1);
     EXPECT_EQ(back.color, 52224u);
-    EXPECT_EQ(back.tip, QStringLiteral("Altavista.de, Seite 1: Adresse gefunden"));
-    EXPECT_EQ(back.said, QStringLiteral("Altavista.de, Seite 1: Adresse gefunden"));
+    EXPECT_EQ(back.tip, "Altavista.de, Seite 1: Adresse gefunden");
+    EXPECT_EQ(back.said, "Altavista.de, Seite 1: Adresse gefunden");
 }
 
 } // namespace

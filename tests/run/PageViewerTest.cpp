@@ -397,7 +397,8 @@ TEST_P(PageViewerRaceTest, TheEntryMadeMeanwhileStaysAndThePageTakesTheNextNumbe
 
     EXPECT_TRUE(seams.messages.empty()) << "the page was said not to be saved";
     const int n = c.taken + 1;
-    EXPECT_EQ(seams.opened, QStringList{QStringLiteral("file://") + pagePath(n)}) << "the click went unanswered";
+    EXPECT_EQ(seams.opened.join(QLatin1Char(' ')).toStdString(), "file://" + pagePath(n).toStdString())
+        << "the click went unanswered";
     EXPECT_EQ(describe(pagePath(n)), "file holding " + page('p').toStdString());
     ASSERT_EQ(int(raced.size()), c.taken);
     for (int i = 1; i <= c.taken; ++i) {
