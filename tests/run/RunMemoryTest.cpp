@@ -70,7 +70,7 @@ TEST_P(RunEnd, KeepsNoMemoryForReuse)
         break;
     case Leftover::StoppedWhileLargeAnswersArrive: {
         // Three answers stop after more than 2 MiB each for longer than the test waits; then Stop.
-        rig.server.setReply({page, Fault::SplitPause, 10000, 64, 2 * kMiB + 100});
+        rig.server.setReply({page, Fault::SplitPause, 10000, 64, 2 * kMiB + 10});
         rig.prepare(QStringLiteral("abc"), QStringLiteral("www.kunde.de"), 1, {1, 2, 3});
         QTimer stopper;
         QObject::connect(&stopper, &QTimer::timeout, [&rig] {
