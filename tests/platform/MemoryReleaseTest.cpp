@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -61,6 +65,46 @@ TEST(ReleaseLater, FreesALargeBlockOnAnotherThreadAndLeavesSmallOrSharedOnesHere
         EXPECT_NE(f.capacity, sharedCapacity) << "a block another owner still holds was handed on";
         EXPECT_NE(f.capacity, smallCapacity) << "a small block was handed on";
     }
+}
+
+// The release of one block is held until the next block has been handed on. Were the GUI thread
+// to free blocks itself, to wait for their release, or to find the release holding the queue
+// meanwhile, the second block would never be handed on while the first is held.
+TEST(ReleaseLater, HandingABlockOnNeverWaitsForAReleaseUnderWay)
+{
+    QByteArray first(6 * kMiB + 11, 'a');
+    QByteArray second(6 * kMiB + 13, 'b');
+    const qsizetype firstCapacity = first.capacity();
+    const qsizetype secondCapacity = second.capacity();
+    std::atomic<bool> firstBeingFreed{false};
+    std::atomic<bool> secondHandedOn{false};
+    std::atomic<bool> heldInVain{false};
+    std::atomic<int> freed{0};
+    const ReleaseWatch watch([&](qsizetype capacity) {
+        if (capacity == firstCapacity) {
+            firstBeingFreed = true;
+            // Three seconds at most, so that a faulty release ends too.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!secondHandedOn && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            heldInVain = !secondHandedOn;
+        }
+        if (capacity == firstCapacity || capacity == secondCapacity)
+            ++freed;
+    });
+
+    Memory::releaseLater(first);
+    ASSERT_TRUE(pumpUntil([&] { return firstBeingFreed.load(); }, 10000))
+        << "the first block never went to the thread that frees";
+    QElapsedTimer clock;
+    clock.start();
+    Memory::releaseLater(second);
+    secondHandedOn = true;
+    const qint64 handOnMs = clock.elapsed();
+
+    ASSERT_TRUE(pumpUntil([&] { return freed.load() == 2; }, 10000)) << freed.load() << " of 2 blocks freed";
+    EXPECT_FALSE(heldInVain) << "the GUI thread could not hand the second block on while the first was freed"
+                             << " (handing it on took " << handOnMs << " ms)";
 }
 
 } // namespace
