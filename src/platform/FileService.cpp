@@ -1,5 +1,7 @@
 #include "platform/FileService.h"
 
+#include "platform/FileServiceTesting.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -8,8 +10,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+FileService::BeforeCreateHook &beforeCreate()
+{
+    static FileService::BeforeCreateHook hook;
+    return hook;
+}
 
 FileService::Identity identityOf(const struct stat &info)
 {
@@ -94,6 +103,8 @@ Entry entryAt(const QString &path)
 
 Created createNew(const QString &path, const QByteArray &bytes, Identity &identity)
 {
+    if (beforeCreate())
+        beforeCreate()(path);
     const QByteArray name = QFile::encodeName(path);
     int fd = -1;
     do {
@@ -118,6 +129,11 @@ Created createNew(const QString &path, const QByteArray &bytes, Identity &identi
         && now.st_ino == created.st_ino)
         ::unlink(name.constData());
     return Created::Failed;
+}
+
+BeforeCreateHook setBeforeCreateHook(BeforeCreateHook hook)
+{
+    return std::exchange(beforeCreate(), std::move(hook));
 }
 
 bool removeCreated(const QString &path, const Identity &identity)

@@ -1,5 +1,7 @@
 #include "platform/Memory.h"
 
+#include "platform/MemoryTesting.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +30,9 @@ struct Disposal {
     std::condition_variable wake;
     std::vector<QByteArray> blocks;
     bool threadRunning = false;
+    Memory::ReleaseObserver observer;
+    int observing = 0; // calls of observer under way
+    std::condition_variable observed;
 };
 
 Disposal &disposal()
@@ -43,9 +48,18 @@ void disposeForever(Disposal *d)
         d->wake.wait(lock, [d] { return !d->blocks.empty(); });
         std::vector<QByteArray> freeing;
         freeing.swap(d->blocks);
+        const Memory::ReleaseObserver observer = d->observer;
+        d->observing += observer ? 1 : 0;
         lock.unlock();
+        for (QByteArray &block : freeing) {
+            if (observer)
+                observer(block.capacity());
+            block = QByteArray();
+        }
         freeing.clear();
         lock.lock();
+        if (observer && --d->observing == 0)
+            d->observed.notify_all();
     }
 }
 
@@ -95,6 +109,15 @@ void releaseLater(QByteArray &block)
         d.blocks.push_back(std::move(taken));
     }
     d.wake.notify_one();
+}
+
+ReleaseObserver setReleaseObserver(ReleaseObserver observer)
+{
+    Disposal &d = disposal();
+    std::unique_lock<std::mutex> lock(d.mutex);
+    ReleaseObserver previous = std::exchange(d.observer, std::move(observer));
+    d.observed.wait(lock, [&d] { return d.observing == 0; });
+    return previous;
 }
 
 void SpareBlocks::keep(QByteArray &block)

@@ -18,9 +18,12 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -204,38 +207,6 @@ TEST_F(PageViewerTest, PageThatCannotBeWrittenIsReportedAndNotOpened)
     EXPECT_TRUE(viewer.savedPages().isEmpty());
 }
 
-// Hidden files, links and fifos too: whatever "ls -A" would list.
-const QDir::Filters kEveryEntry = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden;
-
-// What stands under a name, as the user would see it with "ls -l" and "cat".
-std::string describe(const QString &path)
-{
-    struct stat info = {};
-    const QByteArray name = QFile::encodeName(path);
-    if (::lstat(name.constData(), &info) != 0)
-        return "nothing";
-    if (S_ISLNK(info.st_mode))
-        return "link to " + QFile::symLinkTarget(path).toStdString();
-    if (S_ISFIFO(info.st_mode))
-        return "fifo";
-    if (S_ISDIR(info.st_mode))
-        return "directory of " + QDir(path).entryList(kEveryEntry).join(QLatin1Char(',')).toStdString();
-    if (S_ISREG(info.st_mode)) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? "file holding " + file.readAll().toStdString() : "unreadable file";
-    }
-    return "other";
-}
-
-// Every entry of a folder with what it is.
-std::map<std::string, std::string> snapshot(const QString &folder)
-{
-    std::map<std::string, std::string> entries;
-    for (const QString &name : QDir(folder).entryList(kEveryEntry))
-        entries[name.toStdString()] = describe(folder + QLatin1Char('/') + name);
-    return entries;
-}
-
 // What stands at 1.html before the click; outside is a folder beside the program's.
 enum class Before { Nothing, UserFile, DanglingLink, LinkToFile, Fifo, Directory };
 
@@ -381,5 +352,72 @@ TEST_F(PageViewerTest, WriteThatFailsHalfwayLeavesNoHalfPage)
     EXPECT_TRUE(snapshot(seams.folder()).empty());
     EXPECT_TRUE(viewer.savedPages().isEmpty());
 }
+
+// Someone else puts an entry under the name the viewer found free, before its create: the
+// entry stays as it is, and the page takes the next free number. The click is always answered.
+struct RaceCase {
+    const char *name;
+    Before racer; // UserFile, LinkToFile or Directory
+    int taken;    // how many names in a row are taken that way
+};
+
+void PrintTo(const RaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+struct PageViewerRaceTest : PageViewerFolderTest, ::testing::WithParamInterface<RaceCase> {
+    void putAt(Before racer, const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (racer == Before::UserFile)
+            writeFile(path, QByteArrayLiteral("racer's own"));
+        else if (racer == Before::LinkToFile)
+            ASSERT_EQ(::symlink(QFile::encodeName(outsidePath("target.html")).constData(), name.constData()), 0);
+        else
+            ASSERT_TRUE(QDir().mkdir(path));
+    }
+};
+
+TEST_P(PageViewerRaceTest, TheEntryMadeMeanwhileStaysAndThePageTakesTheNextNumber)
+{
+    const RaceCase &c = GetParam();
+    std::vector<std::pair<QString, std::string>> raced; // path, what the racer left there
+    const BeforeCreate race([&](const QString &path) {
+        if (int(raced.size()) >= c.taken)
+            return;
+        putAt(c.racer, path);
+        raced.emplace_back(path, describe(path));
+    });
+    const auto outsideBefore = snapshot(outside.path());
+    state.setJobResult(1, page('p'));
+
+    click(1, 1);
+
+    EXPECT_TRUE(seams.messages.empty()) << "the page was said not to be saved";
+    const int n = c.taken + 1;
+    EXPECT_EQ(seams.opened.join(QLatin1Char(' ')).toStdString(), "file://" + pagePath(n).toStdString())
+        << "the click went unanswered";
+    EXPECT_EQ(describe(pagePath(n)), "file holding " + page('p').toStdString());
+    ASSERT_EQ(int(raced.size()), c.taken);
+    for (int i = 1; i <= c.taken; ++i) {
+        EXPECT_EQ(raced[size_t(i - 1)].first, pagePath(i));
+        EXPECT_EQ(describe(pagePath(i)), raced[size_t(i - 1)].second) << i << ".html";
+    }
+    EXPECT_EQ(snapshot(outside.path()), outsideBefore);
+
+    viewer.DeleteSavedPages();
+
+    EXPECT_EQ(describe(pagePath(n)), "nothing");
+    for (int i = 1; i <= c.taken; ++i)
+        EXPECT_EQ(describe(pagePath(i)), raced[size_t(i - 1)].second) << i << ".html";
+    EXPECT_EQ(snapshot(outside.path()), outsideBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Races, PageViewerRaceTest,
+    ::testing::Values(RaceCase{"UsersFile", Before::UserFile, 1}, RaceCase{"LinkToAFileOutside", Before::LinkToFile, 1},
+                      RaceCase{"Directory", Before::Directory, 1}, RaceCase{"ThreeNamesInARow", Before::UserFile, 3}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

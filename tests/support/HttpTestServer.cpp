@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -28,10 +29,10 @@ constexpr auto kRequestWait = std::chrono::seconds(3);
 constexpr int kMaxConnections = 400;
 constexpr int kMaxRequestBytes = 64 * 1024;
 
-// A TCP socket on 127.0.0.1 and a port the system picks, listening with backlog unless that
-// is negative; -1 when any step fails, and the test fails with it. address gets the socket's
-// address, port included.
-int loopbackSocket(int backlog, sockaddr_in &address)
+// A TCP socket on 127.0.0.1 and port (0: one the system picks), listening with backlog unless
+// that is negative; -1 when any step fails, and the test fails with it. address gets the
+// socket's address, port included.
+int loopbackSocket(int backlog, sockaddr_in &address, std::uint16_t port = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -43,11 +44,13 @@ int loopbackSocket(int backlog, sockaddr_in &address)
     address = sockaddr_in{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || (backlog >= 0 && ::listen(fd, backlog) != 0)
         || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        ADD_FAILURE() << "a loopback listener could not bind or listen: " << std::strerror(errno);
+        ADD_FAILURE() << "a loopback listener could not bind or listen on port "
+                      << (port != 0 ? std::to_string(port) : std::string("0 (any)")) << ": " << std::strerror(errno);
         ::close(fd);
         return -1;
     }
@@ -120,11 +123,11 @@ bool pause(int ms, const std::atomic<bool> &stop)
 
 } // namespace
 
-HttpTestServer::HttpTestServer(Handler requestHandler)
+HttpTestServer::HttpTestServer(Handler requestHandler, std::uint16_t fixedPort)
     : handler(std::move(requestHandler))
 {
     sockaddr_in address{};
-    listenFd = loopbackSocket(64, address);
+    listenFd = loopbackSocket(64, address, fixedPort);
     if (listenFd < 0)
         return;
     listenPort = ntohs(address.sin_port);

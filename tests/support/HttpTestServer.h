@@ -48,8 +48,9 @@ public:
     // that the test's own thread changes.
     using Handler = std::function<Reply(const QByteArray &request)>;
 
-    // Without a handler every request gets okResponse("<html>ok</html>").
-    explicit HttpTestServer(Handler handler = {});
+    // Without a handler every request gets okResponse("<html>ok</html>"). With a port other
+    // than 0 the server listens on that one; when it cannot, the test fails and port() is 0.
+    explicit HttpTestServer(Handler handler = {}, std::uint16_t fixedPort = 0);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer &) = delete;
     HttpTestServer &operator=(const HttpTestServer &) = delete;

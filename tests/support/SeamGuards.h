@@ -2,6 +2,8 @@
 
 #include "fetch/FetcherTesting.h"
 #include "platform/DesktopTesting.h"
+#include "platform/FileServiceTesting.h"
+#include "platform/MemoryTesting.h"
 #include "platform/MsgBoxTesting.h"
 #include "platform/ProgramFolderTesting.h"
 #include "platform/RegistryTesting.h"
@@ -52,6 +54,10 @@ using AttachFailure = SeamGuard<&Sockets::setAttachFailure>;
 // Watching the run: each job handed out, each slot freed.
 using DispatchWatch = SeamGuard<&RunDriverTesting::setDispatchObserver>;
 using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
+// Something done to a name between a caller's look at it and createNew's create.
+using BeforeCreate = SeamGuard<&FileService::setBeforeCreateHook>;
+// Told where and when each large block of releaseLater goes back to the system.
+using ReleaseWatch = SeamGuard<&Memory::setReleaseObserver>;
 
 // An empty registry for the guard's life, filled by the test; the system's own answers after.
 class EmptyRegistry
