@@ -3,6 +3,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "shell/ShellText.h"
+#include "support/RowName.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -144,8 +145,7 @@ TEST(AboutDialog, EtchedLineReadsGreyThenWhite)
 }
 
 // The registry as a case sets it up, then a click on "Systeminfo...".
-struct SysInfoCase {
-    const char *name;
+struct SysInfoCase : NamedRow {
     QByteArray firstValue; // "PATH" of the first key; empty: missing
     bool firstDenied;      // the first key opens for reading only
     bool secondValue;      // the second key names the test's folder
@@ -154,11 +154,6 @@ struct SysInfoCase {
     const char *expectStart; // "first", "second" or nothing
     bool expectMessage;
 };
-
-void PrintTo(const SysInfoCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // Each case starts from an empty registry and leaves the program's own values behind.
 template <typename Case>
@@ -229,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         SysInfoCase{"FirstTooLongCountsAsMissing", kTooLong, false, true, true, true, "second", false},
         SysInfoCase{"FirstDeniedFallsThrough", kFirst, true, true, true, true, "second", false},
         SysInfoCase{"FirstDeniedNoSecond", kFirst, true, false, false, true, nullptr, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 // A value of size 0 needs the raw layer: setValue with no bytes at all.
 TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
@@ -250,18 +245,12 @@ TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
     EXPECT_EQ(Registry::openHandleCount(), 0);
 }
 
-struct KeyValueCase {
-    const char *name;
+struct KeyValueCase : NamedRow {
     std::uint32_t type;
     QByteArray data;
     bool found;
     QString value;
 };
-
-void PrintTo(const KeyValueCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct GetKeyValueTest : CleanRegistryTest<KeyValueCase> {};
 
@@ -289,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    QStringLiteral("&hF4030201")},
                       KeyValueCase{"OtherTypeLeavesValue", 3, "bin", true, QStringLiteral("vorher")},
                       KeyValueCase{"TooLong", Registry::TypeText, QByteArray(1025, 'x'), false, QString()}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
 {

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolderTesting.h"
 #include "platform/RegistryTesting.h"
 #include "platform/SocketsTesting.h"
+#include "run/TimeLimitTesting.h"
 
 #include <cstdint>
 #include <utility>
@@ -47,6 +48,8 @@ using DirectPort = SeamGuard<&Sockets::setDirectPort>;
 using StartupFailure = SeamGuard<&Sockets::setStartupFailure>;
 using SendFailure = SeamGuard<&Sockets::setSendFailure>;
 using AttachFailure = SeamGuard<&Sockets::setAttachFailure>;
+// Passes of the test's own length, counted by the run exactly like real ones.
+using PassLength = SeamGuard<&setPassMilliseconds>;
 
 // An empty registry for the guard's life, filled by the test; the system's own answers after.
 class EmptyRegistry

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Passes.h"
 #include "support/SeamGuards.h"
 
 #include <QString>
@@ -9,7 +10,8 @@
 #include <deque>
 #include <vector>
 
-// Answers message boxes and records every desktop call for the life of a test.
+// Answers message boxes and records every desktop call for the life of a test, and runs the
+// test's passes at kTestPassMs.
 class Seams
 {
 public:
@@ -30,6 +32,7 @@ public:
     QString folder() const { return programDir.path(); }
 
 private:
+    PassLength passes{kTestPassMs};
     std::deque<MsgBox::Answer> answers;
     QTemporaryDir programDir;
     MsgBoxAnswerer answerer;

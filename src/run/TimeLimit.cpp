@@ -1,0 +1,21 @@
+#include "run/TimeLimit.h"
+
+#include "run/TimeLimitTesting.h"
+
+#include <utility>
+
+namespace {
+
+int passLength = kPassMilliseconds;
+
+} // namespace
+
+int passMilliseconds()
+{
+    return passLength;
+}
+
+int setPassMilliseconds(int milliseconds)
+{
+    return std::exchange(passLength, milliseconds > 0 ? milliseconds : kPassMilliseconds);
+}
