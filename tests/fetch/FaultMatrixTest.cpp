@@ -69,7 +69,8 @@ struct FaultCase : NamedRow {
     // The server sent at least this much on the first connection before the client went.
     qint64 minBytesSent = 0;
     double lookupDelayPasses = 0; // for Route::LookupSlow; negative: the answer never comes
-    // Rows that move tens of megabytes take real time for it, and so real passes.
+    // Rows whose answer takes real time however short the passes (tens of megabytes, or
+    // eighty chunks with a pause after each) run real passes.
     bool realPasses = false;
 };
 
@@ -77,7 +78,8 @@ struct FaultCase : NamedRow {
 const FaultCase kFaultCases[] = {
     {"AnswerAtOnce", {{[] { return Reply{pageWithAddress()}; }, Drawn::Green, Stored::Whole}}},
     {"ManySmallChunks",
-     {{[] { return Reply{pageWithAddress(4000), Fault::SmallChunks, 0, 50}; }, Drawn::Green, Stored::Whole}}},
+     {{[] { return Reply{pageWithAddress(4000), Fault::SmallChunks, 0, 50}; }, Drawn::Green, Stored::Whole}},
+     Route::Server, 100000, kAddress, "", 0, 0, true},
     {"DelayThenAnswer",
      {{[] { return Reply{pageWithAddress(), Fault::Delay, passesMs(0.6)}; }, Drawn::Green, Stored::Whole}}},
     {"NulBytesInHeaderAndBody", {{[] { return Reply{withNuls()}; }, Drawn::Green, Stored::Whole}}},
