@@ -96,15 +96,15 @@ TEST(AboutDialog, ShowsIconNoticeAndFixedSize)
     // 540 twips square at 240, 240: the 32-pixel icon inside the picture box's 2-pixel border.
     EXPECT_EQ(icon->geometry(), QRect(16, 16, 36, 36));
     const QImage shown = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage designed = QImage(QStringLiteral(":/zelvano/icon32.png")).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(designed.size(), QSize(32, 32));
+    const QImage icon32 = QImage(QStringLiteral(":/zelvano/icon32.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(icon32.size(), QSize(32, 32));
     int opaque = 0;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            if (qAlpha(designed.pixel(x, y)) != 255)
+            if (qAlpha(icon32.pixel(x, y)) != 255)
                 continue;
             ++opaque;
-            ASSERT_EQ(QColor(shown.pixel(18 + x, 18 + y)), QColor(designed.pixel(x, y))) << x << "," << y;
+            ASSERT_EQ(QColor(shown.pixel(18 + x, 18 + y)), QColor(icon32.pixel(x, y))) << x << "," << y;
         }
     }
     EXPECT_GT(opaque, 256);

@@ -54,7 +54,7 @@ protected:
     QAction *action(const char *name) { return window.findChild<QAction *>(QString::fromLatin1(name)); }
 };
 
-TEST_F(MainWindowTest, ControlsStandWhereTheyAreDesigned)
+TEST_F(MainWindowTest, ControlsStandAtTheirPlacesAndSizes)
 {
     struct Placement {
         const char *name;
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
     EXPECT_EQ(action("mnuUeberZLV")->text(), QStringLiteral("Über Zelvano"));
 }
 
-TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
+TEST_F(MainWindowTest, TabWalksFromAddressToStartThroughTheBoxesAndSelectsFieldTexts)
 {
     child<QLineEdit>("txtQuery")->setText(QStringLiteral("Haus"));
     showActive();

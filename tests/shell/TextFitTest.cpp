@@ -109,7 +109,7 @@ std::string comboTrouble(QComboBox *combo)
 
 struct WindowCase : NamedRow {
     std::function<std::unique_ptr<QWidget>(RunState &)> make;
-    std::vector<const char *> texts; // the designed texts that must be among those measured
+    std::vector<const char *> texts; // the window's own texts that must be among those measured
 };
 
 class TextFitTest : public ::testing::TestWithParam<WindowCase>
