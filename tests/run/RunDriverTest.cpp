@@ -3,6 +3,7 @@
 #include "run/GridPainter.h"
 #include "run/RunText.h"
 #include "support/CellColors.h"
+#include "support/FailingRoute.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Wait.h"
@@ -15,7 +16,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -462,7 +463,7 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
 {
     const StallCase &c = GetParam();
     RunRig rig;
-    std::unique_ptr<FullBacklogListener> stalled;
+    std::optional<RouteSetup> queueFull;
     switch (c.stall) {
     case Stall::SilentProxyName:
     case Stall::SlowProxyName:
@@ -471,11 +472,8 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
         rig.state.ProxyPort = QString::number(rig.server.port());
         break;
     case Stall::ProxyQueueFull:
-        stalled = std::make_unique<FullBacklogListener>();
-        ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
-        rig.net.mapToLoopback("proxy.test");
-        rig.state.ProxyServer = QStringLiteral("proxy.test");
-        rig.state.ProxyPort = QString::number(stalled->port());
+        queueFull.emplace(rig, Route::ProxyQueueFull);
+        ASSERT_TRUE(queueFull->ready()) << "the listener's queue did not fill";
         break;
     case Stall::SilentServer:
         rig.server.setReply({QByteArray(), Fault::NeverAnswer});
