@@ -12,19 +12,10 @@
 
 namespace {
 
-struct Value {
-    std::uint32_t type = 0;
-    QByteArray data;
-};
+using Value = Registry::Contents::Value;
+using Key = Registry::Contents::Key;
 
-struct Key {
-    std::uint32_t allowed = Registry::AllAccess;
-    std::map<QString, Value> values; // by lower-case name
-};
-
-struct Store {
-    bool filled = false;
-    std::map<std::pair<Registry::Root, QString>, Key> keys; // by lower-case path
+struct Store : Registry::Contents {
     std::map<Registry::Handle, const Key *> open;
     Registry::Handle nextHandle = 1;
 };
@@ -121,12 +112,11 @@ void restoreDefaults()
     fillDefaults();
 }
 
-void clear()
+Contents setContents(Contents contents)
 {
     Store &s = store();
     s.open.clear();
-    s.keys.clear();
-    s.filled = true;
+    return std::exchange(static_cast<Contents &>(s), std::move(contents));
 }
 
 void setValue(Root root, const QString &keyName, const QString &valueName, std::uint32_t type, const QByteArray &data)

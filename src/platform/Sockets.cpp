@@ -37,11 +37,6 @@ struct Entry {
     Sockets::ConnectDone connectDone;
 };
 
-struct HostEntry {
-    std::optional<std::uint32_t> address;
-    int delayMs = 0;
-};
-
 // Answers of lookups that ran on threads of their own, waiting for the GUI thread.
 // Never destroyed, so a lookup that ends while the program ends still has somewhere
 // to write.
@@ -58,7 +53,7 @@ struct Layer {
     int nextHandle = 1;
     int startups = 0;
     int error = 0;
-    std::map<QByteArray, HostEntry> hosts;
+    Sockets::HostMap hosts;
     bool strict = false;
     std::uint16_t port = 80;
     int startupFailure = 0;
@@ -435,12 +430,12 @@ int openSocketCount()
 
 void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs)
 {
-    layer().hosts[name.toLower()] = HostEntry{address, delayMs};
+    layer().hosts[name.toLower()] = Sockets::HostEntry{address, delayMs};
 }
 
-void clearHostTable()
+HostMap setHostTable(HostMap hosts)
 {
-    layer().hosts.clear();
+    return std::exchange(layer().hosts, std::move(hosts));
 }
 
 bool setStrictHostTable(bool strict)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 
 // Switches of the sockets layer for tests only; the tests' support code sets each through a
@@ -15,7 +16,13 @@ namespace Sockets {
 // delayMs after the lookup starts, from the event loop like a real one; with a negative
 // delay it never comes.
 void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0);
-void clearHostTable();
+// The host table as a whole, for a guard to take out and put back.
+struct HostEntry {
+    std::optional<std::uint32_t> address;
+    int delayMs = 0;
+};
+using HostMap = std::map<QByteArray, HostEntry>; // by lower-case name
+HostMap setHostTable(HostMap hosts);
 // Strict: names missing from the table fail without any lookup. Numeric addresses
 // still take the real path, which for them asks no one.
 bool setStrictHostTable(bool strict);

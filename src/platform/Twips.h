@@ -2,7 +2,7 @@
 
 #include <QRect>
 
-// Layouts are designed in twips, 15 to a pixel at 96 dots per inch.
+// Window layouts are given in twips, 15 to a pixel at 96 dots per inch.
 constexpr int twips(int value)
 {
     return (value + 7) / 15;

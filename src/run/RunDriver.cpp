@@ -193,7 +193,7 @@ void RunDriver::TimeOutSlot(int k)
 
 bool RunDriver::waitPass(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(kPassMilliseconds, Qt::PreciseTimer);
+    const QDeadlineTimer deadline(passMilliseconds(), Qt::PreciseTimer);
     // Only there to wake the wait below at the end of the pass.
     QTimer wake;
     wake.setSingleShot(true);

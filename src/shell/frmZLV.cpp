@@ -115,7 +115,7 @@ void frmZLV::buildControls()
     for (int e = 1; e <= kEngineCount; ++e) {
         const EngineBoxLayout &layout = kEngineBoxes[e - 1];
         auto *box = new QCheckBox(builtInEngineName(e), client);
-        // Positions are relative to the client area, as designed; the group box only frames them.
+        // Positions are relative to the client area; the group box only frames them.
         place(box, layout.name, layout.geometry);
         box->setChecked(true);
         engineBoxes[e] = box;

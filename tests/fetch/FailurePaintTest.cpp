@@ -1,6 +1,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/Sockets.h"
 #include "support/CellColors.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,10 @@ using Fault = HttpTestServer::Fault;
 // How the one job of the run (Altavista.de, page 1) fails.
 enum class Failure { Refused, NameNotFound, NoNotification, SendFails, Lost, ClosedEmpty, ProxyPortText, Silent };
 
-struct FailureCase {
-    const char *name;
+struct FailureCase : NamedRow {
     Failure failure;
     const char *tip; // UTF-8
 };
-
-void PrintTo(const FailureCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // What the user sees of the job's cell at one moment: its colour value, its pixels, its words.
 struct Seen {
@@ -55,10 +50,11 @@ TEST_P(FailedJob, TurnsItsCellRedAtOnce)
 {
     const FailureCase &c = GetParam();
     RunRig rig;
+    const RefusingPort refusing;
     rig.state.SockTimeOut = 100000;
     switch (c.failure) {
     case Failure::Refused:
-        rig.net.setDirectPort(HttpTestServer::unusedPort());
+        rig.net.setDirectPort(refusing.port());
         break;
     case Failure::NameNotFound:
         rig.net.mapUnresolvable("www.altavista.de");
@@ -115,6 +111,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ProxyPortNoNumber", Failure::ProxyPortText, "Altavista.de, Seite 1: Proxy-Port ungültig"},
         FailureCase{"TimeLimitPassed", Failure::Silent,
                     "Altavista.de, Seite 1: keine Antwort innerhalb von 1 Sekunde"}),
-    [](const ::testing::TestParamInfo<FailureCase> &row) { return std::string(row.param.name); });
+    RowName());
 
 } // namespace

@@ -5,13 +5,15 @@
 #include "run/GridPainter.h"
 #include "run/RunText.h"
 #include "support/CellColors.h"
+#include "support/FailingRoute.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,17 +49,6 @@ QByteArray withNuls()
            + raw("<html>\0\0zero\0bytes\0") + kAddress + raw("</html>\0");
 }
 
-// How the connection of the row's jobs goes.
-enum class Route {
-    Server,           // straight to the test server
-    Refused,          // to a port nothing listens on
-    Unresolvable,     // the search host does not resolve
-    ConnectStalls,    // to a listener whose queue is full: the handshake is never answered
-    LookupSlow,       // the search host's name answers after lookupDelayMs
-    ProxyUnreachable, // through a proxy on a port nothing listens on
-    ProxyPortText,    // through a proxy whose port text is no port number
-};
-
 enum class Stored { Whole, FirstHalf, Marker };
 
 struct JobCase {
@@ -66,8 +57,7 @@ struct JobCase {
     Stored stored;
 };
 
-struct FaultCase {
-    const char *name;
+struct FaultCase : NamedRow {
     // One job per engine, engines 1, 2, ... with one page each.
     std::vector<JobCase> jobs;
     Route route = Route::Server;
@@ -77,32 +67,31 @@ struct FaultCase {
     const char *proxyPort = "";
     // The server sent at least this much on the first connection before the client went.
     qint64 minBytesSent = 0;
-    int lookupDelayMs = 0; // for Route::LookupSlow; negative: the answer never comes
+    double lookupDelayPasses = 0; // for Route::LookupSlow; negative: the answer never comes
+    // Rows whose answer takes real time however short the passes (tens of megabytes, or
+    // eighty chunks with a pause after each) run real passes.
+    bool realPasses = false;
 };
-
-void PrintTo(const FaultCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // clang-format off
 const FaultCase kFaultCases[] = {
     {"AnswerAtOnce", {{[] { return Reply{pageWithAddress()}; }, Drawn::Green, Stored::Whole}}},
     {"ManySmallChunks",
-     {{[] { return Reply{pageWithAddress(4000), Fault::SmallChunks, 0, 50}; }, Drawn::Green, Stored::Whole}}},
+     {{[] { return Reply{pageWithAddress(4000), Fault::SmallChunks, 0, 50}; }, Drawn::Green, Stored::Whole}},
+     Route::Server, 100000, kAddress, "", 0, 0, true},
     {"DelayThenAnswer",
-     {{[] { return Reply{pageWithAddress(), Fault::Delay, 300}; }, Drawn::Green, Stored::Whole}}},
+     {{[] { return Reply{pageWithAddress(), Fault::Delay, passesMs(0.6)}; }, Drawn::Green, Stored::Whole}}},
     {"NulBytesInHeaderAndBody", {{[] { return Reply{withNuls()}; }, Drawn::Green, Stored::Whole}}},
     // The address arrives in two reads; the search runs over the whole answer, not per read.
     {"AddressSplitAcrossTwoReads",
      {{[] {
            const QByteArray bytes = pageWithAddress();
-           return Reply{bytes, Fault::SplitPause, 100, 0, bytes.indexOf(kAddress) + 6};
+           return Reply{bytes, Fault::SplitPause, passesMs(0.2), 0, bytes.indexOf(kAddress) + 6};
        },
        Drawn::Green, Stored::Whole}}},
     {"FiftyMegabytes",
      {{[] { return Reply{pageWithAddress(50 * 1000 * 1000)}; }, Drawn::Green, Stored::Whole}},
-     Route::Server, 1000000},
+     Route::Server, 1000000, kAddress, "", 0, 0, true},
     // HTTP/1.0 has no other end mark than the close: a cut answer is stored as it came.
     {"CloseMidAnswerBeforeTheAddress",
      {{[] { return Reply{pageWithAddress(), Fault::CloseMidAnswer}; }, Drawn::Grey, Stored::FirstHalf}}},
@@ -110,9 +99,9 @@ const FaultCase kFaultCases[] = {
      {{[] { return Reply{pageAddressFirst(), Fault::CloseMidAnswer}; }, Drawn::Green, Stored::FirstHalf}}},
     // The time limit counts from the request, not from the last byte: a steady drip is cut off.
     {"DripLongerThanTheTimeLimit",
-     {{[] { return Reply{pageWithAddress(), Fault::Drip, 500, 1}; }, Drawn::Red, Stored::Marker}}},
+     {{[] { return Reply{pageWithAddress(), Fault::Drip, passesMs(1), 1}; }, Drawn::Red, Stored::Marker}}},
     {"DripWithinTheTimeLimit",
-     {{[] { return Reply{"abc", Fault::Drip, 300, 1}; }, Drawn::Green, Stored::Whole}},
+     {{[] { return Reply{"abc", Fault::Drip, passesMs(0.6), 1}; }, Drawn::Green, Stored::Whole}},
      Route::Server, 200000, "bc"},
     {"NeverAnswer", {{[] { return Reply{pageWithAddress(), Fault::NeverAnswer}; }, Drawn::Red, Stored::Marker}}},
     {"CloseWithoutData",
@@ -123,7 +112,7 @@ const FaultCase kFaultCases[] = {
     // A long limit, so only the size cap can end it red: the server stops on its own at twice the cap.
     {"EndlessStreamPassesTheCap",
      {{[] { return Reply{pageWithAddress(0), Fault::Endless}; }, Drawn::Red, Stored::Marker}},
-     Route::Server, 2000000, kAddress, "", 67108864},
+     Route::Server, 2000000, kAddress, "", 67108864, 0, true},
     // Two slots fail at once and free up; the fourth job must not wait for the silent one.
     {"ThreeFaultsThenAGoodPageInAFreedSlot",
      {{[] { return Reply{pageWithAddress(), Fault::NeverAnswer}; }, Drawn::Red, Stored::Marker},
@@ -134,22 +123,23 @@ const FaultCase kFaultCases[] = {
     {"HostDoesNotResolve",
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::Unresolvable},
-    // Three seconds: a connect that held the window would stop the ticks that long.
+    // Thirty passes, far longer than the ticks may stop for: a connect that held the window
+    // would hold it until the system gave up on the handshake.
     {"ConnectNeverAnswered",
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ConnectStalls, 300000},
     {"LookupSlowerThanAPass",
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Green, Stored::Whole}},
-     Route::LookupSlow, 300000, kAddress, "", 0, 1200},
+     Route::LookupSlow, 300000, kAddress, "", 0, 2.4},
     {"LookupSlowerThanTheTimeLimit",
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
-     Route::LookupSlow, 100000, kAddress, "", 0, 4000},
+     Route::LookupSlow, 100000, kAddress, "", 0, 8},
     {"LookupNeverAnswers",
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::LookupSlow, 100000, kAddress, "", 0, -1},
     {"ProxyUnreachable",
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
-     Route::ProxyUnreachable},
+     Route::ProxyRefused},
     {"ProxyPortLetters",
      {{[] { return Reply{pageWithAddress()}; }, Drawn::Red, Stored::Marker}},
      Route::ProxyPortText, 100000, kAddress, "abc"},
@@ -229,6 +219,9 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     const int jobs = int(c.jobs.size());
     ASSERT_TRUE(jobs == 1 || jobs == 4);
     RunRig rig;
+    std::optional<PassLength> realPasses;
+    if (c.realPasses)
+        realPasses.emplace(500);
 
     std::vector<Reply> replies;
     for (const JobCase &job : c.jobs)
@@ -249,35 +242,8 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
         });
     }
 
-    std::unique_ptr<FullBacklogListener> stalled;
-    switch (c.route) {
-    case Route::Server:
-        break;
-    case Route::Refused:
-        rig.net.setDirectPort(HttpTestServer::unusedPort());
-        break;
-    case Route::Unresolvable:
-        rig.net.mapUnresolvable(rig.state.EngineHost[1].toLatin1());
-        break;
-    case Route::ConnectStalls:
-        stalled = std::make_unique<FullBacklogListener>();
-        ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
-        rig.net.setDirectPort(stalled->port());
-        break;
-    case Route::LookupSlow:
-        rig.net.mapToLoopback(rig.state.EngineHost[1].toLatin1(), c.lookupDelayMs);
-        break;
-    case Route::ProxyUnreachable:
-        rig.net.mapToLoopback("proxy.test");
-        rig.state.ProxyServer = QStringLiteral("proxy.test");
-        rig.state.ProxyPort = QString::number(HttpTestServer::unusedPort());
-        break;
-    case Route::ProxyPortText:
-        rig.net.mapToLoopback("proxy.test");
-        rig.state.ProxyServer = QStringLiteral("proxy.test");
-        rig.state.ProxyPort = QString::fromLatin1(c.proxyPort);
-        break;
-    }
+    const RouteSetup route(rig, c.route, c.proxyPort, c.lookupDelayPasses < 0 ? -1 : passesMs(c.lookupDelayPasses));
+    ASSERT_TRUE(route.ready()) << "the listener's queue did not fill";
 
     rig.state.SockTimeOut = c.sockTimeOut;
     rig.prepare(QStringLiteral("abc"), QString::fromLatin1(c.address), 1);
@@ -384,8 +350,6 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
     EXPECT_EQ(openFdCount(), fdsBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FaultMatrix, ::testing::ValuesIn(kFaultCases),
-    [](const ::testing::TestParamInfo<FaultCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(kFaultCases), RowName());
 
 } // namespace

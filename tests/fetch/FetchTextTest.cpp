@@ -13,6 +13,6 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"NetworkError", FetchText::NetworkError,
                     "Netzwerkfehler! Es konnte keine Verbindung aufgebaut werden. Bitte überprüfen Sie Ihre "
                     "Netzwerkverbindung."}),
-    wordingName);
+    RowName());
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "run/RunText.h"
 #include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
+#include "support/FailingRoute.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 
 #include <QTest>
@@ -50,7 +52,8 @@ TEST(Request, ThroughTheProxyOnlyTheProxyIsResolvedAndTheHostLineNamesTheSearchH
     oneGoogleJob(rig);
     rig.net.mapUnresolvable("www.google.de");
     rig.net.mapToLoopback("proxy.test");
-    rig.net.setDirectPort(HttpTestServer::unusedPort());
+    const RefusingPort refusing;
+    rig.net.setDirectPort(refusing.port());
     rig.state.ProxyServer = QStringLiteral("proxy.test");
     rig.state.ProxyPort = QString::number(rig.server.port());
     rig.clickStart();
@@ -64,23 +67,33 @@ TEST(Request, ThroughTheProxyOnlyTheProxyIsResolvedAndTheHostLineNamesTheSearchH
     expectNothingLeftOpen();
 }
 
-TEST(Request, ProxyPortThatIsNoPortNumberFailsTheConnectionQuietly)
-{
-    for (const char *port : {"", "abc", "0", "65536", "-5", "80 80"}) {
-        RunRig rig;
-        oneGoogleJob(rig);
-        rig.net.mapToLoopback("proxy.test");
-        rig.state.ProxyServer = QStringLiteral("proxy.test");
-        rig.state.ProxyPort = QString::fromLatin1(port);
-        rig.clickStart();
+struct ProxyPortCase : NamedRow {
+    const char *port;
+};
 
-        EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red) << port;
-        EXPECT_EQ(rig.server.connectionCount(), 0) << port;
-        ASSERT_EQ(rig.seams.messages.size(), 1u) << port;
-        EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
-        expectNothingLeftOpen();
-    }
+struct ProxyPortText : ::testing::TestWithParam<ProxyPortCase> {};
+
+TEST_P(ProxyPortText, ThatIsNoPortNumberFailsTheConnectionQuietly)
+{
+    RunRig rig;
+    oneGoogleJob(rig);
+    rig.net.mapToLoopback("proxy.test");
+    rig.state.ProxyServer = QStringLiteral("proxy.test");
+    rig.state.ProxyPort = QString::fromLatin1(GetParam().port);
+    rig.clickStart();
+
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Red);
+    EXPECT_EQ(rig.server.connectionCount(), 0);
+    ASSERT_EQ(rig.seams.messages.size(), 1u);
+    EXPECT_EQ(rig.seams.messages[0].text, RunText::Finished);
+    expectNothingLeftOpen();
 }
+
+INSTANTIATE_TEST_SUITE_P(Request, ProxyPortText,
+                         ::testing::Values(ProxyPortCase{"Empty", ""}, ProxyPortCase{"Letters", "abc"},
+                                           ProxyPortCase{"Zero", "0"}, ProxyPortCase{"AboveTheLargest", "65536"},
+                                           ProxyPortCase{"Negative", "-5"}, ProxyPortCase{"TwoNumbers", "80 80"}),
+                         RowName());
 
 TEST(Request, HostThatDoesNotResolveTurnsRedWithoutAMessage)
 {
@@ -113,27 +126,18 @@ TEST(Request, FailedSendTurnsRedAndClosesTheSocket)
 
 // How one job to the second engine goes wrong, and the reason its red cell keeps.
 enum class Trouble {
-    NameUnknown,
-    NothingListens,
+    None, // the route alone
     SendFails,
     ServerClosesSilently,
     ServerResets,
-    ProxyPortLetters,
     ServerSilent,
-    LookupTooSlow,
-    ProxyQueueFull,
 };
 
-struct ReasonCase {
-    const char *name;
+struct ReasonCase : NamedRow {
+    Route route;
     Trouble trouble;
     JobFailure why;
 };
-
-void PrintTo(const ReasonCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct FailureReason : ::testing::TestWithParam<ReasonCase> {};
 
@@ -142,14 +146,12 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
     const ReasonCase &c = GetParam();
     RunRig rig;
     oneGoogleJob(rig);
-    rig.state.SockTimeOut = 100000; // one second
-    std::unique_ptr<FullBacklogListener> stalled;
+    rig.state.SockTimeOut = 100000; // one second, two passes
+    // The slow lookup answers in the sixth pass, long after the limit.
+    const RouteSetup route(rig, c.route, "abc", passesMs(6));
+    ASSERT_TRUE(route.ready());
     switch (c.trouble) {
-    case Trouble::NameUnknown:
-        rig.net.mapUnresolvable("www.google.de");
-        break;
-    case Trouble::NothingListens:
-        rig.net.setDirectPort(HttpTestServer::unusedPort());
+    case Trouble::None:
         break;
     case Trouble::SendFails:
         rig.net.failSends();
@@ -160,23 +162,8 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
     case Trouble::ServerResets:
         rig.server.setReply({HttpTestServer::okResponse(QByteArray(4000, 'x')), HttpTestServer::Fault::Reset});
         break;
-    case Trouble::ProxyPortLetters:
-        rig.net.mapToLoopback("proxy.test");
-        rig.state.ProxyServer = QStringLiteral("proxy.test");
-        rig.state.ProxyPort = QStringLiteral("abc");
-        break;
     case Trouble::ServerSilent:
         rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
-        break;
-    case Trouble::LookupTooSlow:
-        rig.net.mapToLoopback("www.google.de", 3000);
-        break;
-    case Trouble::ProxyQueueFull:
-        stalled = std::make_unique<FullBacklogListener>();
-        ASSERT_TRUE(stalled->full());
-        rig.net.mapToLoopback("proxy.test");
-        rig.state.ProxyServer = QStringLiteral("proxy.test");
-        rig.state.ProxyPort = QString::number(stalled->port());
         break;
     }
     rig.clickStart();
@@ -191,28 +178,22 @@ TEST_P(FailureReason, RedCellKeepsWhyItFailed)
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, FailureReason,
-    ::testing::Values(
-        ReasonCase{"NameUnknown", Trouble::NameUnknown, JobFailure::NameNotFound},
-        ReasonCase{"NothingListens", Trouble::NothingListens, JobFailure::ConnectRefused},
-        ReasonCase{"SendFails", Trouble::SendFails, JobFailure::SendFailed},
-        ReasonCase{"ServerClosesSilently", Trouble::ServerClosesSilently, JobFailure::ClosedWithoutAnswer},
-        ReasonCase{"ServerResets", Trouble::ServerResets, JobFailure::ConnectionLost},
-        ReasonCase{"ProxyPortLetters", Trouble::ProxyPortLetters, JobFailure::ProxyPortInvalid},
-        ReasonCase{"ServerSilent", Trouble::ServerSilent, JobFailure::TimedOut},
-        ReasonCase{"LookupTooSlow", Trouble::LookupTooSlow, JobFailure::TimedOut},
-        ReasonCase{"ProxyQueueFull", Trouble::ProxyQueueFull, JobFailure::TimedOut}),
-    [](const ::testing::TestParamInfo<ReasonCase> &param) { return std::string(param.param.name); });
+    ::testing::Values(ReasonCase{"NameUnknown", Route::Unresolvable, Trouble::None, JobFailure::NameNotFound},
+                      ReasonCase{"NothingListens", Route::Refused, Trouble::None, JobFailure::ConnectRefused},
+                      ReasonCase{"SendFails", Route::Server, Trouble::SendFails, JobFailure::SendFailed},
+                      ReasonCase{"ServerClosesSilently", Route::Server, Trouble::ServerClosesSilently,
+                                 JobFailure::ClosedWithoutAnswer},
+                      ReasonCase{"ServerResets", Route::Server, Trouble::ServerResets, JobFailure::ConnectionLost},
+                      ReasonCase{"ProxyPortLetters", Route::ProxyPortText, Trouble::None, JobFailure::ProxyPortInvalid},
+                      ReasonCase{"ServerSilent", Route::Server, Trouble::ServerSilent, JobFailure::TimedOut},
+                      ReasonCase{"LookupTooSlow", Route::LookupSlow, Trouble::None, JobFailure::TimedOut},
+                      ReasonCase{"ProxyQueueFull", Route::ProxyQueueFull, Trouble::None, JobFailure::TimedOut}),
+    RowName());
 
-struct StartupCase {
-    const char *name;
+struct StartupCase : NamedRow {
     int code;
     QString message; // shown before the general one, or empty
 };
-
-void PrintTo(const StartupCase &c, std::ostream *os)
-{
-    *os << c.name << " (" << c.code << ")";
-}
 
 struct StartupFailure : ::testing::TestWithParam<StartupCase> {};
 
@@ -249,9 +230,7 @@ const StartupCase kStartupCases[] = {
     {"OtherCode", 10050, QString()},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, StartupFailure, ::testing::ValuesIn(kStartupCases),
-    [](const ::testing::TestParamInfo<StartupCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, StartupFailure, ::testing::ValuesIn(kStartupCases), RowName());
 
 // Drives one slot by hand against a server that never answers.
 class SlotByHand : public ::testing::Test

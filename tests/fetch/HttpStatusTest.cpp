@@ -1,21 +1,16 @@
 #include "fetch/HttpStatus.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct StatusCase {
-    const char *name;
+struct StatusCase : NamedRow {
     QByteArray answer;
     int code; // 0: no status line
     QByteArray text;
     bool error;
 };
-
-void PrintTo(const StatusCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct HttpStatusTest : ::testing::TestWithParam<StatusCase> {};
 
@@ -63,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"StatusLineNotFirst", "\r\nHTTP/1.0 502 Bad Gateway\r\n", 0, "", false},
         StatusCase{"NotHttpAtAll", "<html>502 Bad Gateway</html>", 0, "", false},
         StatusCase{"Empty", "", 0, "", false}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(HttpStatusText, IsCutAfterTwoHundredBytes)
 {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 // Any file reads without a crash, and what it yields is written and read back unchanged
-// as long as the host does not start with "#" (which reads as a comment by design) and
+// as long as the host does not start with "#" (which the file reads as a comment) and
 // holds no line break.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

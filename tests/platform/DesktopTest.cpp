@@ -1,4 +1,5 @@
 #include "platform/Desktop.h"
+#include "support/RowName.h"
 #include "support/StubOpener.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,10 @@
 namespace {
 
 // What the desktop's opener is handed: the real open path, with a stub opener first on PATH.
-struct OpenCase {
-    const char *name;
+struct OpenCase : NamedRow {
     QString address;       // where it starts with "file://", the file's path after the folder's
     QByteArray handedOver; // likewise
 };
-
-void PrintTo(const OpenCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class DesktopOpenTest : public ::testing::TestWithParam<OpenCase>
 {
@@ -57,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Blank, '#', '?', "%41" and an umlaut are all part of the folder's name.
         OpenCase{"OddFolder", QStringLiteral("file:///Meine Seiten #2 ? %41 ü/1.html"),
                  "file:///Meine%20Seiten%20%232%20%3F%20%2541%20%C3%BC/1.html"}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(DesktopOpen, WithoutAnOpenerNothingIsAccepted)
 {

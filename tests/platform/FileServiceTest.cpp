@@ -1,4 +1,5 @@
 #include "platform/FileService.h"
+#include "support/RowName.h"
 #include "support/SeamGuards.h"
 #include "support/TestFiles.h"
 
@@ -65,16 +66,10 @@ TEST_F(FileServiceTest, CreatesANewFileWithExactlyTheBytesAndKnowsItAgain)
 enum class Entry { UserFile, LinkToFile, DanglingLink, Directory, Fifo };
 enum class When { BeforeTheCall, BetweenLookAndCreate };
 
-struct TakenCase {
-    const char *name;
+struct TakenCase : NamedRow {
     Entry entry;
     When when;
 };
-
-void PrintTo(const TakenCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct FileServiceTakenTest : FileServiceTest, ::testing::WithParamInterface<TakenCase> {
     void put(Entry entry)
@@ -154,6 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TakenCase{"LinkMadeMeanwhile", Entry::LinkToFile, When::BetweenLookAndCreate},
                       TakenCase{"DanglingLinkMadeMeanwhile", Entry::DanglingLink, When::BetweenLookAndCreate},
                       TakenCase{"DirectoryMadeMeanwhile", Entry::Directory, When::BetweenLookAndCreate}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "model/RunState.h"
 #include "settings/OptionsFile.h"
+#include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 
@@ -20,19 +21,13 @@ namespace {
 // What the sandbox holds before the decision.
 enum class Before { Nothing, UserFolderExists, HomeIsAFile };
 
-struct FolderCase {
-    const char *name;
+struct FolderCase : NamedRow {
     bool programFolderTakesFile;
     const char *xdgDataHome; // "@" stands for the sandbox
     const char *home;
     Before before;
     const char *expected; // "program" for the program folder
 };
-
-void PrintTo(const FolderCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 const FolderCase kFolderCases[] = {
     {"WritableProgramFolderStaysBesideTheProgram", true, "", "@/home/anna", Before::Nothing, "program"},
@@ -92,8 +87,7 @@ TEST_P(ProgramFolderDecision, PicksTheFolderAndCreatesOnlyWhatItUses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProgramFolderDecision, ::testing::ValuesIn(kFolderCases),
-                         [](const ::testing::TestParamInfo<FolderCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ProgramFolderDecision, ::testing::ValuesIn(kFolderCases), RowName());
 
 mode_t modeOf(const QString &path)
 {
@@ -174,17 +168,11 @@ TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/optionen.ini")));
 }
 
-struct ShownCase {
-    const char *name;
+struct ShownCase : NamedRow {
     const char *folder;
     const char *home;
     const char *shown;
 };
-
-void PrintTo(const ShownCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct ProgramFolderShown : ::testing::TestWithParam<ShownCase> {};
 
@@ -205,7 +193,6 @@ const ShownCase kShownCases[] = {
     {"NoHome", "/opt/zelvano", "", "/opt/zelvano"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ProgramFolderShown, ::testing::ValuesIn(kShownCases),
-                         [](const ::testing::TestParamInfo<ShownCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ProgramFolderShown, ::testing::ValuesIn(kShownCases), RowName());
 
 } // namespace

@@ -167,11 +167,12 @@ Sockets::ConnectResult connectAndWait(int socket, std::uint16_t port, int timeou
 TEST(SocketsLayer, ConnectsWithoutWaitingAndTellsRefusedApart)
 {
     HttpTestServer server;
+    const RefusingPort refusing;
     const int fdsBefore = openFdCount();
     const int good = Sockets::openTcpSocket();
     EXPECT_EQ(connectAndWait(good, server.port()), Sockets::ConnectResult::Connected);
     const int refused = Sockets::openTcpSocket();
-    EXPECT_EQ(connectAndWait(refused, HttpTestServer::unusedPort()), Sockets::ConnectResult::Refused);
+    EXPECT_EQ(connectAndWait(refused, refusing.port()), Sockets::ConnectResult::Refused);
     EXPECT_EQ(Sockets::startConnect(0, Sockets::kLoopback, server.port(), [](Sockets::ConnectResult) {}),
               Sockets::ConnectResult::Failed);
 

@@ -1,6 +1,7 @@
 #include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,7 @@ Cell cellAt(FlexGrid &grid, int row, int col)
 }
 
 // One answer, painted against an address and then against the address as edited afterwards.
-struct EditCase {
-    const char *name;
+struct EditCase : NamedRow {
     const char *before;
     const char *after;
     std::uint32_t colorBefore;
@@ -45,11 +45,6 @@ struct EditCase {
     std::uint32_t colorAfter;
     const char *wordsAfter;
 };
-
-void PrintTo(const EditCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct AddressEditedAfterTheRun : ::testing::TestWithParam<EditCase> {};
 
@@ -107,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                                52224, "Adresse gefunden"},
                       EditCase{"FoundTurnsGreyOutsideTheCodePage", "kunde.de", "\xe4\xb8\xad.kunde.de", 52224,
                                "Adresse gefunden", 10066329, "Adresse nicht gefunden"}),
-    [](const ::testing::TestParamInfo<EditCase> &row) { return std::string(row.param.name); });
+    RowName());
 
 // The user edits the address while the answers come in: every later paint judges all answers
 // again, and the cells that turn grey stop saying the address was found.

@@ -2,6 +2,7 @@
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
 #include "support/CellColors.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -105,19 +106,13 @@ TEST_F(GridPainterTest, PaintsOnlyTheRunsJobsAndFollowsAddressEdits)
 }
 
 // One job's state, the colour of its cell and what the cell says, word for word.
-struct CellCase {
-    const char *name;
+struct CellCase : NamedRow {
     QByteArray result;
     JobFailure failure = JobFailure::None; // only with the "##TIMEOUT##" marker
     std::int32_t sockTimeOut = 6000000;
     std::uint32_t color = 0;
     const char *tip = "";
 };
-
-void PrintTo(const CellCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 const QByteArray kSquid502 = QByteArrayLiteral(
     "HTTP/1.1 502 Bad Gateway\r\nServer: squid/5.7\r\nContent-Type: text/html\r\n\r\n"
@@ -205,8 +200,7 @@ TEST_P(CellStateTest, ColourAndWordsTellTheSameStory)
     EXPECT_EQ(state.JobResult(3), c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, CellStateTest, ::testing::ValuesIn(kCellCases),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, CellStateTest, ::testing::ValuesIn(kCellCases), RowName());
 
 TEST_F(GridPainterTest, AnAnswerThatTurnsIntoAnErrorIsJudgedAgain)
 {

@@ -7,6 +7,7 @@
 #include "platform/ProgramFolder.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
+#include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 
@@ -84,18 +85,12 @@ protected:
     PageViewer viewer{view};
 };
 
-struct ClickCase {
-    const char *name;
+struct ClickCase : NamedRow {
     int row;
     int col;
     QByteArray result; // stored in the job of engine 5, page 2 (row 2, column 2)
     QString message;   // empty: the page is saved and opened
 };
-
-void PrintTo(const ClickCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct PageViewerClickTest : PageViewerTest, ::testing::WithParamInterface<ClickCase> {};
 
@@ -133,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, PageViewerClickTest,
                                            ClickCase{"LastColumn", 2, 6, QByteArray(), RunText::PageUnusable},
                                            ClickCase{"PageBeyondTheRun", 1, 4, QByteArray(), RunText::PageUnusable},
                                            ClickCase{"RowBelowTheEngines", 3, 1, QByteArray(), RunText::PageUnusable}),
-                         [](const auto &row) { return std::string(row.param.name); });
+                         RowName());
 
 TEST_F(PageViewerTest, BeforeTheFirstRunEveryCellSaysTimeout)
 {
@@ -210,16 +205,10 @@ TEST_F(PageViewerTest, PageThatCannotBeWrittenIsReportedAndNotOpened)
 // What stands at 1.html before the click; outside is a folder beside the program's.
 enum class Before { Nothing, UserFile, DanglingLink, LinkToFile, Fifo, Directory };
 
-struct EntryCase {
-    const char *name;
+struct EntryCase : NamedRow {
     Before before;
     int page; // the number the page gets
 };
-
-void PrintTo(const EntryCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // The program's folder and, beside it, a folder of the user's with one file in it.
 class PageViewerFolderTest : public PageViewerTest
@@ -296,18 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"DanglingLink", Before::DanglingLink, 2},
                       EntryCase{"LinkToAFileOutside", Before::LinkToFile, 2}, EntryCase{"Fifo", Before::Fifo, 2},
                       EntryCase{"Directory", Before::Directory, 2}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 // Our page is gone by exit and something else stands under its name: that stays.
-struct ReplacedCase {
-    const char *name;
+struct ReplacedCase : NamedRow {
     Before replacement;
 };
-
-void PrintTo(const ReplacedCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct PageViewerReplacedTest : PageViewerFolderTest, ::testing::WithParamInterface<ReplacedCase> {};
 
@@ -330,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Replacements, PageViewerReplacedTest,
                          ::testing::Values(ReplacedCase{"UsersFile", Before::UserFile},
                                            ReplacedCase{"LinkToAFileOutside", Before::LinkToFile},
                                            ReplacedCase{"Directory", Before::Directory}),
-                         [](const auto &row) { return std::string(row.param.name); });
+                         RowName());
 
 // The disk fills up in the middle of the page: the file size limit stands in for it.
 TEST_F(PageViewerTest, WriteThatFailsHalfwayLeavesNoHalfPage)
@@ -355,16 +338,10 @@ TEST_F(PageViewerTest, WriteThatFailsHalfwayLeavesNoHalfPage)
 
 // Someone else puts an entry under the name the viewer found free, before its create: the
 // entry stays as it is, and the page takes the next free number. The click is always answered.
-struct RaceCase {
-    const char *name;
+struct RaceCase : NamedRow {
     Before racer; // UserFile, LinkToFile or Directory
     int taken;    // how many names in a row are taken that way
 };
-
-void PrintTo(const RaceCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct PageViewerRaceTest : PageViewerFolderTest, ::testing::WithParamInterface<RaceCase> {
     void putAt(Before racer, const QString &path)
@@ -418,6 +395,6 @@ INSTANTIATE_TEST_SUITE_P(
     Races, PageViewerRaceTest,
     ::testing::Values(RaceCase{"UsersFile", Before::UserFile, 1}, RaceCase{"LinkToAFileOutside", Before::LinkToFile, 1},
                       RaceCase{"Directory", Before::Directory, 1}, RaceCase{"ThreeNamesInARow", Before::UserFile, 3}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 } // namespace

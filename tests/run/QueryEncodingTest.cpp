@@ -1,11 +1,11 @@
 #include "run/QueryEncoding.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct EncodingCase {
-    const char *name;
+struct EncodingCase : NamedRow {
     const char16_t *term;
     const char16_t *encoded;   // after EncodeQuery
     const char16_t *queryText; // after the space replacement
@@ -49,8 +49,6 @@ const EncodingCase kEncodingCases[] = {
     {"TabAndControls", u"\t\x1f\x7f", u"%09%1F%7F", u"%09%1F%7F"},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, QueryEncodingTest, ::testing::ValuesIn(kEncodingCases),
-    [](const ::testing::TestParamInfo<EncodingCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, QueryEncodingTest, ::testing::ValuesIn(kEncodingCases), RowName());
 
 } // namespace

@@ -93,7 +93,7 @@ TEST(ResultCells, ErrorPagesAreRedAndEveryCellSaysWhatItShows)
 TEST(ResultCells, WhileTheRunGoesOnCellsSayLoadingOrNotYetRequested)
 {
     RunRig rig([](const QByteArray &) {
-        return Reply{HttpTestServer::okResponse("www.kunde.de"), HttpTestServer::Fault::Delay, 200};
+        return Reply{HttpTestServer::okResponse("www.kunde.de"), HttpTestServer::Fault::Delay, passesMs(0.4)};
     });
     rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 1, {1, 2, 3, 4});
     QStringList firstLoading;

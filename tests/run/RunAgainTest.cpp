@@ -1,6 +1,7 @@
 #include "platform/Sockets.h"
 #include "run/RunText.h"
 #include "support/CellColors.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,9 @@
 namespace {
 
 // What the window went through before the run: whatever it was, the run is whole.
-struct BeforeCase {
-    const char *name;
+struct BeforeCase : NamedRow {
     std::function<void(RunRig &)> before;
 };
-
-void PrintTo(const BeforeCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct RunAgain : ::testing::TestWithParam<BeforeCase> {};
 
@@ -28,7 +23,8 @@ TEST_P(RunAgain, HandsOutEveryJobAndColoursEveryCell)
 {
     // Each answer comes in the pass after its request, so busy slots see passes counted.
     RunRig rig([](const QByteArray &) {
-        return HttpTestServer::Reply{HttpTestServer::okResponse("www.kunde.de"), HttpTestServer::Fault::Delay, 700};
+        return HttpTestServer::Reply{HttpTestServer::okResponse("www.kunde.de"), HttpTestServer::Fault::Delay,
+                                     passesMs(1.4)};
     });
     rig.setQuery(QStringLiteral("abc"));
     rig.setAddress(QStringLiteral("www.kunde.de"));
@@ -50,22 +46,21 @@ TEST_P(RunAgain, HandsOutEveryJobAndColoursEveryCell)
     EXPECT_EQ(Sockets::openSocketCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Before, RunAgain,
-    ::testing::Values(BeforeCase{"StopClickedWhileIdle", [](RunRig &rig) { rig.clickStop(); }},
-                      // What a window open for weeks has counted on its idle slots.
-                      BeforeCase{"LongIdleTime",
-                                 [](RunRig &rig) {
-                                     for (int k = 1; k <= 3; ++k)
-                                         rig.state.Slot[k].IdleTicks = 1e9;
-                                 }},
-                      BeforeCase{"StopAndLongIdleTime",
-                                 [](RunRig &rig) {
-                                     rig.clickStop();
-                                     for (int k = 1; k <= 3; ++k)
-                                         rig.state.Slot[k].IdleTicks = 1e9;
-                                 }}),
-    [](const ::testing::TestParamInfo<BeforeCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Before, RunAgain,
+                         ::testing::Values(BeforeCase{"StopClickedWhileIdle", [](RunRig &rig) { rig.clickStop(); }},
+                                           // What a window open for weeks has counted on its idle slots.
+                                           BeforeCase{"LongIdleTime",
+                                                      [](RunRig &rig) {
+                                                          for (int k = 1; k <= 3; ++k)
+                                                              rig.state.Slot[k].IdleTicks = 1e9;
+                                                      }},
+                                           BeforeCase{"StopAndLongIdleTime",
+                                                      [](RunRig &rig) {
+                                                          rig.clickStop();
+                                                          for (int k = 1; k <= 3; ++k)
+                                                              rig.state.Slot[k].IdleTicks = 1e9;
+                                                      }}),
+                         RowName());
 
 // Answers of a run are received into the memory the last run's answers held: each must hold
 // its own bytes and nothing of the old ones, and the run gives back whatever it did not use.

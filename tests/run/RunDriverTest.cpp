@@ -4,6 +4,8 @@
 #include "run/RunText.h"
 #include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
+#include "support/FailingRoute.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Wait.h"
 
@@ -15,7 +17,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -69,23 +71,19 @@ protected:
 
 // SockTimeOut counts in passes of half a second: 100000 is a limit of one second, which
 // a busy slot passes at the end of its third pass. The late answer comes long after that,
-// yet well before three passes of any other length would end.
-struct TimeLimitCase {
-    const char *name;
+// yet well before three passes of any other length would end. Real passes: these rows hold
+// the limit to the clock.
+struct TimeLimitCase : NamedRow {
     HttpTestServer::Reply reply;
     std::uint32_t color;
 };
-
-void PrintTo(const TimeLimitCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct TimeLimit : ::testing::TestWithParam<TimeLimitCase> {};
 
 TEST_P(TimeLimit, OneSecondSettingTakesAnAnswerWithinItAndFailsTheSlotSoonAfter)
 {
     RunRig rig;
+    PassLength realPasses{500};
     rig.server.setReply(GetParam().reply);
     rig.state.SockTimeOut = 100000;
     rig.prepare(QStringLiteral("abc"), QString::fromLatin1(kAddress), 1, {2});
@@ -109,11 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         TimeLimitCase{"AnswerAfter600Ms", {HttpTestServer::okResponse(kAddress), Fault::Delay, 600}, Drawn::Green},
         TimeLimitCase{"AnswerAfter3000Ms", {HttpTestServer::okResponse(kAddress), Fault::Delay, 3000}, Drawn::Red},
         TimeLimitCase{"NoAnswer", {QByteArray(), Fault::NeverAnswer}, Drawn::Red}),
-    [](const ::testing::TestParamInfo<TimeLimitCase> &param) { return std::string(param.param.name); });
+    RowName());
 
 TEST_F(RunDriverTest, FortyJobsGoOutInIndexOrderAtMostThreePerPass)
 {
     RunRig rig(searchEngineReply);
+    // Real passes: the pacing a search engine sees is half a second per pass.
+    PassLength realPasses{500};
     rig.prepare(QStringLiteral("zwei Worte"), QString::fromLatin1(kAddress), 5);
     record(rig);
     // At each job's end every busy slot holds one start-up, and the freed one none.
@@ -285,7 +285,7 @@ TEST_F(RunDriverTest, SecondStartDuringARunIsIgnored)
             rig.clickStart();
         }
     });
-    again.start(100);
+    again.start(passesMs(0.2));
     rig.clickStart();
     again.stop();
 
@@ -452,16 +452,10 @@ TEST_F(RunDriverTest, ARunHoldsAtMostHalfAGibibyteOfAnswersAndGivesThemBackWitho
 enum class Stall { SilentProxyName, SlowProxyName, ProxyQueueFull, SilentServer };
 enum class Action { Stop, CloseWindow };
 
-struct StallCase {
-    const char *name;
+struct StallCase : NamedRow {
     Stall stall;
     Action action;
 };
-
-void PrintTo(const StallCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct StalledRun : ::testing::TestWithParam<StallCase> {};
 
@@ -469,20 +463,17 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
 {
     const StallCase &c = GetParam();
     RunRig rig;
-    std::unique_ptr<FullBacklogListener> stalled;
+    std::optional<RouteSetup> queueFull;
     switch (c.stall) {
     case Stall::SilentProxyName:
     case Stall::SlowProxyName:
-        rig.net.mapToLoopback("proxy.test", c.stall == Stall::SlowProxyName ? 8000 : -1);
+        rig.net.mapToLoopback("proxy.test", c.stall == Stall::SlowProxyName ? passesMs(16) : -1);
         rig.state.ProxyServer = QStringLiteral("proxy.test");
         rig.state.ProxyPort = QString::number(rig.server.port());
         break;
     case Stall::ProxyQueueFull:
-        stalled = std::make_unique<FullBacklogListener>();
-        ASSERT_TRUE(stalled->full()) << "the listener's queue did not fill";
-        rig.net.mapToLoopback("proxy.test");
-        rig.state.ProxyServer = QStringLiteral("proxy.test");
-        rig.state.ProxyPort = QString::number(stalled->port());
+        queueFull.emplace(rig, Route::ProxyQueueFull);
+        ASSERT_TRUE(queueFull->ready()) << "the listener's queue did not fill";
         break;
     case Stall::SilentServer:
         rig.server.setReply({QByteArray(), Fault::NeverAnswer});
@@ -506,7 +497,7 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
             rig.window.CloseMainWindow();
     });
     // In the second pass, with all three slots waiting.
-    click.start(800);
+    click.start(passesMs(1.6));
     TickWatch ticks;
     ticks.start(50);
     clock.start();
@@ -516,8 +507,9 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
     const qint64 longestGap = ticks.stop();
 
     ASSERT_GE(clickedAt, 0) << "the click never came";
-    // Two passes are a second; the stalls last eight seconds or for ever.
-    EXPECT_LT(ended - clickedAt, 4000);
+    // The run ends within two passes of the click; the stalls last sixteen passes or for
+    // ever, and the time limit is 120 passes.
+    EXPECT_LT(ended - clickedAt, passesMs(8));
     EXPECT_LT(longestGap, 1000);
     std::cout << "[ MEASURE  ] " << c.name << ": click to end of run " << ended - clickedAt
               << " ms, longest gap between 50 ms ticks " << longestGap << " ms" << std::endl;
@@ -543,15 +535,13 @@ TEST_P(StalledRun, TheWindowStaysAliveAndTheRunEndsSoonAfterTheClick)
 
 const StallCase kStallCases[] = {
     {"StopWhileTheProxyNameNeverResolves", Stall::SilentProxyName, Action::Stop},
-    {"StopWhileTheProxyNameTakesEightSeconds", Stall::SlowProxyName, Action::Stop},
+    {"StopWhileTheProxyNameTakesSixteenPasses", Stall::SlowProxyName, Action::Stop},
     {"StopWhileTheProxyQueueIsFull", Stall::ProxyQueueFull, Action::Stop},
     {"StopWhileTheServerIsSilent", Stall::SilentServer, Action::Stop},
     {"CloseWhileTheProxyNameNeverResolves", Stall::SilentProxyName, Action::CloseWindow},
     {"CloseWhileTheProxyQueueIsFull", Stall::ProxyQueueFull, Action::CloseWindow},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Stalls, StalledRun, ::testing::ValuesIn(kStallCases),
-    [](const ::testing::TestParamInfo<StallCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledRun, ::testing::ValuesIn(kStallCases), RowName());
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/Sockets.h"
 #include "run/RunText.h"
 #include "support/CellColors.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/SeamGuards.h"
 #include "support/Wait.h"
@@ -33,21 +34,16 @@ QByteArray largePage()
 // How the run ends with memory no answer took: every large block of it must go back.
 enum class Leftover { JobsFailInTheMemoryOfTheLastRun, StoppedWhileLargeAnswersArrive };
 
-struct LeftoverCase {
-    const char *name;
+struct LeftoverCase : NamedRow {
     Leftover leftover;
 };
-
-void PrintTo(const LeftoverCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct RunEnd : ::testing::TestWithParam<LeftoverCase> {};
 
 TEST_P(RunEnd, KeepsNoMemoryForReuse)
 {
     RunRig rig;
+    const RefusingPort refusing;
     const QByteArray page = largePage();
     int jobs = 0;
     switch (GetParam().leftover) {
@@ -60,7 +56,7 @@ TEST_P(RunEnd, KeepsNoMemoryForReuse)
         for (int j = 1; j <= 4; ++j)
             ASSERT_TRUE(rig.state.JobResult(j) == page) << "job " << j;
         rig.seams.messages.clear();
-        rig.net.setDirectPort(HttpTestServer::unusedPort());
+        rig.net.setDirectPort(refusing.port());
         rig.clickStart();
         jobs = 4;
         for (int j = 1; j <= jobs; ++j) {
@@ -106,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Leftovers, RunEnd,
     ::testing::Values(LeftoverCase{"JobsFailInTheMemoryOfTheLastRun", Leftover::JobsFailInTheMemoryOfTheLastRun},
                       LeftoverCase{"StoppedWhileLargeAnswersArrive", Leftover::StoppedWhileLargeAnswersArrive}),
-    [](const ::testing::TestParamInfo<LeftoverCase> &row) { return std::string(row.param.name); });
+    RowName());
 
 // The Start after a run of ten 2 MiB answers gives nine of them back (one is kept for the new
 // run's only job). Each block is made to take 300 ms to go back, as unmapping does on a busy

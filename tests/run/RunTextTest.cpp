@@ -18,6 +18,6 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"UpdateTitle", RunText::UpdateTitle, "Update vorhanden"},
         WordingCase{"UpdateQuestion", RunText::UpdateQuestion,
                     "Es ist eine aktuellere Progammversion vorhanden. Möchten Sie die aktuelle Version downloaden?"}),
-    wordingName);
+    RowName());
 
 } // namespace

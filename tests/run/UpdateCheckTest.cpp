@@ -3,6 +3,7 @@
 #include "run/RunText.h"
 #include "run/UpdateCheck.h"
 #include "support/CellColors.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 
 #include <QElapsedTimer>
@@ -88,69 +89,70 @@ TEST_F(UpdateCheckTest, SameVersionAsksNothingAndIsNotCheckedAgain)
     EXPECT_TRUE(requests.front().startsWith("GET /dadazozevuv.udi HTTP/1.0\r\nHost: www.zelvano.de\r\n"));
 }
 
-TEST_F(UpdateCheckTest, OtherVersionsAskAndTheRunGoesOn)
+struct VersionCase : NamedRow {
+    QByteArray body;
+    MsgBox::Answer answer;
+    bool downloadOpened;
+};
+
+struct OtherVersion : UpdateCheckTest, ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(OtherVersion, AsksAndTheRunGoesOn)
 {
-    struct Case {
-        QByteArray body;
-        MsgBox::Answer answer;
-        bool downloadOpened;
-    };
-    const Case cases[] = {
-        {"0.8.1", MsgBox::Answer::No, false},
-        {"0.8.1", MsgBox::Answer::Yes, true},
-        {"0.6.9", MsgBox::Answer::No, false},
-        {"0.7\r\nneu: 1.0", MsgBox::Answer::No, false}, // the line break belongs to the version text
-    };
-    for (const Case &c : cases) {
-        rig.seams.messages.clear();
-        rig.seams.opened.clear();
-        rig.state.UpdateChecked = 0;
-        serveBody(c.body);
-        answer = c.answer;
-        rig.clickStart();
-        EXPECT_EQ(questions(), 1) << c.body.constData();
-        EXPECT_EQ(statusAtQuestion, RunText::UpdateSearch);
-        EXPECT_EQ(rig.state.UpdateChecked, 1);
-        EXPECT_EQ(rig.seams.opened,
-                  c.downloadOpened ? QStringList{QStringLiteral("http://www.zelvano.de/software/")} : QStringList{});
-        expectRunCompleted();
-    }
+    const VersionCase &c = GetParam();
+    serveBody(c.body);
+    answer = c.answer;
+    rig.clickStart();
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(statusAtQuestion, RunText::UpdateSearch);
+    EXPECT_EQ(rig.state.UpdateChecked, 1);
+    EXPECT_EQ(rig.seams.opened,
+              c.downloadOpened ? QStringList{QStringLiteral("http://www.zelvano.de/software/")} : QStringList{});
+    expectRunCompleted();
 }
 
-TEST_F(UpdateCheckTest, NoUsableReplyStaysSilentAndIsTriedAgainAtTheNextStart)
+INSTANTIATE_TEST_SUITE_P(
+    Versions, OtherVersion,
+    ::testing::Values(VersionCase{"NewerAnsweredNo", "0.8.1", MsgBox::Answer::No, false},
+                      VersionCase{"NewerAnsweredYes", "0.8.1", MsgBox::Answer::Yes, true},
+                      VersionCase{"Older", "0.6.9", MsgBox::Answer::No, false},
+                      // The line break belongs to the version text.
+                      VersionCase{"LineBreakInTheVersion", "0.7\r\nneu: 1.0", MsgBox::Answer::No, false}),
+    RowName());
+
+struct ReplyCase : NamedRow {
+    HttpTestServer::Reply reply;
+};
+
+struct NoUsableReply : UpdateCheckTest, ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(NoUsableReply, StaysSilentAndIsTriedAgainAtTheNextStart)
 {
-    struct Case {
-        const char *name;
-        HttpTestServer::Reply reply;
-    };
-    const Case cases[] = {
-        {"fewer than two dots", {HttpTestServer::okResponse("Version 1")}},
-        {"empty body", {HttpTestServer::okResponse("")}},
-        {"closed without data", {QByteArray(), Fault::CloseWithoutData}},
-        {"reset", {HttpTestServer::okResponse("0.9.1 und mehr"), Fault::Reset}},
-        // Error pages of the server and of a proxy: the dots in their words name no version.
-        {"404 page",
-         {"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
-          "<html>Die Datei /dadazozevuv.udi gibt es nicht. Bitte pruefen.</html>"}},
-        {"proxy's 502 page",
-         {"HTTP/1.1 502 Bad Gateway\r\nServer: squid/5.7\r\n\r\n"
-          "<html>Der Server www.zelvano.de antwortet nicht. Bitte spaeter erneut.</html>"}},
-    };
-    int expectedRequests = 0;
-    for (const Case &c : cases) {
-        rig.seams.messages.clear();
-        makerReply = c.reply;
-        for (int start = 0; start < 2; ++start) {
-            rig.clickStart();
-            ++expectedRequests;
-            EXPECT_EQ(updateRequests.load(), expectedRequests) << c.name;
-            EXPECT_EQ(questions(), 0) << c.name;
-            EXPECT_EQ(rig.state.UpdateChecked, 0) << c.name;
-        }
-        EXPECT_EQ(rig.messageCount(RunText::Finished), 2) << c.name;
-        EXPECT_EQ(rig.seams.messages.size(), 2u) << c.name;
+    makerReply = GetParam().reply;
+    for (int start = 1; start <= 2; ++start) {
+        rig.clickStart();
+        EXPECT_EQ(updateRequests.load(), start);
+        EXPECT_EQ(questions(), 0);
+        EXPECT_EQ(rig.state.UpdateChecked, 0);
     }
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 2);
+    EXPECT_EQ(rig.seams.messages.size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, NoUsableReply,
+    ::testing::Values(ReplyCase{"FewerThanTwoDots", {HttpTestServer::okResponse("Version 1")}},
+                      ReplyCase{"EmptyBody", {HttpTestServer::okResponse("")}},
+                      ReplyCase{"ClosedWithoutData", {QByteArray(), Fault::CloseWithoutData}},
+                      ReplyCase{"Reset", {HttpTestServer::okResponse("0.9.1 und mehr"), Fault::Reset}},
+                      // Error pages of the server and of a proxy: the dots in their words name no version.
+                      ReplyCase{"NotFoundPage",
+                                {"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n"
+                                 "<html>Die Datei /dadazozevuv.udi gibt es nicht. Bitte pruefen.</html>"}},
+                      ReplyCase{"ProxysBadGatewayPage",
+                                {"HTTP/1.1 502 Bad Gateway\r\nServer: squid/5.7\r\n\r\n"
+                                 "<html>Der Server www.zelvano.de antwortet nicht. Bitte spaeter erneut.</html>"}}),
+    RowName());
 
 TEST_F(UpdateCheckTest, UnreachableServerIsSilentAndTheRunGoesOn)
 {
@@ -181,16 +183,14 @@ TEST_F(UpdateCheckTest, ASilentServerEndsTheWaitAtTheTimeLimitAndAnOldResultIsNo
     EXPECT_EQ(Sockets::openSocketCount(), 0);
 }
 
-struct StopCase {
-    const char *name;
+struct StopCase : NamedRow {
     int makerLookupDelayMs; // negative: the name never resolves
     bool makerSilent;       // the maker's server takes the request and never answers
 };
 
-void PrintTo(const StopCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+// The check waits at most its time limit of a minute, 120 passes: with the tests' passes
+// still longer than the bound on a stopped run below, so only the Stop can meet that bound.
+static_assert(120 * kTestPassMs > 5000, "a stopped check must end before its time limit could");
 
 struct StopDuringTheCheck : UpdateCheckTest, ::testing::WithParamInterface<StopCase> {};
 
@@ -200,17 +200,17 @@ TEST_P(StopDuringTheCheck, EndsTheCheckAndTheRunBeforeAnyJobIsSent)
     rig.net.mapToLoopback("www.zelvano.de", c.makerLookupDelayMs);
     makerReply = c.makerSilent ? HttpTestServer::Reply{QByteArray(), Fault::NeverAnswer}
                                : HttpTestServer::Reply{HttpTestServer::okResponse("0.8.1")};
+    // The Stop comes on the tenth tick, counted from the Start: the wait must handle events
+    // for the timer to get there, however long the run took to begin its wait.
     QString statusAtStop;
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [&] {
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks != 10)
+            return;
         statusAtStop = rig.window.statusText();
         rig.clickStop();
     });
-    stop.start(700);
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(50);
     QElapsedTimer clock;
     clock.start();
@@ -250,28 +250,32 @@ INSTANTIATE_TEST_SUITE_P(Stops, StopDuringTheCheck,
                          ::testing::Values(StopCase{"NameNeverResolves", -1, false},
                                            StopCase{"NameTakesEightSeconds", 8000, false},
                                            StopCase{"ServerSilent", 0, true}),
-                         [](const ::testing::TestParamInfo<StopCase> &param) { return std::string(param.param.name); });
+                         RowName());
 
-TEST_F(UpdateCheckTest, AReplyThatCompletesInThePassTheWaitBecomesOverdueIsNotUsed)
+struct LateReplyCase : NamedRow {
+    double delayPasses;
+    bool used;
+};
+
+struct LateReply : UpdateCheckTest, ::testing::WithParamInterface<LateReplyCase> {};
+
+TEST_P(LateReply, CountsOnlyBeforeTheWaitBecomesOverdue)
 {
-    // One second: a reply within the first two passes counts; the wait becomes overdue in
-    // its third pass, between 1000 and 1500 ms, and a reply completing then does not.
+    // One second, two passes: a reply within the first two passes counts; the wait becomes
+    // overdue in its third pass, and a reply completing then does not.
+    const LateReplyCase &c = GetParam();
     rig.state.SockTimeOut = 100000;
-    struct Case {
-        int delayMs;
-        bool used;
-    };
-    const Case cases[] = {{300, true}, {1200, false}};
-    for (const Case &c : cases) {
-        rig.seams.messages.clear();
-        rig.state.UpdateChecked = 0;
-        makerReply = {HttpTestServer::okResponse("0.8.1"), Fault::Delay, c.delayMs};
-        rig.clickStart();
-        EXPECT_EQ(questions(), c.used ? 1 : 0) << c.delayMs << " ms";
-        EXPECT_EQ(rig.state.UpdateChecked, c.used ? 1 : 0) << c.delayMs << " ms";
-        expectRunCompleted();
-        EXPECT_EQ(Sockets::openSocketCount(), 0);
-    }
+    makerReply = {HttpTestServer::okResponse("0.8.1"), Fault::Delay, passesMs(c.delayPasses)};
+    rig.clickStart();
+    EXPECT_EQ(questions(), c.used ? 1 : 0);
+    EXPECT_EQ(rig.state.UpdateChecked, c.used ? 1 : 0);
+    expectRunCompleted();
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Replies, LateReply,
+                         ::testing::Values(LateReplyCase{"InTheFirstPass", 0.6, true},
+                                           LateReplyCase{"InThePassTheWaitBecomesOverdue", 2.4, false}),
+                         RowName());
 
 } // namespace

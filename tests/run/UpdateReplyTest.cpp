@@ -1,20 +1,15 @@
 #include "run/UpdateReply.h"
+#include "support/RowName.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ReplyCase {
-    const char *name;
+struct ReplyCase : NamedRow {
     QByteArray reply;
     std::optional<QString> version;
     bool differs; // only read when there is a version
 };
-
-void PrintTo(const ReplyCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 const QByteArray kHeaders = QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
 
@@ -60,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"EmptyBody", kHeaders, std::nullopt, false},
         ReplyCase{"DotsOnlyInTheHeaders", "HTTP/1.0 200 OK\r\nServer: a.b.c\r\n\r\n07", std::nullopt, false},
         ReplyCase{"EmptyReply", QByteArray(), std::nullopt, false}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(UpdateReplyRunning, IsMajorDotMinor)
 {

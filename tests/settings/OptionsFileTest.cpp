@@ -6,6 +6,7 @@
 #include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
+#include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 
@@ -59,18 +60,12 @@ TEST(OptionsFile, StartReadsTheSettingsFromTheFile)
     EXPECT_EQ(frmZLVTesting::runState(window).ProxyPort, QStringLiteral("3128"));
 }
 
-struct HandEdited {
-    const char *name;
+struct HandEdited : NamedRow {
     QByteArray file;
     std::int32_t timeout;
     QString host;
     QString port;
 };
-
-void PrintTo(const HandEdited &row, std::ostream *out)
-{
-    *out << row.name;
-}
 
 struct HandEditedFile : ::testing::TestWithParam<HandEdited> {};
 
@@ -133,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                    kPort},
         HandEdited{"CodePageBytes", "#h\r\n2000000\r\nm\xfcller\x80\r\n8080\r\n", 2000000,
                    QStringLiteral(u"m\u00fcller\u20ac"), kPort}),
-    [](const ::testing::TestParamInfo<HandEdited> &row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(OptionsFile, SerializesTheFourLineForm)
 {

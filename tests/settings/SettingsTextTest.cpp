@@ -10,6 +10,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Konnte Optionen nicht laden. Es werden die Standardwerte verwendet."},
         WordingCase{"SaveFailed", SettingsText::SaveFailed, "Die Einstellungen konnten nicht gespeichert werden."},
         WordingCase{"DialogTitle", SettingsText::DialogTitle, "Tavolin Einstellungen"}),
-    wordingName);
+    RowName());
 
 } // namespace

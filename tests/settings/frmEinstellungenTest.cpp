@@ -239,7 +239,8 @@ TEST(SettingsMenu, OpensTheDialogModallyAndTheNewProxyIsInForce)
     // Only the proxy leads to the server: a direct connection would be refused.
     rig.net.mapToLoopback("proxy.one");
     rig.net.mapToLoopback("proxy.two");
-    rig.net.setDirectPort(HttpTestServer::unusedPort());
+    const RefusingPort refusing;
+    rig.net.setDirectPort(refusing.port());
     const QString port = QString::number(rig.server.port());
     auto *menuEntry = window.findChild<QAction *>(QStringLiteral("mnuEinstellungen"));
     ASSERT_NE(menuEntry, nullptr);

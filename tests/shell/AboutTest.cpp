@@ -3,6 +3,7 @@
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "shell/ShellText.h"
+#include "support/RowName.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -95,15 +96,15 @@ TEST(AboutDialog, ShowsIconNoticeAndFixedSize)
     // 540 twips square at 240, 240: the 32-pixel icon inside the picture box's 2-pixel border.
     EXPECT_EQ(icon->geometry(), QRect(16, 16, 36, 36));
     const QImage shown = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage designed = QImage(QStringLiteral(":/zelvano/icon32.png")).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_EQ(designed.size(), QSize(32, 32));
+    const QImage icon32 = QImage(QStringLiteral(":/zelvano/icon32.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(icon32.size(), QSize(32, 32));
     int opaque = 0;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            if (qAlpha(designed.pixel(x, y)) != 255)
+            if (qAlpha(icon32.pixel(x, y)) != 255)
                 continue;
             ++opaque;
-            ASSERT_EQ(QColor(shown.pixel(18 + x, 18 + y)), QColor(designed.pixel(x, y))) << x << "," << y;
+            ASSERT_EQ(QColor(shown.pixel(18 + x, 18 + y)), QColor(icon32.pixel(x, y))) << x << "," << y;
         }
     }
     EXPECT_GT(opaque, 256);
@@ -144,8 +145,7 @@ TEST(AboutDialog, EtchedLineReadsGreyThenWhite)
 }
 
 // The registry as a case sets it up, then a click on "Systeminfo...".
-struct SysInfoCase {
-    const char *name;
+struct SysInfoCase : NamedRow {
     QByteArray firstValue; // "PATH" of the first key; empty: missing
     bool firstDenied;      // the first key opens for reading only
     bool secondValue;      // the second key names the test's folder
@@ -154,11 +154,6 @@ struct SysInfoCase {
     const char *expectStart; // "first", "second" or nothing
     bool expectMessage;
 };
-
-void PrintTo(const SysInfoCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 // Each case starts from an empty registry and leaves the program's own values behind.
 template <typename Case>
@@ -229,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         SysInfoCase{"FirstTooLongCountsAsMissing", kTooLong, false, true, true, true, "second", false},
         SysInfoCase{"FirstDeniedFallsThrough", kFirst, true, true, true, true, "second", false},
         SysInfoCase{"FirstDeniedNoSecond", kFirst, true, false, false, true, nullptr, true}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 // A value of size 0 needs the raw layer: setValue with no bytes at all.
 TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
@@ -250,18 +245,12 @@ TEST(SysInfoZeroSize, RaisesAndClosesTheKey)
     EXPECT_EQ(Registry::openHandleCount(), 0);
 }
 
-struct KeyValueCase {
-    const char *name;
+struct KeyValueCase : NamedRow {
     std::uint32_t type;
     QByteArray data;
     bool found;
     QString value;
 };
-
-void PrintTo(const KeyValueCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct GetKeyValueTest : CleanRegistryTest<KeyValueCase> {};
 
@@ -289,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    QStringLiteral("&hF4030201")},
                       KeyValueCase{"OtherTypeLeavesValue", 3, "bin", true, QStringLiteral("vorher")},
                       KeyValueCase{"TooLong", Registry::TypeText, QByteArray(1025, 'x'), false, QString()}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(GetKeyValueFailure, MissingKeyOrValueEmptiesTheText)
 {

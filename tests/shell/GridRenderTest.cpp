@@ -1,6 +1,7 @@
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "support/CellColors.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 
 #include <gtest/gtest.h>
@@ -65,15 +66,9 @@ TEST(GridRender, EveryJobStateHasItsValueAndIsDrawnInItsColour)
 }
 
 // A second run with fewer engines and pages leaves nothing of the first on the grid.
-struct SecondRunCase {
-    const char *name;
+struct SecondRunCase : NamedRow {
     std::vector<int> engines;
 };
-
-void PrintTo(const SecondRunCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 struct SecondRun : ::testing::TestWithParam<SecondRunCase> {};
 
@@ -133,8 +128,8 @@ TEST_P(SecondRun, ClearsTheRowsAndColoursOfTheFirst)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, SecondRun, ::testing::Values(SecondRunCase{"OneEngineOnePage", {2}}, SecondRunCase{"NoEngine", {}}),
-    [](const ::testing::TestParamInfo<SecondRunCase> &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, SecondRun,
+                         ::testing::Values(SecondRunCase{"OneEngineOnePage", {2}}, SecondRunCase{"NoEngine", {}}),
+                         RowName());
 
 } // namespace

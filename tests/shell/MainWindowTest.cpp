@@ -8,6 +8,7 @@
 #include "shell/frmZLVTesting.h"
 #include "shell/ShellText.h"
 #include "support/EngineBoxes.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Seams.h"
 
@@ -55,7 +56,7 @@ protected:
     QAction *action(const char *name) { return window.findChild<QAction *>(QString::fromLatin1(name)); }
 };
 
-TEST_F(MainWindowTest, ControlsStandWhereTheyAreDesigned)
+TEST_F(MainWindowTest, ControlsStandAtTheirPlacesAndSizes)
 {
     struct Placement {
         const char *name;
@@ -130,7 +131,7 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
     EXPECT_EQ(action("mnuUeberZLV")->text(), QStringLiteral("Über Zelvano"));
 }
 
-TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
+TEST_F(MainWindowTest, TabWalksFromAddressToStartThroughTheBoxesAndSelectsFieldTexts)
 {
     child<QLineEdit>("txtQuery")->setText(QStringLiteral("Haus"));
     showActive();
@@ -155,26 +156,35 @@ TEST_F(MainWindowTest, TabWalksTheDesignedOrderAndSelectsFieldTexts)
     EXPECT_EQ(child<QLineEdit>("txtQuery")->selectedText(), QStringLiteral("Haus"));
 }
 
-TEST_F(MainWindowTest, EnterStartsARunFromFieldsAndCheckBoxes)
+struct EnterCase : NamedRow {
+    const char *control;
+    int pages; // chosen before Enter, and so the run's pages
+};
+
+struct EnterStartsARun : MainWindowTest, ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterStartsARun, FromFieldsAndCheckBoxes)
 {
     for (const char *name : kEngineBoxNames)
         child<QCheckBox>(name)->setChecked(false);
     child<QLineEdit>("txtQuery")->setText(QStringLiteral("ab"));
     showActive();
-    auto *pages = child<QComboBox>("comboAnzSeiten");
-    int expectedPages = 1;
-    for (const char *name : {"txtURL", "txtQuery", "chkAbacho", "butStart"}) {
-        pages->setCurrentIndex(expectedPages - 1);
-        QWidget *w = child(name);
-        w->setFocus();
-        QTest::keyClick(w, Qt::Key_Return);
-        EXPECT_EQ(frmZLVTesting::runState(window).PagesPerEngine, expectedPages) << name;
-        ++expectedPages;
-    }
+    child<QComboBox>("comboAnzSeiten")->setCurrentIndex(GetParam().pages - 1);
+    QWidget *w = child(GetParam().control);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(frmZLVTesting::runState(window).PagesPerEngine, GetParam().pages);
+    EXPECT_EQ(window.statusText(), RunText::FinishedStatus);
     // Escape does nothing.
     QTest::keyClick(child("txtURL"), Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, EnterStartsARun,
+    ::testing::Values(EnterCase{"InTheAddress", "txtURL", 1}, EnterCase{"InTheSearchTerm", "txtQuery", 2},
+                      EnterCase{"OnAnEngineBox", "chkAbacho", 3}, EnterCase{"OnStart", "butStart", 4}),
+    RowName());
 
 TEST_F(MainWindowTest, LinksAndHelpOpenTheMakersPages)
 {

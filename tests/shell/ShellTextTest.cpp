@@ -24,6 +24,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Optionen und gespeicherte Seiten liegen in /srv/zelvano"},
         WordingCase{"SysInfoUnavailable", ShellText::SysInfoUnavailable,
                     "Systeminformationen sind momentan nicht verfügbar"}),
-    wordingName);
+    RowName());
 
 } // namespace

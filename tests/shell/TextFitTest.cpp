@@ -2,6 +2,7 @@
 #include "settings/frmEinstellungen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
+#include "support/RowName.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
@@ -106,16 +107,10 @@ std::string comboTrouble(QComboBox *combo)
     return out.str();
 }
 
-struct WindowCase {
-    const char *name;
+struct WindowCase : NamedRow {
     std::function<std::unique_ptr<QWidget>(RunState &)> make;
-    std::vector<const char *> texts; // the designed texts that must be among those measured
+    std::vector<const char *> texts; // the window's own texts that must be among those measured
 };
-
-void PrintTo(const WindowCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
 
 class TextFitTest : public ::testing::TestWithParam<WindowCase>
 {
@@ -173,6 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"About",
                                  make<frmAbout>,
                                  {"cmdOK", "cmdSysInfo", "lblDescription", "lblDisclaimer", "lblTitle", "lblVersion"}}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 } // namespace

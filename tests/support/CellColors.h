@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// The colours a user sees in the result grid, written out as the design gives them, so a
+// The colours a user sees in the result grid, written out as numbers, so a
 // test never takes its expected value from the code under test. Windows colour values:
 // red in the lowest byte, green in the next, blue in the third.
 namespace Drawn {

@@ -4,8 +4,7 @@
 
 #include <array>
 
-// The object names of the main window's eight engine check boxes, engine 1 first, as the
-// window's design names them.
+// The object names of the main window's eight engine check boxes, engine 1 first.
 inline constexpr std::array<const char *, 8> kEngineBoxNames = {
     "chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde",
     "chkExcitede",    "chkLycosde",  "chkHotbotde",   "chkAbacho",

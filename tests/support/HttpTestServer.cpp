@@ -211,16 +211,6 @@ QByteArray HttpTestServer::okResponse(const QByteArray &body)
     return QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n") + body;
 }
 
-std::uint16_t HttpTestServer::unusedPort()
-{
-    sockaddr_in address{};
-    const int fd = loopbackSocket(-1, address);
-    if (fd < 0)
-        return 0;
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 void HttpTestServer::acceptLoop()
 {
     const auto end = Clock::now() + kLifetime;
@@ -376,6 +366,28 @@ void HttpTestServer::serve(int fd, int index)
     sent[size_t(index)] = sentBytes;
     --active;
     idle.notify_all();
+}
+
+RefusingPort::RefusingPort()
+{
+    // Without SO_REUSEADDR: no other socket may bind the port while this one holds it.
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ADD_FAILURE() << "no port to refuse connections on: " << std::strerror(errno);
+        return;
+    }
+    boundPort = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (fd >= 0)
+        ::close(fd);
 }
 
 FullBacklogListener::FullBacklogListener()

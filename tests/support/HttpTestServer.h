@@ -77,8 +77,6 @@ public:
 
     // "HTTP/1.0 200 OK", a content type, an empty line and body.
     static QByteArray okResponse(const QByteArray &body);
-    // A port on 127.0.0.1 that nothing listens on (it was free a moment ago).
-    static std::uint16_t unusedPort();
 
 private:
     void acceptLoop();
@@ -103,6 +101,24 @@ private:
     int active = 0;
     std::vector<std::thread> workers;
     std::thread acceptor;
+};
+
+// A port on 127.0.0.1 that refuses every connection for the object's life: a socket holds
+// it bound without listening, so neither another test's server nor a connection's own source
+// port can take it meanwhile.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+
+    std::uint16_t port() const { return boundPort; }
+
+private:
+    int fd = -1;
+    std::uint16_t boundPort = 0;
 };
 
 // A listener on 127.0.0.1 that never accepts, its queue filled by connections of its own,

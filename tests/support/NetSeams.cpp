@@ -8,8 +8,11 @@
 #include <string>
 
 NetSeams::NetSeams(std::uint16_t directPort)
-    : port(directPort)
 {
+    port.emplace(directPort);
+    startups.emplace(0);
+    sends.emplace(false);
+    attaches.emplace(false);
 }
 
 void NetSeams::mapToLoopback(const QByteArray &name, int delayMs)
@@ -28,25 +31,24 @@ void NetSeams::mapEngineHosts(const RunState &state)
         mapToLoopback(state.EngineHost[e].toLatin1());
 }
 
-// The guards made at construction put back what each switch held before.
 void NetSeams::setDirectPort(std::uint16_t directPort)
 {
-    Sockets::setDirectPort(directPort);
+    port.emplace(directPort);
 }
 
 void NetSeams::failStartups(int code)
 {
-    Sockets::setStartupFailure(code);
+    startups.emplace(code);
 }
 
 void NetSeams::failSends()
 {
-    Sockets::setSendFailure(true);
+    sends.emplace(true);
 }
 
 void NetSeams::failAttaches()
 {
-    Sockets::setAttachFailure(true);
+    attaches.emplace(true);
 }
 
 int openFdCount()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <optional>
 
 struct RunState;
 
@@ -32,12 +33,14 @@ public:
     void failAttaches();
 
 private:
+    // Each switch is set by a guard of its own; a later setting replaces the guard, which
+    // puts back the value from before the test first.
     StrictHostTable strict{true};
     HostTable hosts;
-    DirectPort port;
-    StartupFailure startups{0};
-    SendFailure sends{false};
-    AttachFailure attaches{false};
+    std::optional<DirectPort> port;
+    std::optional<StartupFailure> startups;
+    std::optional<SendFailure> sends;
+    std::optional<AttachFailure> attaches;
 };
 
 // Open file descriptors of this process.

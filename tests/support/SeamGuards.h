@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fetch/FetcherTesting.h"
+#include "model/TimeLimitTesting.h"
 #include "platform/DesktopTesting.h"
 #include "platform/FileServiceTesting.h"
 #include "platform/MemoryTesting.h"
@@ -58,25 +59,27 @@ using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
 using BeforeCreate = SeamGuard<&FileService::setBeforeCreateHook>;
 // Told where and when each large block of releaseLater goes back to the system.
 using ReleaseWatch = SeamGuard<&Memory::setReleaseObserver>;
+// Passes of the test's own length, counted by the run exactly like real ones.
+using PassLength = SeamGuard<&setPassMilliseconds>;
 
-// An empty registry for the guard's life, filled by the test; the system's own answers after.
-class EmptyRegistry
+// An empty registry for the guard's life, filled by the test; what it held before after.
+class EmptyRegistry : public SeamGuard<&Registry::setContents>
 {
 public:
-    EmptyRegistry() { Registry::clear(); }
-    ~EmptyRegistry() { Registry::restoreDefaults(); }
-    EmptyRegistry(const EmptyRegistry &) = delete;
-    EmptyRegistry &operator=(const EmptyRegistry &) = delete;
+    EmptyRegistry()
+        : SeamGuard(Registry::Contents{{}, true})
+    {
+    }
 };
 
 // The host table holds only what the test puts in, and nothing of it outlives the guard.
-class HostTable
+class HostTable : public SeamGuard<&Sockets::setHostTable>
 {
 public:
-    HostTable() { Sockets::clearHostTable(); }
-    ~HostTable() { Sockets::clearHostTable(); }
-    HostTable(const HostTable &) = delete;
-    HostTable &operator=(const HostTable &) = delete;
+    HostTable()
+        : SeamGuard(Sockets::HostMap{})
+    {
+    }
 
     void map(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0)
     {

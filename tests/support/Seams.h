@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Passes.h"
 #include "support/SeamGuards.h"
 
 #include <QString>
@@ -12,7 +13,8 @@
 // Tells the user through a message box standing on its own, as the window does at its start.
 void showInMessageBox(const QString &text);
 
-// Answers message boxes and records every desktop call for the life of a test.
+// Answers message boxes and records every desktop call for the life of a test, and runs the
+// test's passes at kTestPassMs.
 class Seams
 {
 public:
@@ -33,6 +35,7 @@ public:
     QString folder() const { return programDir.path(); }
 
 private:
+    PassLength passes{kTestPassMs};
     std::deque<MsgBox::Answer> answers;
     QTemporaryDir programDir;
     MsgBoxAnswerer answerer;

@@ -1,4 +1,4 @@
-#include "platform/SocketsTesting.h"
+#include "support/SeamGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // No test may look up a real host name: names missing from the host table fail.
-    Sockets::setStrictHostTable(true);
+    const StrictHostTable strict(true);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     Application::setUp(app);
