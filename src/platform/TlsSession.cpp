@@ -141,6 +141,8 @@ TlsSession::Outcome TlsSession::read(char *buffer, int size, int &count)
     count = 0;
     if (ended)
         return Outcome::Ended;
+    if (size <= 0)
+        return Outcome::Done;
     if (!connected || why.kind != TlsFailure::Kind::None)
         return Outcome::Failed;
     ERR_clear_error();
@@ -164,6 +166,8 @@ TlsSession::Outcome TlsSession::write(const char *data, int size, int &count)
     count = 0;
     if (!connected || ended || why.kind != TlsFailure::Kind::None)
         return Outcome::Failed;
+    if (size <= 0)
+        return Outcome::Done;
     ERR_clear_error();
     const int result = SSL_write(ssl, data, size);
     if (result > 0) {

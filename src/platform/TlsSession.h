@@ -35,7 +35,7 @@ class TlsSession
 {
 public:
     enum class Outcome {
-        Done,      // the step is complete (for read and write: count bytes moved, never 0)
+        Done,      // the step is complete (for read and write: count bytes moved, 0 only when size was)
         WantRead,  // call again once the socket is readable
         WantWrite, // call again once the socket is writable
         Ended,     // read only: the answer has ended, with or without close_notify

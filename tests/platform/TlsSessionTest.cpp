@@ -307,6 +307,50 @@ TEST_F(TlsSessionTest, TwentyMegabytesArriveWhole)
     EXPECT_TRUE(result.answer == "HTTP/1.0 200 OK\r\n\r\n" + body);
 }
 
+// A long request leaves in parts, as the socket takes them, and a retry may hand over the rest
+// from another buffer: the fetch code keeps its request in an array that can move.
+TEST_F(TlsSessionTest, LongRequestGoesOutInPartsFromAnyBuffer)
+{
+    QByteArray request = "GET /" + QByteArray(8 * 1024 * 1024, 'p') + " HTTP/1.0\r\nHost: www.beispiel.de\r\n\r\n";
+    TlsTestServer server(valid());
+    Connection connection(server.port());
+    TlsSession session(connection.fd, kHost);
+    ASSERT_EQ(drive(connection.fd, [&] { return session.handshake(); }), Outcome::Done);
+
+    qsizetype at = 0;
+    int partial = 0;
+    int retries = 0;
+    QByteArray moved; // after a wait the rest is handed over from here, a copy at another address
+    Outcome outcome = Outcome::Done;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (at < request.size() && outcome != Outcome::Failed && Clock::now() < deadline) {
+        const char *rest = moved.isEmpty() ? request.constData() + at : moved.constData();
+        const int size = int(request.size() - at);
+        int count = 0;
+        outcome = session.write(rest, size, count);
+        moved.clear();
+        if (outcome == Outcome::Done) {
+            partial += count < size;
+            at += count;
+        } else if (outcome != Outcome::Failed) {
+            ++retries;
+            ready(connection.fd, outcome, 50);
+            moved = request.mid(at);
+        }
+    }
+    EXPECT_GT(retries, 0);
+    EXPECT_EQ(outcome, Outcome::Done) << int(session.failure().kind) << session.failure().detail.constData();
+    EXPECT_EQ(at, request.size());
+    EXPECT_GT(partial, 0);
+
+    std::vector<char> buffer(65000);
+    int count = 0;
+    EXPECT_EQ(drive(connection.fd, [&] { return session.read(buffer.data(), int(buffer.size()), count); }),
+              Outcome::Done);
+    ASSERT_TRUE(server.waitUntilServed(1));
+    EXPECT_TRUE(server.connections()[0].request == request);
+}
+
 // A small read leaves the rest of the record decrypted inside the session, where no notifier
 // sees it; the flag says so, and the next read gets it at once.
 TEST_F(TlsSessionTest, PendingPlaintextIsReadWithoutWaiting)

@@ -31,7 +31,8 @@ constexpr auto kLifetime = std::chrono::seconds(120);
 constexpr auto kConnectionHold = std::chrono::seconds(15);
 constexpr auto kRequestWait = std::chrono::seconds(3);
 constexpr int kMaxConnections = 400;
-constexpr int kMaxRequestBytes = 64 * 1024;
+// Large enough for a request that needs many partial writes.
+constexpr int kMaxRequestBytes = 16 * 1024 * 1024;
 
 int waitMs(Clock::time_point deadline)
 {
@@ -255,13 +256,19 @@ void TlsTestServer::serve(int fd, int index)
             ssl, fd, requestDeadline, stopFlag, [ssl] { return SSL_do_handshake(ssl); }, result);
         if (const char *name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name))
             connection.serverName = name;
-        char buffer[4096];
-        while (connection.handshake && early != Fault::CloseAfterHandshake && !connection.request.contains("\r\n\r\n")
+        std::vector<char> buffer(64 * 1024);
+        bool complete = false;
+        while (connection.handshake && early != Fault::CloseAfterHandshake && !complete
                && connection.request.size() < kMaxRequestBytes
                && drive(
-                   ssl, fd, requestDeadline, stopFlag, [&] { return SSL_read(ssl, buffer, sizeof buffer); }, result))
-            connection.request.append(buffer, result);
-        if (connection.request.contains("\r\n\r\n")) {
+                   ssl, fd, requestDeadline, stopFlag, [&] { return SSL_read(ssl, buffer.data(), int(buffer.size())); },
+                   result)) {
+            // Only the new bytes and the three before them can complete the empty line.
+            const qsizetype from = std::max<qsizetype>(connection.request.size() - 3, 0);
+            connection.request.append(buffer.data(), result);
+            complete = connection.request.indexOf("\r\n\r\n", from) >= 0;
+        }
+        if (complete) {
             const Reply reply = replyFor(connection.request);
             const QByteArray &bytes = reply.bytes;
             qsizetype at = 0;
