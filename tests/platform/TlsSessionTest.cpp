@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -138,6 +139,11 @@ struct EndCase {
     TlsTestServer::Fault fault;
 };
 
+void PrintTo(const EndCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class TlsAnswerEnd : public TlsSessionTest, public ::testing::WithParamInterface<EndCase>
 {};
 
@@ -174,6 +180,11 @@ struct PeerCase {
     QByteArray serverName; // what the server sees as SNI
 };
 
+void PrintTo(const PeerCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class TlsPeerName : public TlsSessionTest, public ::testing::WithParamInterface<PeerCase>
 {};
 
@@ -204,6 +215,11 @@ struct RejectCase {
     Kind kind;
     QByteArray detail;
 };
+
+void PrintTo(const RejectCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class TlsRejected : public TlsSessionTest, public ::testing::WithParamInterface<RejectCase>
 {};
