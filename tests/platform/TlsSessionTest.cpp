@@ -323,6 +323,20 @@ TEST_F(TlsSessionTest, TwentyMegabytesArriveWhole)
     EXPECT_TRUE(result.answer == "HTTP/1.0 200 OK\r\n\r\n" + body);
 }
 
+// A reset is no end of the answer: what came before it must not pass for the whole answer.
+TEST_F(TlsSessionTest, ResetMidAnswerFailsAfterTheFirstBytes)
+{
+    const QByteArray answer = "HTTP/1.0 200 OK\r\n\r\n" + QByteArray(1024 * 1024, 'h');
+    TlsTestServer server(valid());
+    server.setReply({answer, TlsTestServer::Fault::ResetMidAnswer});
+    const Exchange result = exchange(server.port(), kHost);
+    EXPECT_EQ(result.handshake, Outcome::Done);
+    EXPECT_EQ(result.read, Outcome::Failed);
+    EXPECT_EQ(result.failure.kind, Kind::ConnectionLost);
+    EXPECT_LE(result.answer.size(), 19 + 512 * 1024);
+    EXPECT_TRUE(answer.startsWith(result.answer));
+}
+
 // A long request leaves in parts, as the socket takes them, and a retry may hand over the rest
 // from another buffer: the fetch code keeps its request in an array that can move.
 TEST_F(TlsSessionTest, LongRequestGoesOutInPartsFromAnyBuffer)

@@ -271,15 +271,14 @@ void TlsTestServer::serve(int fd, int index)
         if (complete) {
             const Reply reply = replyFor(connection.request);
             const QByteArray &bytes = reply.bytes;
+            const qsizetype end = reply.fault == Fault::ResetMidAnswer ? bytes.size() / 2 : bytes.size();
             qsizetype at = 0;
-            while (at < bytes.size()
-                   && drive(
-                       ssl, fd, deadline, stopFlag,
-                       [&] {
-                           return SSL_write(ssl, bytes.constData() + at,
-                                            int(std::min<qsizetype>(bytes.size() - at, INT_MAX)));
-                       },
-                       result))
+            while (
+                at < end
+                && drive(
+                    ssl, fd, deadline, stopFlag,
+                    [&] { return SSL_write(ssl, bytes.constData() + at, int(std::min<qsizetype>(end - at, INT_MAX))); },
+                    result))
                 at += result;
             // SSL_shutdown gives 0 once close_notify is out; the client's own is not awaited.
             if (at == bytes.size() && reply.fault == Fault::None)
@@ -290,6 +289,10 @@ void TlsTestServer::serve(int fd, int index)
                         return done == 0 ? 1 : done;
                     },
                     result);
+            if (reply.fault == Fault::ResetMidAnswer) {
+                const linger hard{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            }
         }
         SSL_free(ssl);
     }

@@ -25,6 +25,7 @@ public:
     enum class Fault {
         None,                // handshake, read the request, answer, close_notify, close
         NoCloseNotify,       // the same, but the connection closes without close_notify
+        ResetMidAnswer,      // send the first half of the answer, then reset the connection
         SilentHandshake,     // accept and never answer the handshake, until the client goes
         ResetInHandshake,    // read the client's hello, then reset the connection
         CloseAfterHandshake, // complete the handshake, then close without reading a byte
