@@ -272,6 +272,15 @@ TEST(TlsTrust, WithoutTheTestAuthorityTheChainIsUnknown)
     EXPECT_EQ(result.failure.kind, Kind::UnknownAuthority);
 }
 
+TEST(TlsTrust, AuthorityFromTheCertificateFolderIsTrusted)
+{
+    const TrustTestAuthority trust(TrustTestAuthority::From::Folder);
+    TlsTestServer server(TestCertificates::shared().leaf({kHost, "127.0.0.1", "::1"}));
+    const Exchange result = exchange(server.port(), kHost);
+    EXPECT_EQ(result.read, Outcome::Ended);
+    EXPECT_EQ(result.failure.kind, Kind::None);
+}
+
 TEST_F(TlsSessionTest, SilentServerLeavesTheHandshakeWaitingToRead)
 {
     TlsTestServer server(valid());

@@ -108,7 +108,12 @@ TestCertificates::TestCertificates()
     }
     authority.reset(makeCertificate(serial++, authorityKey.get(), "Zelvano Test CA", nullptr, nullptr, -1, 3650, {}));
     stranger.reset(makeCertificate(serial++, strangerKey.get(), "Fremde Test CA", nullptr, nullptr, -1, 3650, {}));
-    if (!authority || !writePem(authorityPath, authority.get(), nullptr))
+    QDir(folder.path()).mkdir(QStringLiteral("hashed"));
+    const unsigned long hash = authority ? X509_NAME_hash_ex(X509_get_subject_name(authority.get()), nullptr, nullptr,
+                                                             nullptr)
+                                         : 0;
+    const QString hashed = authorityFolder() + QStringLiteral("/%1.0").arg(hash, 8, 16, QLatin1Char('0'));
+    if (!authority || !writePem(authorityPath, authority.get(), nullptr) || !writePem(hashed, authority.get(), nullptr))
         ADD_FAILURE() << "the test authority could not be written to " << authorityPath.toStdString();
 }
 
@@ -153,13 +158,15 @@ TestCertificates::Identity TestCertificates::leaf(const QByteArrayList &names, L
     return identity;
 }
 
-TrustTestAuthority::TrustTestAuthority()
+TrustTestAuthority::TrustTestAuthority(From from)
     : file{qEnvironmentVariableIsSet("SSL_CERT_FILE"), qgetenv("SSL_CERT_FILE")}
     , dir{qEnvironmentVariableIsSet("SSL_CERT_DIR"), qgetenv("SSL_CERT_DIR")}
 {
     TestCertificates &certificates = TestCertificates::shared();
-    qputenv("SSL_CERT_FILE", QFile::encodeName(certificates.authorityFile()));
-    qputenv("SSL_CERT_DIR", QFile::encodeName(certificates.emptyFolder()));
+    const bool inFolder = from == From::Folder;
+    qputenv("SSL_CERT_FILE", QFile::encodeName(inFolder ? certificates.emptyFolder() + QStringLiteral("/none.pem")
+                                                        : certificates.authorityFile()));
+    qputenv("SSL_CERT_DIR", QFile::encodeName(inFolder ? certificates.authorityFolder() : certificates.emptyFolder()));
     TlsSessionTesting::reloadTrustStore();
 }
 

@@ -38,6 +38,8 @@ public:
     QString authorityFile() const { return authorityPath; }
     // An empty folder, for SSL_CERT_DIR, so that the system's authorities stay out.
     QString emptyFolder() const { return folder.filePath(QStringLiteral("empty")); }
+    // A folder with the authority under its hashed name, as SSL_CERT_DIR wants it.
+    QString authorityFolder() const { return folder.filePath(QStringLiteral("hashed")); }
     // A leaf certificate for names: host names become DNS entries, addresses (127.0.0.1, ::1)
     // IP entries. Made once for each set of names and kind; empty paths when it could not be.
     Identity leaf(const QByteArrayList &names, Leaf kind = Leaf::Valid);
@@ -65,12 +67,14 @@ private:
 };
 
 // Makes the test authority the only one OpenSSL trusts for the guard's life: SSL_CERT_FILE is
-// its file and SSL_CERT_DIR an empty folder. The TLS layer reads them anew when the guard is made
-// and again when it goes, after the environment is put back as it was.
+// its file and SSL_CERT_DIR an empty folder, or, from a folder, SSL_CERT_DIR holds it and
+// SSL_CERT_FILE names no file. The TLS layer reads them anew when the guard is made and again
+// when it goes, after the environment is put back as it was.
 class TrustTestAuthority
 {
 public:
-    TrustTestAuthority();
+    enum class From { File, Folder };
+    explicit TrustTestAuthority(From from = From::File);
     ~TrustTestAuthority();
     TrustTestAuthority(const TrustTestAuthority &) = delete;
     TrustTestAuthority &operator=(const TrustTestAuthority &) = delete;
