@@ -29,23 +29,22 @@ const QByteArray kHost = "www.beispiel.de";
 const QByteArray kRequest = "GET /suche?q=zelvano HTTP/1.0\r\nHost: www.beispiel.de\r\nUser-Agent: Test\r\n\r\n";
 const QByteArray kAnswer = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html>www.zelvano.de</html>";
 
-// A non-blocking TCP connection to a loopback port, as the sockets layer makes one.
-class Connection
+// Waits at most ms for what the outcome asks of the socket, as a notifier would.
+bool ready(int fd, Outcome outcome, int ms)
+{
+    pollfd p{fd, short(outcome == Outcome::WantWrite ? POLLOUT : POLLIN), 0};
+    return poll(&p, 1, ms) > 0;
+}
+
+// A session on a non-blocking TCP connection to a loopback port, as the fetch code holds one.
+// Its steps wait for the socket as a notifier would, at most timeoutMs in all.
+class Client
 {
 public:
-    explicit Connection(std::uint16_t port, Loopback family = Loopback::V4)
+    Client(std::uint16_t port, const QByteArray &host, Loopback family = Loopback::V4)
     {
         sockaddr_in6 address{};
-        socklen_t length = sizeof address;
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_loopback;
-        address.sin6_port = htons(port);
-        if (family == Loopback::V4) {
-            auto &v4 = reinterpret_cast<sockaddr_in &>(address);
-            v4.sin_family = AF_INET;
-            v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            length = sizeof v4;
-        }
+        const socklen_t length = TlsTestServer::loopbackAddress(family, port, address);
         fd = ::socket(address.sin6_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (::connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 && errno == EINPROGRESS) {
             pollfd p{fd, POLLOUT, 0};
@@ -55,34 +54,47 @@ public:
         socklen_t size = sizeof error;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
             ADD_FAILURE() << "no connection to port " << port;
+        session = std::make_unique<TlsSession>(fd, host);
     }
-    ~Connection() { ::close(fd); }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
+    // The session goes first: it never closes the socket itself.
+    ~Client()
+    {
+        session.reset();
+        ::close(fd);
+    }
+    Client(const Client &) = delete;
+    Client &operator=(const Client &) = delete;
+
+    Outcome handshake()
+    {
+        return drive([this] { return session->handshake(); });
+    }
+    Outcome read(char *buffer, int size, int &count, int timeoutMs = 5000)
+    {
+        return drive([&] { return session->read(buffer, size, count); }, timeoutMs);
+    }
+    Outcome write(const char *data, int size, int &count, int timeoutMs = 5000)
+    {
+        return drive([&] { return session->write(data, size, count); }, timeoutMs);
+    }
 
     int fd = -1;
-};
+    std::unique_ptr<TlsSession> session;
 
-// Waits at most ms for what the outcome asks of the socket, as a notifier would.
-bool ready(int fd, Outcome outcome, int ms)
-{
-    pollfd p{fd, short(outcome == Outcome::WantWrite ? POLLOUT : POLLIN), 0};
-    return poll(&p, 1, ms) > 0;
-}
-
-// Repeats step whenever the socket is ready for what it wants, until it gives anything else
-// or timeoutMs have passed.
-template <typename Step>
-Outcome drive(int fd, Step step, int timeoutMs = 5000)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    Outcome outcome = step();
-    while ((outcome == Outcome::WantRead || outcome == Outcome::WantWrite) && Clock::now() < deadline) {
-        if (ready(fd, outcome, 50))
-            outcome = step();
+private:
+    // Repeats step whenever the socket is ready for what it wants, until it gives anything else.
+    template <typename Step>
+    Outcome drive(Step step, int timeoutMs = 5000)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        Outcome outcome = step();
+        while ((outcome == Outcome::WantRead || outcome == Outcome::WantWrite) && Clock::now() < deadline) {
+            if (ready(fd, outcome, 50))
+                outcome = step();
+        }
+        return outcome;
     }
-    return outcome;
-}
+};
 
 // What a fetch does: the handshake, the whole request, the answer to its end.
 struct Exchange {
@@ -96,15 +108,12 @@ struct Exchange {
 Exchange exchange(std::uint16_t port, const QByteArray &host, Loopback family = Loopback::V4)
 {
     Exchange result;
-    Connection connection(port, family);
-    const int fd = connection.fd;
-    TlsSession session(fd, host);
-    result.handshake = drive(fd, [&] { return session.handshake(); });
+    Client client(port, host, family);
+    result.handshake = client.handshake();
     int at = 0;
     while (result.handshake == Outcome::Done && at < kRequest.size()) {
         int count = 0;
-        result.written = drive(fd,
-                               [&] { return session.write(kRequest.constData() + at, kRequest.size() - at, count); });
+        result.written = client.write(kRequest.constData() + at, kRequest.size() - at, count);
         if (result.written != Outcome::Done)
             break;
         at += count;
@@ -112,12 +121,12 @@ Exchange exchange(std::uint16_t port, const QByteArray &host, Loopback family = 
     std::vector<char> buffer(65000);
     while (result.written == Outcome::Done) {
         int count = 0;
-        result.read = drive(fd, [&] { return session.read(buffer.data(), int(buffer.size()), count); });
+        result.read = client.read(buffer.data(), int(buffer.size()), count);
         if (result.read != Outcome::Done)
             break;
         result.answer.append(buffer.data(), count);
     }
-    result.failure = session.failure();
+    result.failure = client.session->failure();
     return result;
 }
 
@@ -285,13 +294,13 @@ TEST_F(TlsSessionTest, SilentServerLeavesTheHandshakeWaitingToRead)
 {
     TlsTestServer server(valid());
     server.setReply({{}, TlsTestServer::Fault::SilentHandshake});
-    Connection connection(server.port());
-    TlsSession session(connection.fd, kHost);
+    Client client(server.port(), kHost);
+    TlsSession &session = *client.session;
 
     EXPECT_EQ(session.handshake(), Outcome::WantRead);
     // Ten waits for the notifier that never comes; each call returns at once with the same.
     for (int round = 0; round < 10; ++round) {
-        EXPECT_FALSE(ready(connection.fd, Outcome::WantRead, 30)) << round;
+        EXPECT_FALSE(ready(client.fd, Outcome::WantRead, 30)) << round;
         EXPECT_EQ(session.handshake(), Outcome::WantRead) << round;
     }
     EXPECT_FALSE(session.handshakeDone());
@@ -352,9 +361,9 @@ TEST_F(TlsSessionTest, LongRequestGoesOutInPartsFromAnyBuffer)
 {
     QByteArray request = "GET /" + QByteArray(8 * 1024 * 1024, 'p') + " HTTP/1.0\r\nHost: www.beispiel.de\r\n\r\n";
     TlsTestServer server(valid());
-    Connection connection(server.port());
-    TlsSession session(connection.fd, kHost);
-    ASSERT_EQ(drive(connection.fd, [&] { return session.handshake(); }), Outcome::Done);
+    Client client(server.port(), kHost);
+    TlsSession &session = *client.session;
+    ASSERT_EQ(client.handshake(), Outcome::Done);
 
     qsizetype at = 0;
     int partial = 0;
@@ -373,7 +382,7 @@ TEST_F(TlsSessionTest, LongRequestGoesOutInPartsFromAnyBuffer)
             at += count;
         } else if (outcome != Outcome::Failed) {
             ++retries;
-            ready(connection.fd, outcome, 50);
+            ready(client.fd, outcome, 50);
             moved = request.mid(at);
         }
     }
@@ -384,8 +393,7 @@ TEST_F(TlsSessionTest, LongRequestGoesOutInPartsFromAnyBuffer)
 
     std::vector<char> buffer(65000);
     int count = 0;
-    EXPECT_EQ(drive(connection.fd, [&] { return session.read(buffer.data(), int(buffer.size()), count); }),
-              Outcome::Done);
+    EXPECT_EQ(client.read(buffer.data(), int(buffer.size()), count), Outcome::Done);
     ASSERT_TRUE(server.waitUntilServed(1));
     EXPECT_TRUE(server.connections()[0].request == request);
 }
@@ -397,16 +405,15 @@ TEST_F(TlsSessionTest, PendingPlaintextIsReadWithoutWaiting)
     const QByteArray answer(1000, 'z');
     TlsTestServer server(valid());
     server.setReply({answer, TlsTestServer::Fault::NoCloseNotify});
-    Connection connection(server.port());
-    TlsSession session(connection.fd, kHost);
-    ASSERT_EQ(drive(connection.fd, [&] { return session.handshake(); }), Outcome::Done);
+    Client client(server.port(), kHost);
+    TlsSession &session = *client.session;
+    ASSERT_EQ(client.handshake(), Outcome::Done);
     int count = 0;
-    ASSERT_EQ(drive(connection.fd, [&] { return session.write(kRequest.constData(), kRequest.size(), count); }),
-              Outcome::Done);
+    ASSERT_EQ(client.write(kRequest.constData(), kRequest.size(), count), Outcome::Done);
     ASSERT_EQ(count, kRequest.size());
 
     char buffer[10];
-    ASSERT_EQ(drive(connection.fd, [&] { return session.read(buffer, sizeof buffer, count); }), Outcome::Done);
+    ASSERT_EQ(client.read(buffer, sizeof buffer, count), Outcome::Done);
     QByteArray got(buffer, count);
     EXPECT_TRUE(session.hasPendingPlaintext());
     while (session.hasPendingPlaintext() && got.size() < 2000) {
@@ -414,7 +421,7 @@ TEST_F(TlsSessionTest, PendingPlaintextIsReadWithoutWaiting)
         got.append(buffer, count);
     }
     EXPECT_EQ(got, QByteArray(1000, 'z'));
-    EXPECT_EQ(drive(connection.fd, [&] { return session.read(buffer, sizeof buffer, count); }), Outcome::Ended);
+    EXPECT_EQ(client.read(buffer, sizeof buffer, count), Outcome::Ended);
     EXPECT_EQ(session.read(buffer, sizeof buffer, count), Outcome::Ended);
 }
 
@@ -424,21 +431,19 @@ TEST_F(TlsSessionTest, WritingToAServerThatHasGoneFails)
 {
     TlsTestServer server(valid());
     server.setReply({{}, TlsTestServer::Fault::CloseAfterHandshake});
-    Connection connection(server.port());
-    TlsSession session(connection.fd, kHost);
-    ASSERT_EQ(drive(connection.fd, [&] { return session.handshake(); }), Outcome::Done);
+    Client client(server.port(), kHost);
+    ASSERT_EQ(client.handshake(), Outcome::Done);
     ASSERT_TRUE(server.waitUntilServed(1));
 
     const QByteArray chunk(16 * 1024, 'r');
     Outcome outcome = Outcome::Done;
     for (int round = 0; round < 200 && outcome != Outcome::Failed; ++round) {
         int count = 0;
-        outcome = drive(
-            connection.fd, [&] { return session.write(chunk.constData(), chunk.size(), count); }, 1000);
-        ready(connection.fd, Outcome::WantRead, 5);
+        outcome = client.write(chunk.constData(), chunk.size(), count, 1000);
+        ready(client.fd, Outcome::WantRead, 5);
     }
     EXPECT_EQ(outcome, Outcome::Failed);
-    EXPECT_EQ(session.failure().kind, Kind::ConnectionLost);
+    EXPECT_EQ(client.session->failure().kind, Kind::ConnectionLost);
 }
 
 // Every session gives its state back when it goes, whichever way it ended.
@@ -453,12 +458,10 @@ TEST_F(TlsSessionTest, LiveCountReturnsToZeroOverManySessions)
     for (int round = 0; round < 20; ++round) {
         EXPECT_EQ(exchange(good.port(), kHost).read, Outcome::Ended) << round;
         EXPECT_EQ(exchange(selfSigned.port(), kHost).failure.kind, Kind::SelfSigned) << round;
-        std::vector<std::unique_ptr<Connection>> connections;
-        std::vector<std::unique_ptr<TlsSession>> waiting;
+        std::vector<std::unique_ptr<Client>> waiting;
         for (int k = 0; k < 3; ++k) {
-            connections.push_back(std::make_unique<Connection>(silent.port()));
-            waiting.push_back(std::make_unique<TlsSession>(connections.back()->fd, kHost));
-            EXPECT_EQ(waiting.back()->handshake(), Outcome::WantRead);
+            waiting.push_back(std::make_unique<Client>(silent.port(), kHost));
+            EXPECT_EQ(waiting.back()->session->handshake(), Outcome::WantRead);
         }
         EXPECT_EQ(TlsSessionTesting::liveSessionCount(), 3) << round;
     }

@@ -44,16 +44,7 @@ int waitMs(Clock::time_point deadline)
 int listenOnLoopback(TlsTestServer::Loopback family, std::uint16_t &port)
 {
     sockaddr_in6 address{};
-    socklen_t length = sizeof address;
-    if (family == TlsTestServer::Loopback::V6) {
-        address.sin6_family = AF_INET6;
-        address.sin6_addr = in6addr_loopback;
-    } else {
-        auto &v4 = reinterpret_cast<sockaddr_in &>(address);
-        v4.sin_family = AF_INET;
-        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        length = sizeof v4;
-    }
+    socklen_t length = TlsTestServer::loopbackAddress(family, 0, address);
     const int fd = ::socket(address.sin6_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     auto *generic = reinterpret_cast<sockaddr *>(&address);
     if (fd < 0 || ::bind(fd, generic, length) != 0 || ::listen(fd, 64) != 0 || getsockname(fd, generic, &length) != 0) {
@@ -112,6 +103,22 @@ void drain(int fd)
 }
 
 } // namespace
+
+socklen_t TlsTestServer::loopbackAddress(Loopback family, std::uint16_t port, sockaddr_in6 &address)
+{
+    address = sockaddr_in6{};
+    if (family == Loopback::V6) {
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(port);
+        return sizeof address;
+    }
+    auto &v4 = reinterpret_cast<sockaddr_in &>(address);
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    v4.sin_port = htons(port);
+    return sizeof v4;
+}
 
 TlsTestServer::TlsTestServer(const TestCertificates::Identity &identity, Loopback address)
 {

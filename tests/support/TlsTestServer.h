@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -66,6 +68,9 @@ public:
     // Waits (without pumping the caller's events) until count connections have been
     // accepted and served.
     bool waitUntilServed(int count, int timeoutMs = 10000);
+
+    // 127.0.0.1 or ::1 with port, in an address large enough for both; gives its length.
+    static socklen_t loopbackAddress(Loopback family, std::uint16_t port, sockaddr_in6 &address);
 
 private:
     void acceptLoop();
