@@ -262,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"PartialWildcard", {"w*.beispiel.de"}, Leaf::Valid, kHost, Kind::WrongHost, "www.beispiel.de"},
         RejectCase{"Expired", {kHost}, Leaf::Expired, kHost, Kind::Expired, ""},
         RejectCase{"NotYetValid", {kHost}, Leaf::NotYetValid, kHost, Kind::NotYetValid, ""},
+        RejectCase{
+            "ClientCertificate", {kHost}, Leaf::ClientOnly, kHost, Kind::Unverified, "unsuitable certificate purpose"},
         RejectCase{"EmptyHost", {kHost}, Leaf::Valid, "", Kind::HandshakeFailed, "unknown error"}),
     [](const auto &row) { return std::string(row.param.name); });
 

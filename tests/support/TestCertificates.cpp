@@ -45,9 +45,9 @@ bool writePem(const QString &path, X509 *certificate, EVP_PKEY *key)
 
 // A certificate for key, signed by issuer's key (by its own when issuer is null), valid from
 // the day from to the day to counted from now. Without names (the subjectAltName entries) it
-// is an authority's.
+// is an authority's; usage is what the leaf may be used for.
 X509 *makeCertificate(long serial, EVP_PKEY *key, const QByteArray &cn, X509 *issuer, EVP_PKEY *issuerKey, long from,
-                      long to, const QByteArray &names)
+                      long to, const QByteArray &names, const QByteArray &usage)
 {
     X509 *certificate = X509_new();
     if (!certificate)
@@ -69,7 +69,7 @@ X509 *makeCertificate(long serial, EVP_PKEY *key, const QByteArray &cn, X509 *is
                                     && addExtension(certificate, issuer, NID_key_usage, "critical,keyCertSign,cRLSign")
                               : addExtension(certificate, issuer, NID_basic_constraints, "critical,CA:FALSE")
                                     && addExtension(certificate, issuer, NID_subject_alt_name, names)
-                                    && addExtension(certificate, issuer, NID_ext_key_usage, "serverAuth"))
+                                    && addExtension(certificate, issuer, NID_ext_key_usage, usage))
                       && X509_sign(certificate, issuerKey ? issuerKey : key, EVP_sha256()) > 0;
     if (made)
         return certificate;
@@ -106,8 +106,9 @@ TestCertificates::TestCertificates()
         ADD_FAILURE() << "no keys for the test authorities";
         return;
     }
-    authority.reset(makeCertificate(serial++, authorityKey.get(), "Zelvano Test CA", nullptr, nullptr, -1, 3650, {}));
-    stranger.reset(makeCertificate(serial++, strangerKey.get(), "Fremde Test CA", nullptr, nullptr, -1, 3650, {}));
+    authority.reset(
+        makeCertificate(serial++, authorityKey.get(), "Zelvano Test CA", nullptr, nullptr, -1, 3650, {}, {}));
+    stranger.reset(makeCertificate(serial++, strangerKey.get(), "Fremde Test CA", nullptr, nullptr, -1, 3650, {}, {}));
     QDir(folder.path()).mkdir(QStringLiteral("hashed"));
     const unsigned long hash = authority ? X509_NAME_hash_ex(X509_get_subject_name(authority.get()), nullptr, nullptr,
                                                              nullptr)
@@ -144,9 +145,10 @@ TestCertificates::Identity TestCertificates::leaf(const QByteArrayList &names, L
                           : kind == Leaf::UnknownAuthority ? strangerKey.get()
                                                            : authorityKey.get();
     const Key key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
-    const Certificate certificate(
-        key ? makeCertificate(serial++, key.get(), names.value(0), issuer, issuerKey, from, to, entries.join(','))
-            : nullptr);
+    const Certificate certificate(key ? makeCertificate(serial++, key.get(), names.value(0), issuer, issuerKey, from,
+                                                        to, entries.join(','),
+                                                        kind == Leaf::ClientOnly ? "clientAuth" : "serverAuth")
+                                      : nullptr);
     const QString stem = folder.filePath(QStringLiteral("leaf%1").arg(made.size() + 1));
     Identity identity{stem + QStringLiteral(".pem"), stem + QStringLiteral("-key.pem")};
     if (!certificate || !writePem(identity.certificateFile, certificate.get(), nullptr)

@@ -23,6 +23,7 @@ public:
         NotYetValid,      // signed by the authority, valid from tomorrow
         SelfSigned,       // signed by its own key
         UnknownAuthority, // signed by an authority that no trust store holds
+        ClientOnly,       // signed by the authority, but for clients to prove who they are
     };
     // What a server needs: its certificate and its private key, each a PEM file.
     struct Identity {
