@@ -49,6 +49,49 @@ QString httpError(int code, const QString &statusText)
     return text;
 }
 
+QString certificateWrongHost(const QString &host)
+{
+    return QStringLiteral("Zertifikat gilt nicht für %1").arg(host);
+}
+
+QString certificateInvalid(const QString &reason)
+{
+    return QStringLiteral("Zertifikat ungültig: %1").arg(reason);
+}
+
+QString tlsFailed(const QString &reason)
+{
+    return QStringLiteral("TLS-Verbindung fehlgeschlagen: %1").arg(reason);
+}
+
+QString tls(const TlsFailure &failure)
+{
+    using Kind = TlsFailure::Kind;
+    const QString detail = QString::fromLatin1(failure.detail);
+    switch (failure.kind) {
+    case Kind::SelfSigned:
+        return CertificateSelfSigned;
+    case Kind::UnknownAuthority:
+        return CertificateUnknownAuthority;
+    case Kind::WrongHost:
+        return certificateWrongHost(detail);
+    case Kind::Expired:
+        return CertificateExpired;
+    case Kind::NotYetValid:
+        return CertificateNotYetValid;
+    case Kind::Unverified:
+        return certificateInvalid(detail);
+    case Kind::ConnectionLost:
+        return tlsFailed(ConnectionLost);
+    case Kind::HandshakeFailed:
+    case Kind::StreamBroken:
+        return tlsFailed(detail);
+    case Kind::None:
+        break;
+    }
+    return QString();
+}
+
 QString cell(const QString &engine, int page, const QString &what)
 {
     return QStringLiteral("%1, Seite %2: %3").arg(engine, QString::number(page), what);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/JobFailure.h"
+#include "platform/TlsSession.h"
 
 #include <QString>
 
@@ -24,6 +25,12 @@ inline const QString ConnectionLost = QStringLiteral("Verbindung abgebrochen");
 inline const QString AnswerTooLarge = QStringLiteral("Antwort zu groß");
 inline const QString ProxyPortInvalid = QStringLiteral("Proxy-Port ungültig");
 
+inline const QString CertificateSelfSigned = QStringLiteral("Zertifikat nicht vertrauenswürdig (selbst signiert)");
+inline const QString CertificateUnknownAuthority = QStringLiteral(
+    "Zertifikat nicht vertrauenswürdig (unbekannte Zertifizierungsstelle)");
+inline const QString CertificateExpired = QStringLiteral("Zertifikat abgelaufen");
+inline const QString CertificateNotYetValid = QStringLiteral("Zertifikat noch nicht gültig");
+
 // "keine Antwort innerhalb von 60 Sekunden" for the time a busy slot is given:
 // SockTimeOut / 50000 passes of half a second.
 QString timedOut(std::int32_t sockTimeOut);
@@ -34,6 +41,15 @@ QString failure(JobFailure why, std::int32_t sockTimeOut);
 
 // "HTTP 502 Bad Gateway": the code and the status line's own words.
 QString httpError(int code, const QString &statusText);
+
+// "Zertifikat gilt nicht für www.beispiel.de": the host the job asked for.
+QString certificateWrongHost(const QString &host);
+// "Zertifikat ungültig: certificate revoked", with the library's reason.
+QString certificateInvalid(const QString &reason);
+// "TLS-Verbindung fehlgeschlagen: wrong version number", with the library's reason.
+QString tlsFailed(const QString &reason);
+// Why a TLS session failed, in the words above.
+QString tls(const TlsFailure &failure);
 
 // "Google.de, Seite 2: Adresse gefunden"
 QString cell(const QString &engine, int page, const QString &what);

@@ -1,3 +1,4 @@
+#include "run/CellText.h"
 #include "run/RunText.h"
 #include "support/Wording.h"
 
@@ -19,5 +20,41 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"UpdateQuestion", RunText::UpdateQuestion,
                     "Es ist eine aktuellere Progammversion vorhanden. Möchten Sie die aktuelle Version downloaden?"}),
     RowName());
+
+// Why a TLS session failed, as its red cell says it.
+using Kind = TlsFailure::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    CellTextTls, Wording,
+    ::testing::Values(
+        WordingCase{"SelfSigned", CellText::CertificateSelfSigned,
+                    "Zertifikat nicht vertrauenswürdig (selbst signiert)"},
+        WordingCase{"UnknownAuthority", CellText::CertificateUnknownAuthority,
+                    "Zertifikat nicht vertrauenswürdig (unbekannte Zertifizierungsstelle)"},
+        WordingCase{"Expired", CellText::CertificateExpired, "Zertifikat abgelaufen"},
+        WordingCase{"NotYetValid", CellText::CertificateNotYetValid, "Zertifikat noch nicht gültig"},
+        WordingCase{"WrongHost", CellText::certificateWrongHost(QStringLiteral("www.beispiel.de")),
+                    "Zertifikat gilt nicht für www.beispiel.de"},
+        WordingCase{"Invalid", CellText::certificateInvalid(QStringLiteral("certificate revoked")),
+                    "Zertifikat ungültig: certificate revoked"},
+        WordingCase{"TlsFailed", CellText::tlsFailed(QStringLiteral("wrong version number")),
+                    "TLS-Verbindung fehlgeschlagen: wrong version number"},
+        // Each kind of failure a session reports, in the words of its cell.
+        WordingCase{"FailureSelfSigned", CellText::tls({Kind::SelfSigned, {}}),
+                    "Zertifikat nicht vertrauenswürdig (selbst signiert)"},
+        WordingCase{"FailureUnknownAuthority", CellText::tls({Kind::UnknownAuthority, {}}),
+                    "Zertifikat nicht vertrauenswürdig (unbekannte Zertifizierungsstelle)"},
+        WordingCase{"FailureWrongHost", CellText::tls({Kind::WrongHost, "::1"}), "Zertifikat gilt nicht für ::1"},
+        WordingCase{"FailureExpired", CellText::tls({Kind::Expired, {}}), "Zertifikat abgelaufen"},
+        WordingCase{"FailureNotYetValid", CellText::tls({Kind::NotYetValid, {}}), "Zertifikat noch nicht gültig"},
+        WordingCase{"FailureUnverified", CellText::tls({Kind::Unverified, "certificate revoked"}),
+                    "Zertifikat ungültig: certificate revoked"},
+        WordingCase{"FailureHandshake", CellText::tls({Kind::HandshakeFailed, "tlsv1 alert protocol version"}),
+                    "TLS-Verbindung fehlgeschlagen: tlsv1 alert protocol version"},
+        WordingCase{"FailureConnectionLost", CellText::tls({Kind::ConnectionLost, {}}),
+                    "TLS-Verbindung fehlgeschlagen: Verbindung abgebrochen"},
+        WordingCase{"FailureStreamBroken", CellText::tls({Kind::StreamBroken, "bad record mac"}),
+                    "TLS-Verbindung fehlgeschlagen: bad record mac"}),
+    wordingName);
 
 } // namespace

@@ -1,0 +1,313 @@
+#include "support/TlsTestServer.h"
+
+#include "platform/TlsSocketBio.h"
+#include "support/HttpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLifetime = std::chrono::seconds(120);
+constexpr auto kConnectionHold = std::chrono::seconds(15);
+constexpr auto kRequestWait = std::chrono::seconds(3);
+constexpr int kMaxConnections = 400;
+// Large enough for a request that needs many partial writes.
+constexpr int kMaxRequestBytes = 16 * 1024 * 1024;
+
+int waitMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::clamp<long long>(left, 0, 50));
+}
+
+// A socket listening on 127.0.0.1 or ::1 and a port the system picks; -1 when it cannot be had.
+int listenOnLoopback(TlsTestServer::Loopback family, std::uint16_t &port)
+{
+    sockaddr_in6 address{};
+    socklen_t length = TlsTestServer::loopbackAddress(family, 0, address);
+    const int fd = ::socket(address.sin6_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    auto *generic = reinterpret_cast<sockaddr *>(&address);
+    if (fd < 0 || ::bind(fd, generic, length) != 0 || ::listen(fd, 64) != 0 || getsockname(fd, generic, &length) != 0) {
+        ADD_FAILURE() << "a loopback TLS listener could not be had: " << std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    // The port stands at the same place in both families' addresses.
+    port = ntohs(address.sin6_port);
+    return fd;
+}
+
+// Repeats an OpenSSL call that wants the socket until it succeeds (a result above 0); false
+// when it fails, the deadline passes or the server stops.
+template <typename Call>
+bool drive(SSL *ssl, int fd, Clock::time_point deadline, const std::atomic<bool> &stop, Call call, int &result)
+{
+    for (;;) {
+        ERR_clear_error();
+        result = call();
+        if (result > 0)
+            return true;
+        const int error = SSL_get_error(ssl, result);
+        const short events = error == SSL_ERROR_WANT_READ ? POLLIN : error == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+        if (events == 0 || stop.load() || Clock::now() >= deadline) {
+            ERR_clear_error();
+            return false;
+        }
+        pollfd p{fd, events, 0};
+        poll(&p, 1, waitMs(deadline));
+    }
+}
+
+// Waits until the deadline, the client closing or the server stopping, reading what comes.
+void silentUntil(int fd, Clock::time_point deadline, const std::atomic<bool> &stop, bool untilFirstBytes)
+{
+    while (!stop.load() && Clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, waitMs(deadline)) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || (n > 0 && untilFirstBytes))
+            return;
+    }
+}
+
+// Reads away what is left, so that closing sends a FIN and never a reset that could cost
+// the client the end of the answer.
+void drain(int fd)
+{
+    char buffer[4096];
+    while (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }
+}
+
+} // namespace
+
+socklen_t TlsTestServer::loopbackAddress(Loopback family, std::uint16_t port, sockaddr_in6 &address)
+{
+    address = sockaddr_in6{};
+    if (family == Loopback::V6) {
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(port);
+        return sizeof address;
+    }
+    auto &v4 = reinterpret_cast<sockaddr_in &>(address);
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    v4.sin_port = htons(port);
+    return sizeof v4;
+}
+
+TlsTestServer::TlsTestServer(const TestCertificates::Identity &identity, Loopback address)
+{
+    context = SSL_CTX_new(TLS_server_method());
+    if (!context || SSL_CTX_use_certificate_chain_file(context, QFile::encodeName(identity.certificateFile)) != 1
+        || SSL_CTX_use_PrivateKey_file(context, QFile::encodeName(identity.keyFile), SSL_FILETYPE_PEM) != 1) {
+        ADD_FAILURE() << "the TLS test server cannot use " << identity.certificateFile.toStdString();
+        return;
+    }
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    listenFd = listenOnLoopback(address, listenPort);
+    if (listenFd < 0)
+        return;
+    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "the TLS test server has no wake-up pipe";
+        return;
+    }
+    acceptor = std::thread([this] { acceptLoop(); });
+}
+
+TlsTestServer::~TlsTestServer()
+{
+    stopFlag = true;
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &byte, 1);
+    }
+    if (acceptor.joinable())
+        acceptor.join();
+    for (std::thread &worker : workers)
+        worker.join();
+    for (int fd : {listenFd, wakePipe[0], wakePipe[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    SSL_CTX_free(context);
+}
+
+void TlsTestServer::setReply(const Reply &reply)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    fixedReply = reply;
+    fixedReplySet = true;
+}
+
+void TlsTestServer::setHandler(Handler requestHandler)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    handler = std::move(requestHandler);
+    fixedReplySet = false;
+}
+
+std::vector<TlsTestServer::Connection> TlsTestServer::connections() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return seen;
+}
+
+int TlsTestServer::connectionCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(seen.size());
+}
+
+bool TlsTestServer::waitUntilServed(int count, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [this, count] { return int(seen.size()) >= count && active == 0; });
+}
+
+void TlsTestServer::acceptLoop()
+{
+    const auto end = Clock::now() + kLifetime;
+    while (!stopping() && Clock::now() < end) {
+        pollfd p[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        if (poll(p, 2, 100) <= 0 || !(p[0].revents & POLLIN))
+            continue;
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (int(seen.size()) >= kMaxConnections) {
+            ::close(fd);
+            continue;
+        }
+        const int index = int(seen.size());
+        seen.emplace_back();
+        ++active;
+        workers.emplace_back([this, fd, index] { serve(fd, index); });
+    }
+}
+
+TlsTestServer::Reply TlsTestServer::replyFor(const QByteArray &request)
+{
+    Handler current;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (fixedReplySet)
+            return fixedReply;
+        current = handler;
+    }
+    if (current)
+        return current(request);
+    return Reply{HttpTestServer::okResponse("<html>ok</html>")};
+}
+
+void TlsTestServer::serve(int fd, int index)
+{
+    const int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    const auto deadline = Clock::now() + kConnectionHold;
+    const auto requestDeadline = Clock::now() + kRequestWait;
+
+    // Faults before the request come from the fixed reply: a handler sees only a request.
+    Fault early = Fault::None;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (fixedReplySet)
+            early = fixedReply.fault;
+    }
+
+    Connection connection;
+    if (early == Fault::SilentHandshake) {
+        silentUntil(fd, deadline, stopFlag, false);
+    } else if (early == Fault::ResetInHandshake) {
+        silentUntil(fd, requestDeadline, stopFlag, true);
+        const linger hard{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    } else if (SSL *ssl = SSL_new(context)) {
+        if (BIO *bio = newSocketBio(fd))
+            SSL_set_bio(ssl, bio, bio);
+        SSL_set_accept_state(ssl);
+        if (early == Fault::OldProtocolOnly) {
+            // The system's configuration forbids TLS 1.1 at the default security level.
+            SSL_set_security_level(ssl, 0);
+            SSL_set_min_proto_version(ssl, TLS1_VERSION);
+            SSL_set_max_proto_version(ssl, TLS1_1_VERSION);
+        }
+        int result = 0;
+        connection.handshake = drive(
+            ssl, fd, requestDeadline, stopFlag, [ssl] { return SSL_do_handshake(ssl); }, result);
+        if (const char *name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name))
+            connection.serverName = name;
+        std::vector<char> buffer(64 * 1024);
+        bool complete = false;
+        while (connection.handshake && early != Fault::CloseAfterHandshake && !complete
+               && connection.request.size() < kMaxRequestBytes
+               && drive(
+                   ssl, fd, requestDeadline, stopFlag, [&] { return SSL_read(ssl, buffer.data(), int(buffer.size())); },
+                   result)) {
+            // Only the new bytes and the three before them can complete the empty line.
+            const qsizetype from = std::max<qsizetype>(connection.request.size() - 3, 0);
+            connection.request.append(buffer.data(), result);
+            complete = connection.request.indexOf("\r\n\r\n", from) >= 0;
+        }
+        if (complete) {
+            const Reply reply = replyFor(connection.request);
+            const QByteArray &bytes = reply.bytes;
+            const qsizetype end = reply.fault == Fault::ResetMidAnswer ? bytes.size() / 2 : bytes.size();
+            qsizetype at = 0;
+            while (
+                at < end
+                && drive(
+                    ssl, fd, deadline, stopFlag,
+                    [&] { return SSL_write(ssl, bytes.constData() + at, int(std::min<qsizetype>(end - at, INT_MAX))); },
+                    result))
+                at += result;
+            // SSL_shutdown gives 0 once close_notify is out; the client's own is not awaited.
+            if (at == bytes.size() && reply.fault == Fault::None)
+                drive(
+                    ssl, fd, deadline, stopFlag,
+                    [ssl] {
+                        const int done = SSL_shutdown(ssl);
+                        return done == 0 ? 1 : done;
+                    },
+                    result);
+            if (reply.fault == Fault::ResetMidAnswer) {
+                const linger hard{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+            }
+        }
+        SSL_free(ssl);
+    }
+    drain(fd);
+    ::close(fd);
+
+    std::lock_guard<std::mutex> lock(mutex);
+    seen[size_t(index)] = connection;
+    --active;
+    idle.notify_all();
+}
