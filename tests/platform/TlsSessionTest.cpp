@@ -1,6 +1,7 @@
 #include "platform/TlsSession.h"
 #include "platform/TlsSessionTesting.h"
 #include "support/HttpTestServer.h"
+#include "support/RowName.h"
 #include "support/TestCertificates.h"
 #include "support/TlsTestServer.h"
 
@@ -143,15 +144,9 @@ protected:
     TrustTestAuthority trust;
 };
 
-struct EndCase {
-    const char *name;
+struct EndCase : NamedRow {
     TlsTestServer::Fault fault;
 };
-
-void PrintTo(const EndCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
 
 class TlsAnswerEnd : public TlsSessionTest, public ::testing::WithParamInterface<EndCase>
 {};
@@ -180,19 +175,13 @@ TEST_P(TlsAnswerEnd, ValidChainGivesTheExactAnswerToItsEnd)
 INSTANTIATE_TEST_SUITE_P(Tls, TlsAnswerEnd,
                          ::testing::Values(EndCase{"CloseNotify", TlsTestServer::Fault::None},
                                            EndCase{"CloseWithoutCloseNotify", TlsTestServer::Fault::NoCloseNotify}),
-                         [](const auto &row) { return std::string(row.param.name); });
+                         RowName());
 
-struct PeerCase {
-    const char *name;
+struct PeerCase : NamedRow {
     QByteArray host;
     Loopback family;
     QByteArray serverName; // what the server sees as SNI
 };
-
-void PrintTo(const PeerCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
 
 class TlsPeerName : public TlsSessionTest, public ::testing::WithParamInterface<PeerCase>
 {};
@@ -214,21 +203,15 @@ INSTANTIATE_TEST_SUITE_P(Tls, TlsPeerName,
                                            PeerCase{"Ipv4Address", "127.0.0.1", Loopback::V4, ""},
                                            PeerCase{"Ipv6Address", "::1", Loopback::V6, ""},
                                            PeerCase{"Ipv6AddressInBrackets", "[::1]", Loopback::V6, ""}),
-                         [](const auto &row) { return std::string(row.param.name); });
+                         RowName());
 
-struct RejectCase {
-    const char *name;
+struct RejectCase : NamedRow {
     QByteArrayList names; // what the certificate names
     Leaf leaf;
     QByteArray host; // what the client asks for
     Kind kind;
     QByteArray detail;
 };
-
-void PrintTo(const RejectCase &row, std::ostream *os)
-{
-    *os << row.name;
-}
 
 class TlsRejected : public TlsSessionTest, public ::testing::WithParamInterface<RejectCase>
 {};
@@ -265,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{
             "ClientCertificate", {kHost}, Leaf::ClientOnly, kHost, Kind::Unverified, "unsuitable certificate purpose"},
         RejectCase{"EmptyHost", {kHost}, Leaf::Valid, "", Kind::HandshakeFailed, "unknown error"}),
-    [](const auto &row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(TlsSessionTest, WildcardCoversOneLabel)
 {

@@ -55,6 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "TLS-Verbindung fehlgeschlagen: Verbindung abgebrochen"},
         WordingCase{"FailureStreamBroken", CellText::tls({Kind::StreamBroken, "bad record mac"}),
                     "TLS-Verbindung fehlgeschlagen: bad record mac"}),
-    wordingName);
+    RowName());
 
 } // namespace
