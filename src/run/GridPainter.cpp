@@ -1,5 +1,6 @@
 #include "run/GridPainter.h"
 
+#include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
 #include "platform/CodePage.h"
 #include "platform/GridCells.h"
@@ -46,15 +47,23 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
         verdict = Verdict{};
         verdict.version = version;
         verdict.statusKnown = true;
-        const std::optional<HttpStatus::StatusLine> status = HttpStatus::parse(result);
+        // "100 Continue" and its kind only say that the answer is on its way.
+        const std::optional<HttpStatus::StatusLine> status = HttpStatus::finalStatus(result);
         if (status && HttpStatus::isError(status->code))
             verdict.errorText = CellText::httpError(status->code, CodePage::toUnicode(status->text));
+        verdict.chunkedBody = HttpBody::chunkedBodyStart(result);
     }
     // The page of a failed server or proxy is no result page, whatever it names.
     if (!verdict.errorText.isEmpty())
         return Shown::Failed;
     if (!verdict.foundKnown) {
-        verdict.found = addressEncodable && contains(result, addressBytes);
+        // A chunk's size line may stand inside the address, so a chunked body is searched
+        // without them too.
+        verdict.found =
+            addressEncodable
+            && (contains(result, addressBytes)
+                || (verdict.chunkedBody >= 0
+                    && HttpBody::dechunkedContains(QByteArrayView(result).sliced(verdict.chunkedBody), addressBytes)));
         verdict.foundKnown = true;
     }
     return verdict.found ? Shown::Found : Shown::NotFound;

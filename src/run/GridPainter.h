@@ -39,7 +39,8 @@ private:
     struct Verdict {
         std::uint64_t version = 0;
         bool statusKnown = false;
-        QString errorText; // "HTTP 502 Bad Gateway" for an error answer, else empty
+        QString errorText;          // "HTTP 502 Bad Gateway" for an error answer, else empty
+        qsizetype chunkedBody = -1; // where a chunked body begins, else -1
         bool foundKnown = false;
         bool found = false;
     };
