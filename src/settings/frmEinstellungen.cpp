@@ -79,7 +79,7 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     }
     txtProxy->setText(state.ProxyServer);
     txtPort->setText(state.ProxyPort);
-    txtProxy->setFocus(Qt::OtherFocusReason);
+    txtProxy->focusAndSelectAll();
 
     connect(OKButton, &QPushButton::clicked, this, &frmEinstellungen::okClicked);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
