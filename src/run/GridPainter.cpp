@@ -37,7 +37,7 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
     if (result.isEmpty())
         return Shown::NotRequested;
     if (result == JobMarker::Waiting)
-        return Shown::Loading;
+        return state.RunEnded ? Shown::Unfinished : Shown::Loading;
     if (result == JobMarker::Timeout)
         return Shown::Failed;
 
@@ -75,6 +75,7 @@ std::uint32_t GridPainter::colorOf(Shown shown)
     case Shown::NotRequested:
         return CellColor::White;
     case Shown::Loading:
+    case Shown::Unfinished:
         return CellColor::Yellow;
     case Shown::Failed:
         return CellColor::Red;
@@ -93,6 +94,8 @@ QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
         return CellText::NotRequested;
     case Shown::Loading:
         return CellText::Loading;
+    case Shown::Unfinished:
+        return CellText::Unfinished;
     case Shown::Found:
         return CellText::Found;
     case Shown::NotFound:

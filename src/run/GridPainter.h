@@ -30,7 +30,7 @@ public:
 
 private:
     // What job's cell shows; its colour and its words both follow from it.
-    enum class Shown : std::uint8_t { NotRequested, Loading, Failed, Found, NotFound };
+    enum class Shown : std::uint8_t { NotRequested, Loading, Unfinished, Failed, Found, NotFound };
     Shown shownFor(const RunState &state, int job, const QString &address);
     static std::uint32_t colorOf(Shown shown);
     // What the cell says about job, after "<engine>, Seite <page>: ".

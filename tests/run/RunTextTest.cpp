@@ -1,3 +1,4 @@
+#include "run/CellText.h"
 #include "run/RunText.h"
 #include "support/Wording.h"
 
@@ -18,6 +19,11 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"UpdateTitle", RunText::UpdateTitle, "Update vorhanden"},
         WordingCase{"UpdateQuestion", RunText::UpdateQuestion,
                     "Es ist eine aktuellere Progammversion vorhanden. Möchten Sie die aktuelle Version downloaden?"}),
+    wordingName);
+
+INSTANTIATE_TEST_SUITE_P(
+    CellText, Wording,
+    ::testing::Values(WordingCase{"Unfinished", CellText::Unfinished, "nicht beendet (Abfrage angehalten)"}),
     wordingName);
 
 } // namespace
