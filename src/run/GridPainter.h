@@ -21,7 +21,8 @@ constexpr std::uint32_t Grey = 10066329;
 // Colours every job's cell from its marker or from whether its answer contains the
 // page address, and has each cell say in words what it shows. An answer whose status
 // says the server or proxy failed is a failed download: red, with that status as the
-// reason. Keeps each answer's status and verdict until the answer or the address
+// reason; the status is the final answer's, after any interim 1xx answers. A chunked body is
+// also searched without its size lines. Keeps each answer's status and verdict until the answer or the address
 // changes, so repainting during a run does not rescan every page.
 class GridPainter
 {
