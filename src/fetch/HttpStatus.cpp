@@ -22,13 +22,12 @@ qsizetype skipDigits(const QByteArray &bytes, qsizetype pos)
     return pos;
 }
 
-} // namespace
-
-std::optional<StatusLine> parse(const QByteArray &answer)
+// The status line that starts at start.
+std::optional<StatusLine> parseAt(const QByteArray &answer, qsizetype start)
 {
-    if (!answer.startsWith("HTTP/"))
+    if (start < 0 || start > answer.size() || !QByteArrayView(answer).sliced(start).startsWith("HTTP/"))
         return std::nullopt;
-    qsizetype pos = 5;
+    qsizetype pos = start + 5;
     qsizetype end = skipDigits(answer, pos);
     if (end == pos || end >= answer.size() || answer.at(end) != '.')
         return std::nullopt;
@@ -58,6 +57,46 @@ std::optional<StatusLine> parse(const QByteArray &answer)
     }
     line.text = line.text.trimmed();
     return line;
+}
+
+} // namespace
+
+std::optional<StatusLine> parse(const QByteArray &answer)
+{
+    return parseAt(answer, 0);
+}
+
+qsizetype finalHeadStart(const QByteArray &answer)
+{
+    qsizetype start = 0;
+    for (;;) {
+        const std::optional<StatusLine> line = parseAt(answer, start);
+        if (!line || line->code < 100 || line->code > 199)
+            return start;
+        const qsizetype next = bodyStart(answer, start);
+        if (next < 0 || !parseAt(answer, next))
+            return start;
+        start = next;
+    }
+}
+
+std::optional<StatusLine> finalStatus(const QByteArray &answer)
+{
+    return parseAt(answer, finalHeadStart(answer));
+}
+
+qsizetype bodyStart(const QByteArray &answer, qsizetype headStart)
+{
+    qsizetype lineStart = headStart;
+    for (;;) {
+        const qsizetype lineFeed = answer.indexOf('\n', lineStart);
+        if (lineFeed < 0)
+            return -1;
+        const qsizetype length = lineFeed - lineStart;
+        if (lineStart > headStart && (length == 0 || (length == 1 && answer.at(lineStart) == '\r')))
+            return lineFeed + 1;
+        lineStart = lineFeed + 1;
+    }
 }
 
 bool isError(int code)

@@ -45,6 +45,8 @@ struct RunState {
     int PagesPerEngine = 0;
     bool StopRequested = false;
     bool UpdateChecked = false;
+    // Set once the last run is over, stopped or done: a job still marked waiting loads no more.
+    bool RunEnded = false;
 
     std::array<FetchSlot, kFetchSlots + 1> Slot; // slots 1..3
     // Memory of answers no longer needed, for the answers of the run under way.

@@ -14,6 +14,8 @@ namespace CellText {
 inline const QString Found = QStringLiteral("Adresse gefunden");
 inline const QString NotFound = QStringLiteral("Adresse nicht gefunden");
 inline const QString Loading = QStringLiteral("wird geladen");
+// Still yellow after the run: Stop came before its answer.
+inline const QString Unfinished = QStringLiteral("nicht beendet (Abfrage angehalten)");
 inline const QString NotRequested = QStringLiteral("noch nicht angefragt");
 
 inline const QString NameNotFound = QStringLiteral("Name nicht gefunden");

@@ -1,5 +1,6 @@
 #include "run/GridPainter.h"
 
+#include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
 #include "platform/CodePage.h"
 #include "platform/GridCells.h"
@@ -36,7 +37,7 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
     if (result.isEmpty())
         return Shown::NotRequested;
     if (result == JobMarker::Waiting)
-        return Shown::Loading;
+        return state.RunEnded ? Shown::Unfinished : Shown::Loading;
     if (result == JobMarker::Timeout)
         return Shown::Failed;
 
@@ -46,15 +47,23 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
         verdict = Verdict{};
         verdict.version = version;
         verdict.statusKnown = true;
-        const std::optional<HttpStatus::StatusLine> status = HttpStatus::parse(result);
+        // "100 Continue" and its kind only say that the answer is on its way.
+        const std::optional<HttpStatus::StatusLine> status = HttpStatus::finalStatus(result);
         if (status && HttpStatus::isError(status->code))
             verdict.errorText = CellText::httpError(status->code, CodePage::toUnicode(status->text));
+        verdict.chunkedBody = HttpBody::chunkedBodyStart(result);
     }
     // The page of a failed server or proxy is no result page, whatever it names.
     if (!verdict.errorText.isEmpty())
         return Shown::Failed;
     if (!verdict.foundKnown) {
-        verdict.found = addressEncodable && contains(result, addressBytes);
+        // A chunk's size line may stand inside the address, so a chunked body is searched
+        // without them too.
+        verdict.found =
+            addressEncodable
+            && (contains(result, addressBytes)
+                || (verdict.chunkedBody >= 0
+                    && HttpBody::dechunkedContains(QByteArrayView(result).sliced(verdict.chunkedBody), addressBytes)));
         verdict.foundKnown = true;
     }
     return verdict.found ? Shown::Found : Shown::NotFound;
@@ -66,6 +75,7 @@ std::uint32_t GridPainter::colorOf(Shown shown)
     case Shown::NotRequested:
         return CellColor::White;
     case Shown::Loading:
+    case Shown::Unfinished:
         return CellColor::Yellow;
     case Shown::Failed:
         return CellColor::Red;
@@ -84,6 +94,8 @@ QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
         return CellText::NotRequested;
     case Shown::Loading:
         return CellText::Loading;
+    case Shown::Unfinished:
+        return CellText::Unfinished;
     case Shown::Found:
         return CellText::Found;
     case Shown::NotFound:

@@ -21,7 +21,8 @@ constexpr std::uint32_t Grey = 10066329;
 // Colours every job's cell from its marker or from whether its answer contains the
 // page address, and has each cell say in words what it shows. An answer whose status
 // says the server or proxy failed is a failed download: red, with that status as the
-// reason. Keeps each answer's status and verdict until the answer or the address
+// reason; the status is the final answer's, after any interim 1xx answers. A chunked body is
+// also searched without its size lines. Keeps each answer's status and verdict until the answer or the address
 // changes, so repainting during a run does not rescan every page.
 class GridPainter
 {
@@ -30,7 +31,7 @@ public:
 
 private:
     // What job's cell shows; its colour and its words both follow from it.
-    enum class Shown : std::uint8_t { NotRequested, Loading, Failed, Found, NotFound };
+    enum class Shown : std::uint8_t { NotRequested, Loading, Unfinished, Failed, Found, NotFound };
     Shown shownFor(const RunState &state, int job, const QString &address);
     static std::uint32_t colorOf(Shown shown);
     // What the cell says about job, after "<engine>, Seite <page>: ".
@@ -39,7 +40,8 @@ private:
     struct Verdict {
         std::uint64_t version = 0;
         bool statusKnown = false;
-        QString errorText; // "HTTP 502 Bad Gateway" for an error answer, else empty
+        QString errorText;          // "HTTP 502 Bad Gateway" for an error answer, else empty
+        qsizetype chunkedBody = -1; // where a chunked body begins, else -1
         bool foundKnown = false;
         bool found = false;
     };

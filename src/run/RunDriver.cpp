@@ -103,6 +103,7 @@ void RunDriver::run()
             return;
     }
     view.showEngineRows(BuildJobTable(view, state, *encodedQuery));
+    state.RunEnded = false;
 
     fetch.dropAllSlots();
     NextJob = 1;
@@ -141,6 +142,7 @@ void RunDriver::run()
 
 void RunDriver::finishRun()
 {
+    state.RunEnded = true;
     view.PaintGrid();
     view.setStatusText(RunText::FinishedStatus);
     // Jobs still under way keep "s"; their slots give everything back, and memory no answer

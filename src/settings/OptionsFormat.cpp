@@ -13,16 +13,23 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// Decimal text with an optional sign; blanks around the number are allowed, as a
-// hand-edited file may carry them. Anything else, or a value beyond 32 bits, is unusable.
-std::optional<std::int32_t> toInt32(const QByteArray &text)
+// A hand-edited file may carry blanks around its values.
+QByteArrayView trimBlanks(QByteArrayView text)
 {
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// Decimal text with an optional sign; blanks around the number are allowed. Anything else,
+// or a value beyond 32 bits, is unusable.
+std::optional<std::int32_t> toInt32(const QByteArray &line)
+{
+    const QByteArrayView text = trimBlanks(line);
     qsizetype i = 0;
-    qsizetype end = text.size();
-    while (i < end && isBlank(text[i]))
-        ++i;
-    while (end > i && isBlank(text[end - 1]))
-        --end;
+    const qsizetype end = text.size();
     bool negative = false;
     if (i < end && (text[i] == '-' || text[i] == '+')) {
         negative = text[i] == '-';
@@ -69,10 +76,21 @@ ParsedOptions parseOptions(const QByteArray &bytes)
     if (values.size() > 0)
         parsed.SockTimeOut = toInt32(values[0]);
     if (values.size() > 1)
-        parsed.ProxyServer = CodePage::toUnicode(values[1]);
+        parsed.ProxyServer = CodePage::toUnicode(trimBlanks(values[1]).toByteArray());
     if (values.size() > 2)
-        parsed.ProxyPort = CodePage::toUnicode(values[2]);
+        parsed.ProxyPort = CodePage::toUnicode(trimBlanks(values[2]).toByteArray());
     return parsed;
+}
+
+QString withoutBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(start, end - start);
 }
 
 QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort)

@@ -20,8 +20,11 @@ struct ParsedOptions {
 };
 
 // Lines starting with "#" are comments; the first three other lines are the values.
-// Accepts CR LF and LF line ends.
+// Accepts CR LF and LF line ends. Blanks around a value are no part of it.
 ParsedOptions parseOptions(const QByteArray &bytes);
+
+// text without the blanks (spaces and tabs) around it: how a proxy host or port is kept.
+QString withoutBlanks(const QString &text);
 
 // The four-line form the program writes, every line closed by CR LF.
 QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);

@@ -79,7 +79,7 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     }
     txtProxy->setText(state.ProxyServer);
     txtPort->setText(state.ProxyPort);
-    txtProxy->setFocus(Qt::OtherFocusReason);
+    txtProxy->focusAndSelectAll();
 
     connect(OKButton, &QPushButton::clicked, this, &frmEinstellungen::okClicked);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -87,13 +87,15 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
 
 bool frmEinstellungen::Save_Options()
 {
-    return OptionsFile::save(comboTimeout->currentData().toInt(), txtProxy->text(), txtPort->text());
+    return OptionsFile::save(comboTimeout->currentData().toInt(), OptionsFormat::withoutBlanks(txtProxy->text()),
+                             OptionsFormat::withoutBlanks(txtPort->text()));
 }
 
 void frmEinstellungen::okClicked()
 {
-    state.ProxyServer = txtProxy->text();
-    state.ProxyPort = txtPort->text();
+    // " 8080 " is the port 8080 to the user, as blanks around the timeout are in the file.
+    state.ProxyServer = OptionsFormat::withoutBlanks(txtProxy->text());
+    state.ProxyPort = OptionsFormat::withoutBlanks(txtPort->text());
     state.SockTimeOut = comboTimeout->currentData().toInt();
     // The new settings are in force either way; the user must know they will not outlive the program.
     if (!Save_Options())

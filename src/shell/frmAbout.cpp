@@ -75,7 +75,8 @@ frmAbout::frmAbout(QWidget *parent)
 
     cmdSysInfo = new QPushButton(QStringLiteral("&Systeminfo..."), this);
     place(cmdSysInfo, "cmdSysInfo", twipsRect(4620, 3795, 1245, 345));
-    cmdSysInfo->setAutoDefault(false);
+    // Enter presses whichever button has the focus; OK is the default only while it has it.
+    cmdSysInfo->setAutoDefault(true);
 
     lblDescription = blackLabel(this);
     place(lblDescription, "lblDescription", twipsRect(1050, 1125, 4725, 1890));

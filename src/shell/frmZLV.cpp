@@ -82,7 +82,7 @@ frmZLV::frmZLV(QWidget *parent)
     driver.setUpdateCheck([this] { CheckForUpdate(*this, state, driver); });
     // Fixed size: the window takes exactly the size of its menu bar, client area and status bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    txtURL->setFocus(Qt::OtherFocusReason);
+    txtURL->focusAndSelectAll();
 }
 
 frmZLV::~frmZLV() = default;
@@ -277,7 +277,7 @@ QString frmZLV::addressText() const
 
 void frmZLV::focusQuery()
 {
-    txtQuery->setFocus(Qt::OtherFocusReason);
+    txtQuery->focusAndSelectAll();
 }
 
 void frmZLV::setStatusText(const QString &text)

@@ -202,6 +202,33 @@ TEST_P(CellStateTest, ColourAndWordsTellTheSameStory)
 
 INSTANTIATE_TEST_SUITE_P(States, CellStateTest, ::testing::ValuesIn(kCellCases), RowName());
 
+// After the run a job still waiting loads no more: the cell stays yellow and says so, in its
+// tool tip and to a screen reader; the next run's waiting jobs load again.
+TEST_F(GridPainterTest, AWaitingJobOfAnEndedRunSaysItDidNotFinish)
+{
+    const QModelIndex cell = grid.model()->index(1, 2);
+    const QString address = QStringLiteral("www.kunde.de");
+    state.setJobResult(3, "s");
+    for (const bool ended : {false, true, false}) {
+        SCOPED_TRACE(ended);
+        state.RunEnded = ended;
+        painter.PaintGrid(state, grid, address);
+        const QString tip = ended ? QStringLiteral("Google.de, Seite 2: nicht beendet (Abfrage angehalten)")
+                                  : QStringLiteral("Google.de, Seite 2: wird geladen");
+        EXPECT_EQ(grid.cellBackColor(1, 2), Drawn::Yellow);
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), tip);
+        EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), tip);
+    }
+    // Only the waiting cells change their words.
+    state.setJobResult(1, "HTTP/1.0 200 OK\r\n\r\nwww.kunde.de");
+    state.RunEnded = true;
+    painter.PaintGrid(state, grid, address);
+    EXPECT_EQ(grid.model()->index(1, 1).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Google.de, Seite 1: Adresse gefunden"));
+    EXPECT_EQ(grid.model()->index(2, 1).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Excite.de, Seite 1: noch nicht angefragt"));
+}
+
 TEST_F(GridPainterTest, AnAnswerThatTurnsIntoAnErrorIsJudgedAgain)
 {
     state.setJobResult(1, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.kunde.de"));

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <array>
 
@@ -111,6 +112,68 @@ TEST(ResultCells, WhileTheRunGoesOnCellsSayLoadingOrNotYetRequested)
     EXPECT_EQ(fourthBeforeItsTurn.value(0), CellText::cell(QStringLiteral("Infoseek.de"), 1, CellText::NotRequested));
     EXPECT_EQ(rig.window.grid().cellTip(rig.state.EngineRow[4], 1),
               CellText::cell(QStringLiteral("Infoseek.de"), 1, CellText::Found));
+}
+
+// Stop leaves the jobs under way yellow; their cells say the run was stopped before them,
+// and the next run's cells say "wird geladen" again while theirs load.
+TEST(ResultCells, CellsLeftYellowByStopSayTheyDidNotFinish)
+{
+    RunRig rig([](const QByteArray &request) {
+        if (request.contains("\r\nHost: www.altavista.de\r\n"))
+            return Reply{HttpTestServer::okResponse("www.kunde.de")};
+        return Reply{QByteArray(), HttpTestServer::Fault::NeverAnswer};
+    });
+    rig.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
+    rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 1, {1, 2, 3, 4});
+    QStringList loadingBeforeStop;
+    const DispatchWatch watchDispatch([&](int job, int, int) {
+        if (job == 4)
+            loadingBeforeStop << rig.window.grid().cellTip(rig.state.EngineRow[2], 1);
+    });
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&rig] {
+        if (rig.state.Slot[1].Job != 0 && rig.state.Slot[2].Job != 0 && rig.state.Slot[3].Job != 0
+            && rig.state.JobResult(1) != "s")
+            rig.clickStop();
+    });
+    stopper.start(20);
+    rig.clickStart();
+    stopper.stop();
+
+    EXPECT_EQ(loadingBeforeStop, QStringList{CellText::cell(QStringLiteral("Google.de"), 1, CellText::Loading)});
+    FlexGrid &grid = rig.window.grid();
+    const QImage image = rig.window.grab().toImage();
+    const char *const names[] = {"", "Altavista.de", "Google.de", "Fireball.de", "Infoseek.de"};
+    for (int engine = 1; engine <= 4; ++engine) {
+        SCOPED_TRACE(engine);
+        const int row = rig.state.EngineRow[engine];
+        const QString name = QString::fromLatin1(names[engine]);
+        QString tip = CellText::cell(name, 1, CellText::Unfinished);
+        std::array<int, 3> rgb = {255, 255, 0};
+        if (engine == 1) {
+            tip = CellText::cell(name, 1, CellText::Found);
+            rgb = {0, 204, 0};
+        } else if (rig.state.JobResult(engine).isEmpty()) {
+            tip = CellText::cell(name, 1, CellText::NotRequested);
+            rgb = {255, 255, 255};
+        }
+        EXPECT_EQ(grid.cellTip(row, 1), tip);
+        EXPECT_EQ(grid.model()->index(row, 1).data(Qt::AccessibleTextRole).toString(), tip);
+        const QRect cell = grid.visualRect(grid.model()->index(row, 1));
+        EXPECT_EQ(pixelAt(image, grid.viewport()->mapTo(&rig.window, cell.center())), rgb);
+    }
+    EXPECT_EQ(rig.state.JobResult(2), "s");
+    EXPECT_EQ(rig.state.JobResult(3), "s");
+
+    // The next run: its first waiting job loads again.
+    rig.tickOnly({2});
+    QStringList loadingInTheNextRun;
+    const DispatchWatch watchNext(
+        [&](int, int, int) { loadingInTheNextRun << grid.cellTip(rig.state.EngineRow[2], 1); });
+    rig.state.SockTimeOut = 100000;
+    rig.clickStart();
+    EXPECT_EQ(loadingInTheNextRun, QStringList{CellText::cell(QStringLiteral("Google.de"), 1, CellText::Loading)});
 }
 
 } // namespace

@@ -57,4 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "TLS-Verbindung fehlgeschlagen: bad record mac"}),
     RowName());
 
+INSTANTIATE_TEST_SUITE_P(
+    CellText, Wording,
+    ::testing::Values(WordingCase{"Unfinished", CellText::Unfinished, "nicht beendet (Abfrage angehalten)"}),
+    RowName());
+
 } // namespace

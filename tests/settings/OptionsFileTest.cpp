@@ -107,10 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
         HandEdited{"MixedLineEnds", "#h\n2000000\r\nproxy.local\n8080\r\n", 2000000, kHost, kPort},
         // The host line reads as a comment: the port becomes the host and no port remains.
         HandEdited{"HostStartingWithHash", "#h\r\n2000000\r\n#proxy\r\n8080\r\n", 2000000, kPort, kNone},
-        HandEdited{"BlankBeforeHashIsAValue", "#h\r\n2000000\r\n #proxy\r\n8080\r\n", 2000000,
-                   QStringLiteral(" #proxy"), kPort},
+        // A line is a comment by its first byte; blanks around a value go only after that.
+        HandEdited{"BlankBeforeHashIsAValue", "#h\r\n2000000\r\n #proxy\r\n8080\r\n", 2000000, QStringLiteral("#proxy"),
+                   kPort},
         HandEdited{"ValuesTakenAsTheyStand", "#h\r\n2000000\r\n proxy local \r\nabc\r\n", 2000000,
-                   QStringLiteral(" proxy local "), QStringLiteral("abc")},
+                   QStringLiteral("proxy local"), QStringLiteral("abc")},
+        HandEdited{"BlanksAroundHostAndPort", "#h\r\n2000000\r\n \tproxy.local \r\n 8080\t \r\n", 2000000, kHost,
+                   kPort},
+        HandEdited{"BlanksOnlyAsHostAndPort", "#h\r\n2000000\r\n  \r\n\t\r\n", 2000000, kNone, kNone},
         HandEdited{"TimeoutNoEntryHas", "#h\r\n1234567\r\n\r\n\r\n", 1234567, kNone, kNone},
         HandEdited{"NegativeTimeout", "#h\r\n-5\r\n\r\n\r\n", -5, kNone, kNone},
         HandEdited{"LargestTimeout", "#h\r\n2147483647\r\n\r\n\r\n", 2147483647, kNone, kNone},

@@ -6,6 +6,7 @@
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
+#include "support/CellColors.h"
 #include "support/RunRig.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
@@ -163,6 +164,46 @@ TEST_F(SettingsDialog, OkStoresEditedValuesAndWritesTheCodePage)
     EXPECT_EQ(state.ProxyPort, QStringLiteral("3128"));
     EXPECT_EQ(state.SockTimeOut, 1000000);
     EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "1000000\r\nm\xfcller-proxy\r\n3128\r\n");
+}
+
+// Blanks typed around the host and the port are no part of them, on disk nor in the next run.
+TEST(SettingsMenu, BlanksAroundHostAndPortAreLeftOutAndTheProxyWorks)
+{
+    RunRig rig;
+    const RefusingPort refusing;
+    rig.window.show();
+    rig.net.mapToLoopback("proxy.one");
+    rig.net.setDirectPort(refusing.port());
+    const QByteArray port = QByteArray::number(rig.server.port());
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<frmEinstellungen *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *proxy = dialog->findChild<QLineEdit *>(QStringLiteral("txtProxy"));
+        auto *portBox = dialog->findChild<QLineEdit *>(QStringLiteral("txtPort"));
+        proxy->clear();
+        QTest::keyClicks(proxy, QStringLiteral(" proxy.one "));
+        portBox->clear();
+        QTest::keyClicks(portBox, QStringLiteral(" ") + QString::fromLatin1(port) + QStringLiteral(" "));
+        QTest::keyClick(portBox, Qt::Key_Tab);
+        dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+    });
+    rig.window.findChild<QAction *>(QStringLiteral("mnuEinstellungen"))->trigger();
+    EXPECT_EQ(rig.state.ProxyServer, QStringLiteral("proxy.one"));
+    EXPECT_EQ(rig.state.ProxyPort, QString::fromLatin1(port));
+    EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "6000000\r\nproxy.one\r\n" + port + "\r\n");
+
+    rig.prepare(QStringLiteral("abc"), QStringLiteral("ok"), 1, {2});
+    rig.clickStart();
+    EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
+    ASSERT_EQ(rig.server.requests().size(), 1u);
+    EXPECT_TRUE(rig.server.requests()[0].startsWith("GET http://www.google.de/"));
+
+    // What an older program wrote with the blanks is read without them.
+    writeFile(OptionsFile::path(), kHeader + "6000000\r\n proxy.one \r\n " + port + " \r\n");
+    LoadOptions(rig.state, showInMessageBox);
+    EXPECT_EQ(rig.state.ProxyServer, QStringLiteral("proxy.one"));
+    EXPECT_EQ(rig.state.ProxyPort, QString::fromLatin1(port));
 }
 
 TEST_F(SettingsDialog, TabIntoThePortSelectsItsText)

@@ -114,6 +114,42 @@ TEST(AboutDialog, ShowsIconNoticeAndFixedSize)
     EXPECT_TRUE(dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isDefault());
 }
 
+// Enter presses the button that has the focus: "Systeminfo..." starts the program and the
+// box stays open; back on OK, Enter closes it.
+TEST(AboutDialog, EnterPressesTheFocusedButton)
+{
+    EmptyRegistry registry;
+    Registry::setValue(HKLM, kPathKey, QStringLiteral("PATH"), Registry::TypeText,
+                       "/nirgends/hardinfo" + QByteArray(1, '\0'));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        Seams seams;
+        frmAbout dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *sysInfo = dialog.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"));
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+        ASSERT_EQ(QApplication::focusWidget(), ok);
+
+        QTest::keyClick(ok, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), sysInfo);
+        QTest::keyClick(sysInfo, key);
+        EXPECT_EQ(seams.started, QStringList{QStringLiteral("/nirgends/hardinfo")});
+        EXPECT_TRUE(seams.messages.empty());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), 0);
+
+        QTest::keyClick(sysInfo, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ok);
+        EXPECT_TRUE(ok->isDefault());
+        QTest::keyClick(ok, key);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        EXPECT_EQ(seams.started.size(), 1);
+    }
+}
+
 // The etched line above the buttons, as rendered: a grey row at twips 3165 (pixel 211)
 // from x 90 to 5880 twips (pixels 6 to 392), then two white rows from (105, 3180).
 TEST(AboutDialog, EtchedLineReadsGreyThenWhite)

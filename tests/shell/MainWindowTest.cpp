@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -154,6 +156,56 @@ TEST_F(MainWindowTest, TabWalksFromAddressToStartThroughTheBoxesAndSelectsFieldT
     child<QLineEdit>("txtQuery")->deselect();
     window.focusQuery();
     EXPECT_EQ(child<QLineEdit>("txtQuery")->selectedText(), QStringLiteral("Haus"));
+}
+
+// Focus that comes back to a field leaves the user's cursor where it was: after another
+// window had the focus and after a context menu. Focus the program gives selects all, also
+// when it is given while another window is active.
+TEST_F(MainWindowTest, FocusBackWithTheWindowOrFromAMenuKeepsTheCursor)
+{
+    auto *query = child<QLineEdit>("txtQuery");
+    query->setText(QStringLiteral("Haus Garten"));
+    showActive();
+    QTest::mouseClick(query, Qt::LeftButton, {}, QPoint(4, query->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), query);
+    query->setCursorPosition(4);
+    ASSERT_FALSE(query->hasSelectedText());
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("anderes Fenster"));
+    auto activate = [](QWidget *w) {
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    };
+    ASSERT_TRUE(activate(&other));
+    ASSERT_TRUE(activate(&window));
+    EXPECT_EQ(QApplication::focusWidget(), query);
+    EXPECT_EQ(query->selectedText(), QString());
+    EXPECT_EQ(query->cursorPosition(), 4);
+
+    // The field's own context menu, closed without a choice.
+    QTimer::singleShot(0, [] {
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4), query->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(query, &menuKey);
+    EXPECT_EQ(QApplication::focusWidget(), query);
+    EXPECT_EQ(query->selectedText(), QString());
+    EXPECT_EQ(query->cursorPosition(), 4);
+
+    // The program sets the focus while the window is not active: it selects all on return.
+    ASSERT_TRUE(activate(&other));
+    window.focusQuery();
+    ASSERT_TRUE(activate(&window));
+    EXPECT_EQ(QApplication::focusWidget(), query);
+    EXPECT_EQ(query->selectedText(), QStringLiteral("Haus Garten"));
+
+    // And where the field has the focus already.
+    query->setCursorPosition(2);
+    window.focusQuery();
+    EXPECT_EQ(query->selectedText(), QStringLiteral("Haus Garten"));
 }
 
 struct EnterCase : NamedRow {
