@@ -1,6 +1,8 @@
 #include "model/EngineCatalogue.h"
 #include "settings/EnginesFormat.h"
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +222,23 @@ TEST(EnginesFormat, WritesEveryRowWithEveryKeyInUtf8)
         "Seite5=http://www.abacho.de/index.cfm?country=de&lang=de&q=##query##&offset=0023001800140016\n"));
     EXPECT_EQ(file.count("\n[Suchmaschine "), 8);
     EXPECT_EQ(file.count("\nSeite"), 40);
+}
+
+TEST(EnginesFormat, TheExampleHoldsEightEnginesOfTodayOverHttps)
+{
+    const QByteArray file = readFile(QStringLiteral(ZLV_SOURCE_DIR "/docs/suchmaschinen-beispiel.ini"));
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(file.contains("# Achtung: Suchmaschinen \xc3\xa4ndern ihre Adressen von Zeit zu Zeit, und manche "
+                              "lehnen automatische\n# Abfragen ab"));
+    const EnginesFormat::ParsedEngines parsed = EnginesFormat::parseEngines(file, EngineDefinitions{});
+    EXPECT_FALSE(parsed.damage.has_value()) << parsed.damage->line << ": " << parsed.damage->what.toStdString();
+    for (const EngineDefinition &engine : parsed.engines) {
+        EXPECT_FALSE(engine.name.isEmpty());
+        EXPECT_EQ(engine.charset, TermCharset::Utf8) << engine.name.toStdString();
+        for (const QString &page : engine.pages)
+            EXPECT_TRUE(page.startsWith(QStringLiteral("https://"))) << page.toStdString();
+    }
+    EXPECT_EQ(parsed.engines[0].name, QStringLiteral("Google.de"));
 }
 
 struct ValueCase {
