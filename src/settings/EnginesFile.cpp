@@ -53,9 +53,6 @@ QString whyUnreadable(FileService::ReadStatus status)
 
 void LoadEngines(RunState &state, const TellUser &tell)
 {
-    const EngineDefinitions builtIn = builtInEngines();
-    FillEngineCatalogue(state, builtIn);
-
     const QString file = EnginesFile::path();
     const FileService::RegularRead read = FileService::readRegular(file, EnginesFormat::kMaxFileBytes);
     if (read.status == FileService::ReadStatus::Missing)
@@ -64,7 +61,7 @@ void LoadEngines(RunState &state, const TellUser &tell)
         tell(SettingsText::EnginesFileUnreadable.arg(file, whyUnreadable(read.status)));
         return;
     }
-    const EnginesFormat::ParsedEngines parsed = EnginesFormat::parseEngines(read.bytes, builtIn);
+    const EnginesFormat::ParsedEngines parsed = EnginesFormat::parseEngines(read.bytes, builtInEngines());
     FillEngineCatalogue(state, parsed.engines);
     if (parsed.damage)
         tell(SettingsText::EnginesFileDamaged.arg(file, QString::number(parsed.damage->line), parsed.damage->what));

@@ -20,6 +20,7 @@ Saved save(const EngineDefinitions &engines);
 
 } // namespace EnginesFile
 
-// Fills the catalogue with the built-in rows, then with what the file holds. A file that is
-// damaged or cannot be read is told once, by its path, line and fault, and left as it is.
+// Puts what the file holds over the built-in rows into the catalogue (FillEngineCatalogue has
+// filled it); without the file nothing changes. A file that is damaged or cannot be read is
+// told once, by its path, line and fault, and left as it is.
 void LoadEngines(RunState &state, const TellUser &tell);
