@@ -83,6 +83,9 @@ std::optional<QString> addressProblem(const QString &address)
         if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
             return SettingsText::AddressCharacters;
     }
+    // The request takes every "http://" out of the address, so one further on would be lost.
+    if (address.indexOf(http, 1) >= 0)
+        return SettingsText::AddressInnerHttp;
     if (address.size() > kMaxAddressLength)
         return SettingsText::AddressTooLong;
     return std::nullopt;

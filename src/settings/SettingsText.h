@@ -32,6 +32,8 @@ inline const QString AddressShape = QStringLiteral(
     "die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten");
 inline const QString AddressCharacters = QStringLiteral(
     "die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)");
+inline const QString AddressInnerHttp = QStringLiteral(
+    "die Adresse darf http:// nur am Anfang enthalten (weiter hinten als http%3A%2F%2F schreiben)");
 inline const QString AddressTooLong = QStringLiteral("die Adresse ist länger als 2000 Zeichen");
 inline const QString NameEmpty = QStringLiteral("der Name darf nicht leer sein");
 inline const QString NameControl = QStringLiteral("der Name darf keine Steuerzeichen enthalten");

@@ -34,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{
             "AddressCharacters", SettingsText::AddressCharacters,
             "die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)"},
+        WordingCase{"AddressInnerHttp", SettingsText::AddressInnerHttp,
+                    "die Adresse darf http:// nur am Anfang enthalten (weiter hinten als http%3A%2F%2F schreiben)"},
         WordingCase{"AddressTooLong", SettingsText::AddressTooLong, "die Adresse ist länger als 2000 Zeichen"},
         WordingCase{"NameEmpty", SettingsText::NameEmpty, "der Name darf nicht leer sein"},
         WordingCase{"NameControl", SettingsText::NameControl, "der Name darf keine Steuerzeichen enthalten"},
