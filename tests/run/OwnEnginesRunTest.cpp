@@ -1,6 +1,7 @@
 #include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/JobTable.h"
+#include "settings/frmSuchmaschinen.h"
 #include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
 #include "support/EngineBoxes.h"
@@ -9,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -85,6 +91,21 @@ TEST(OwnEnginesRun, RequestsGoToTheRowsAddressesWithTheTermInTheirCharacterSet)
             EXPECT_EQ(rig.cellColor(e, p), std::optional<std::uint32_t>(CellColor::Green)) << e << "/" << p;
     }
     EXPECT_TRUE(grid.cellTip(1, 2).startsWith(QStringLiteral("Eigene Suche, Seite 2: ")));
+
+    // A new name takes the grid's row and the cells' tool tips of the last run at once.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<frmSuchmaschinen *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtName1"))->setText(QStringLiteral("Umbenannt"));
+        dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+    });
+    rig.window.findChild<QAction *>(QStringLiteral("mnuSuchmaschinen"))->trigger();
+    EXPECT_EQ(grid.textAt(1, 0), QStringLiteral("Umbenannt"));
+    EXPECT_EQ(grid.textAt(2, 0), QStringLiteral("Google.de"));
+    EXPECT_TRUE(grid.cellTip(1, 2).startsWith(QStringLiteral("Umbenannt, Seite 2: ")));
+    EXPECT_EQ(rig.cellColor(1, 2), std::optional<std::uint32_t>(CellColor::Green));
+    EXPECT_EQ(rig.window.findChild<QCheckBox *>(engineBoxName(1))->text(), QStringLiteral("Umbenannt"));
 }
 
 TEST(OwnEnginesRun, AnHttpsRowMakesJobsWithItsHttpsAddress)

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -451,6 +452,22 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
         ASSERT_TRUE(filled);
         EXPECT_TRUE(seams.messages.empty());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // Opened afresh, it shows what the last OK stored; Abbrechen keeps it.
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *dialog = qobject_cast<frmSuchmaschinen *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->findChild<QLineEdit *>(QStringLiteral("txtName1"))->text();
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtName1"))->setText(QStringLiteral("verworfen"));
+            dialog->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
+        });
+        entry->trigger();
+        EXPECT_EQ(shown, kLongName);
+        QStringList fileMenu;
+        for (QAction *a : window.findChild<QMenu *>(QStringLiteral("mnuDatei"))->actions())
+            fileMenu << a->text();
+        EXPECT_EQ(fileMenu, (QStringList{"Einstellungen ...", "Suchmaschinen ...", "Beenden"}));
         // In force at once: the check boxes show the new names.
         auto *box = window.findChild<QCheckBox *>(engineBoxName(1));
         EXPECT_EQ(box->toolTip(), kLongName);
