@@ -32,10 +32,11 @@ for file in ./usr/bin/zelvano-tavolin \
     ./usr/share/icons/hicolor/16x16/apps/zelvano-tavolin.png \
     ./usr/share/icons/hicolor/32x32/apps/zelvano-tavolin.png \
     ./usr/share/icons/hicolor/128x128/apps/zelvano-tavolin.png \
-    ./usr/share/metainfo/de.zelvano.tavolin.metainfo.xml; do
+    ./usr/share/metainfo/de.zelvano.tavolin.metainfo.xml \
+    ./usr/share/doc/zelvano-tavolin/suchmaschinen-beispiel.ini; do
     grep -qx -- "$file" <<<"$listing" || fail "$file is not in the package"
 done
-echo "package: holds the program, the desktop entry, icons 16, 32 and 128 and the AppStream file"
+echo "package: holds the program, the desktop entry, icons 16, 32 and 128, the AppStream file and the engines example"
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT

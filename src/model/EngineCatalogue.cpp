@@ -63,7 +63,31 @@ const std::array<EngineEntry, kEngineCount> kEngines = {{
 }};
 // clang-format on
 
+// The text between the scheme and the first "/" after it.
+QString hostOf(const QString &address)
+{
+    const qsizetype scheme = address.indexOf(QStringLiteral("://"));
+    const qsizetype start = scheme < 0 ? 0 : scheme + 3;
+    const qsizetype slash = address.indexOf(QLatin1Char('/'), start);
+    return address.mid(start, slash < 0 ? -1 : slash - start);
+}
+
 } // namespace
+
+EngineDefinitions builtInEngines()
+{
+    EngineDefinitions engines;
+    for (int e = 1; e <= kEngineCount; ++e) {
+        const EngineEntry &entry = kEngines[size_t(e - 1)];
+        EngineDefinition &engine = engines[size_t(e - 1)];
+        engine.name = QString::fromLatin1(entry.name);
+        engine.charset = TermCharset::CodePageText;
+        for (int p = 1; p <= kMaxPages; ++p)
+            engine.pages[size_t(p - 1)] = QStringLiteral("http://") + QString::fromLatin1(entry.host)
+                                          + QString::fromLatin1(entry.paths[size_t(p - 1)]);
+    }
+    return engines;
+}
 
 QString builtInEngineName(int e)
 {
@@ -72,17 +96,35 @@ QString builtInEngineName(int e)
 
 void FillEngineCatalogue(RunState &state)
 {
+    FillEngineCatalogue(state, builtInEngines());
+}
+
+void FillEngineCatalogue(RunState &state, const EngineDefinitions &engines)
+{
     for (int e = 1; e <= kEngineCount; ++e) {
-        const EngineEntry &entry = kEngines[e - 1];
+        const EngineDefinition &engine = engines[size_t(e - 1)];
         auto &row = state.EngineTable[e];
-        const QString host = QString::fromLatin1(entry.host);
-        state.EngineHost[e] = host;
-        row[1] = QString::fromLatin1(entry.name);
+        row[1] = engine.name;
         for (int p = 1; p <= kMaxPages; ++p)
-            row[p + 1] = QStringLiteral("http://") + host + QString::fromLatin1(entry.paths[p - 1]);
+            row[p + 1] = engine.pages[size_t(p - 1)];
+        state.EngineHost[e] = hostOf(engine.pages[0]);
+        state.EngineCharset[e] = engine.charset;
     }
     for (int e = 9; e <= 12; ++e) {
         for (int r = 1; r <= 6; ++r)
             state.EngineTable[e][r].clear();
     }
+}
+
+EngineDefinitions catalogueEngines(const RunState &state)
+{
+    EngineDefinitions engines;
+    for (int e = 1; e <= kEngineCount; ++e) {
+        EngineDefinition &engine = engines[size_t(e - 1)];
+        engine.name = state.EngineTable[e][1];
+        engine.charset = state.EngineCharset[e];
+        for (int p = 1; p <= kMaxPages; ++p)
+            engine.pages[size_t(p - 1)] = state.EngineTable[e][p + 1];
+    }
+    return engines;
 }

@@ -1,11 +1,36 @@
 #pragma once
 
+#include "model/Limits.h"
+#include "model/TermCharset.h"
+
 #include <QString>
 
+#include <array>
+
 struct RunState;
+
+// One engine row: the name its check box, its grid row and its cells' tool tips show, how
+// it wants the term, and the addresses of its result pages 1..5 with "##query##" where the
+// term goes.
+struct EngineDefinition {
+    QString name;
+    TermCharset charset = TermCharset::CodePageText;
+    std::array<QString, kMaxPages> pages;
+};
+
+// Engines 1..8 at indices 0..7.
+using EngineDefinitions = std::array<EngineDefinition, kEngineCount>;
+
+// The eight rows the program comes with.
+EngineDefinitions builtInEngines();
 
 // The name of built-in engine e (1..8), as its check box shows it.
 QString builtInEngineName(int e);
 
 // Writes the display names and page templates of engines 1..8 and empties engines 9..12.
 void FillEngineCatalogue(RunState &state);
+// The same with the given rows in place of the built-in ones.
+void FillEngineCatalogue(RunState &state, const EngineDefinitions &engines);
+
+// The rows the catalogue holds now.
+EngineDefinitions catalogueEngines(const RunState &state);

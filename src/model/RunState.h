@@ -3,6 +3,7 @@
 #include "model/JobFailure.h"
 #include "model/JobMarker.h"
 #include "model/Limits.h"
+#include "model/TermCharset.h"
 #include "model/TimeLimit.h"
 #include "platform/Memory.h"
 
@@ -28,7 +29,8 @@ struct RunState {
     QString ProxyPort;
 
     std::array<std::array<QString, kCatalogueRows>, kEngineSlots> EngineTable;
-    std::array<QString, kEngineSlots> EngineHost; // the search host of each engine
+    std::array<QString, kEngineSlots> EngineHost;          // the search host of each engine (its page 1)
+    std::array<TermCharset, kEngineSlots> EngineCharset{}; // how each engine wants the term
 
     std::array<bool, kEngineSlots> EngineEnabled{};
     std::array<int, kEngineSlots> EngineRow{};

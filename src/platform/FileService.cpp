@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -55,6 +56,30 @@ bool writeFully(int fd, const QByteArray &bytes)
     return true;
 }
 
+// Reads until the end or until more than limit bytes have come.
+bool readUpTo(int fd, qsizetype limit, QByteArray &out)
+{
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        out.append(buffer, static_cast<qsizetype>(got));
+        if (out.size() > limit)
+            return true;
+    }
+}
+
+bool closeFd(int fd)
+{
+    return ::close(fd) == 0;
+}
+
 } // namespace
 
 namespace FileService {
@@ -91,6 +116,96 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 bool remove(const QString &path)
 {
     return QFile::remove(path);
+}
+
+RegularRead readRegular(const QString &path, qsizetype maxBytes)
+{
+    RegularRead result;
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        // Non-blocking, so that a pipe under the name does not hold the program at its open.
+        fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // A folder on the way that is a file holds no file either.
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        result.status = missing ? ReadStatus::Missing : errno == ELOOP ? ReadStatus::Link : ReadStatus::Failed;
+        return result;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0) {
+        closeFd(fd);
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        result.status = ReadStatus::Directory;
+    } else if (!S_ISREG(info.st_mode)) {
+        result.status = ReadStatus::NotRegular;
+    } else if (info.st_size > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+    } else if (!readUpTo(fd, maxBytes, result.bytes)) {
+        result.status = ReadStatus::Failed;
+        result.bytes.clear();
+    } else if (result.bytes.size() > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+        result.bytes.clear();
+    } else {
+        result.status = ReadStatus::Read;
+    }
+    closeFd(fd);
+    return result;
+}
+
+Replaced replaceRegular(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat old = {};
+    const bool hadFile = ::lstat(name.constData(), &old) == 0;
+    if (hadFile && !S_ISREG(old.st_mode))
+        return Replaced::NotAFile;
+    if (!hadFile && errno != ENOENT)
+        return Replaced::Failed;
+
+    // A name of our own beside the target, created exclusively: nothing that stands there is reused.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temporary = name + ".neu-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        do {
+            fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            return Replaced::Failed;
+    }
+    if (fd < 0)
+        return Replaced::Failed;
+
+    bool ok = writeFully(fd, bytes);
+    if (ok && hadFile)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    // The data reaches the disk before the name does, so a crash leaves the old file or the new one.
+    ok = ok && ::fsync(fd) == 0;
+    ok = closeFd(fd) && ok;
+    Replaced result = Replaced::Failed;
+    if (ok) {
+        struct stat now = {};
+        if (::lstat(name.constData(), &now) == 0 && !S_ISREG(now.st_mode))
+            result = Replaced::NotAFile; // something took the name meanwhile
+        else if (::rename(temporary.constData(), name.constData()) == 0)
+            result = Replaced::Yes;
+    }
+    if (result != Replaced::Yes) {
+        ::unlink(temporary.constData());
+        return result;
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        closeFd(dir);
+    }
+    return Replaced::Yes;
 }
 
 Entry entryAt(const QString &path)

@@ -17,6 +17,22 @@ std::optional<QByteArray> readAll(const QString &path);
 bool writeAll(const QString &path, const QByteArray &bytes);
 bool remove(const QString &path);
 
+// A file read only when it is a regular file of its own: a link is never followed.
+enum class ReadStatus { Read, Missing, Link, Directory, NotRegular, TooLarge, Failed };
+struct RegularRead {
+    ReadStatus status = ReadStatus::Failed;
+    QByteArray bytes; // when Read
+};
+// Reads path whole when it holds at most maxBytes.
+RegularRead readRegular(const QString &path, qsizetype maxBytes);
+
+enum class Replaced { Yes, NotAFile, Failed };
+// Replaces path whole or not at all: the bytes go into a new file beside it, which is then
+// renamed over it, so a reader sees the old file or the new one. A link, a folder or anything
+// else that is no regular file stands under the name is left alone (NotAFile). A file that
+// was there keeps its permissions.
+Replaced replaceRegular(const QString &path, const QByteArray &bytes);
+
 // What stands under a name: nothing at all, some entry (a file, a link, even a dangling
 // one, a directory, a device), or the folder cannot be looked into.
 enum class Entry { None, Taken, Unknown };

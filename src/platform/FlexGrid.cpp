@@ -85,6 +85,13 @@ void FlexGrid::addItem(const QString &text)
     styleFixedCell(item);
 }
 
+void FlexGrid::setRowCaption(int row, const QString &text)
+{
+    if (row < 1 || row >= rowCount())
+        return;
+    itemFor(row, 0)->setText(text);
+}
+
 void FlexGrid::setCellBackColor(std::uint32_t color)
 {
     if (currentRow < 0 || currentRow >= rowCount() || currentCol < 0 || currentCol >= columnCount())

@@ -24,6 +24,8 @@ public:
     void setRows(std::int32_t rows);
     std::int32_t rows() const { return rowCount(); }
     void addItem(const QString &text);
+    // The caption of an existing row (column 0).
+    void setRowCaption(int row, const QString &text);
 
     void setCol(std::int32_t col) override { currentCol = col; }
     void setRow(std::int32_t row) override { currentRow = row; }

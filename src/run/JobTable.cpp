@@ -50,12 +50,17 @@ QStringList BuildJobTable(const RunView &view, RunState &state, const QString &e
         }
     }
 
+    // Each engine takes the term in its own character set.
+    std::array<QString, kEngineSlots> engineQuery;
+    for (int e = 1; e <= kEngineCount; ++e)
+        engineQuery[e] = queryInCharset(encodedQuery, state.EngineCharset[e]);
+
     int job = 1;
     for (int p = 1; p <= state.PagesPerEngine; ++p) {
         for (int e = 1; e <= kEngineCount; ++e) {
             if (!state.EngineEnabled[e])
                 continue;
-            state.JobUrl[job] = substituteQuery(state.EngineTable[e][p + 1], encodedQuery);
+            state.JobUrl[job] = substituteQuery(state.EngineTable[e][p + 1], engineQuery[e]);
             state.JobHost[job] = UrlHost(state.JobUrl[job]);
             state.JobPath[job] = UrlPath(state.JobUrl[job]);
             state.JobEngine[job] = e;

@@ -1,6 +1,7 @@
 #include "settings/OptionsFormat.h"
 
 #include "platform/CodePage.h"
+#include "settings/TextLines.h"
 
 #include <QList>
 
@@ -58,19 +59,11 @@ namespace OptionsFormat {
 ParsedOptions parseOptions(const QByteArray &bytes)
 {
     QList<QByteArray> values;
-    qsizetype start = 0;
-    while (start < bytes.size() && values.size() < 3) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        const qsizetype next = end + 1;
-        if (end > start && bytes[end - 1] == '\r')
-            --end;
-        const QByteArray line = bytes.mid(start, end - start);
+    forEachLine(bytes, 0, [&values](const QByteArray &line, int) {
         if (!line.startsWith('#'))
             values << line;
-        start = next;
-    }
+        return values.size() < 3;
+    });
 
     ParsedOptions parsed;
     if (values.size() > 0)

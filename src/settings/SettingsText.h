@@ -9,4 +9,62 @@ inline const QString LoadFailed = QStringLiteral("Konnte Optionen nicht laden. E
 inline const QString SaveFailed = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.");
 inline const QString DialogTitle = QStringLiteral("Tavolin Einstellungen");
 
+// The engines dialog.
+inline const QString EnginesTitle = QStringLiteral("Suchmaschinen");
+inline const QString Ok = QStringLiteral("OK");
+inline const QString Cancel = QStringLiteral("Abbrechen");
+inline const QString Standard = QStringLiteral("Standard");
+inline const QString EngineHeading = QStringLiteral("Suchmaschine %1");
+inline const QString NameLabel = QStringLiteral("Name");
+inline const QString CharsetLabel = QStringLiteral("Zeichensatz");
+inline const QString PageLabel = QStringLiteral("Seite %1");
+inline const QString EnginesSaveFailed = QStringLiteral(
+    "Die Suchmaschinen konnten nicht in %1 gespeichert werden. Sie gelten, bis das Programm endet.");
+inline const QString EnginesNotAFile = QStringLiteral(
+    "Die Suchmaschinen wurden nicht gespeichert: unter %1 steht keine gewöhnliche Datei, sondern zum Beispiel "
+    "ein Ordner oder eine Verknüpfung; sie bleibt unverändert. Die Suchmaschinen gelten, bis das Programm endet.");
+// Where a field of the dialog is wrong: its row, and its page for an address.
+inline const QString RowProblem = QStringLiteral("Zeile %1: %2");
+inline const QString RowPageProblem = QStringLiteral("Zeile %1, Seite %2: %3");
+
+// What is wrong with a value, in the dialog and in the file.
+inline const QString AddressShape = QStringLiteral(
+    "die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten");
+inline const QString AddressCharacters = QStringLiteral(
+    "die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)");
+inline const QString AddressInnerHttp = QStringLiteral(
+    "die Adresse darf http:// nur am Anfang enthalten (weiter hinten als http%3A%2F%2F schreiben)");
+inline const QString AddressTooLong = QStringLiteral("die Adresse ist länger als 2000 Zeichen");
+inline const QString NameEmpty = QStringLiteral("der Name darf nicht leer sein");
+inline const QString NameControl = QStringLiteral("der Name darf keine Steuerzeichen enthalten");
+inline const QString NameTooLong = QStringLiteral("der Name ist länger als 100 Zeichen");
+
+// What is wrong with a line of suchmaschinen.ini.
+inline const QString UnknownCharset = QStringLiteral(
+    "unbekannter Zeichensatz „%1“ (erlaubt sind Windows-1252 und UTF-8)");
+inline const QString LineTooLong = QStringLiteral("die Zeile ist länger als 2048 Bytes");
+inline const QString LineNotUtf8 = QStringLiteral("die Zeile ist kein UTF-8-Text");
+inline const QString LineUnknown = QStringLiteral("die Zeile ist weder Kommentar noch Abschnitt noch Schlüssel=Wert");
+inline const QString SectionUnknown = QStringLiteral(
+    "unbekannter Abschnitt (erlaubt sind [Suchmaschine 1] bis [Suchmaschine 8])");
+inline const QString SectionTwice = QStringLiteral("der Abschnitt steht schon in Zeile %1");
+inline const QString KeyUnknown = QStringLiteral(
+    "unbekannter Schlüssel „%1“ (erlaubt sind Name, Zeichensatz und Seite1 bis Seite5)");
+inline const QString KeyOutsideSection = QStringLiteral("der Schlüssel steht vor dem ersten Abschnitt");
+inline const QString KeyTwice = QStringLiteral("der Schlüssel steht in diesem Abschnitt schon in Zeile %1");
+
+// The message at start about a damaged suchmaschinen.ini: its path, the line, what is wrong.
+inline const QString EnginesFileDamaged = QStringLiteral(
+    "Die Datei %1 ist fehlerhaft, Zeile %2: %3. Wo sie nicht gelesen werden konnte, gelten die eingebauten "
+    "Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.");
+// The same when the file cannot be read at all: its path and why.
+inline const QString EnginesFileUnreadable = QStringLiteral(
+    "Die Datei %1 kann nicht gelesen werden: %2. Es gelten die eingebauten Suchmaschinen; die Datei bleibt "
+    "unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.");
+inline const QString FileIsDirectory = QStringLiteral("sie ist ein Ordner");
+inline const QString FileIsLink = QStringLiteral("sie ist eine Verknüpfung");
+inline const QString FileNotRegular = QStringLiteral("sie ist keine gewöhnliche Datei");
+inline const QString FileTooLarge = QStringLiteral("sie ist größer als 64 KiB");
+inline const QString FileNotReadable = QStringLiteral("das System verweigert den Zugriff");
+
 } // namespace SettingsText

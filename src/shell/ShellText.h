@@ -9,6 +9,7 @@
 namespace ShellText {
 
 inline const QString Ready = QStringLiteral("Bereit");
+inline const QString EnginesMenu = QStringLiteral("Suchmaschinen ...");
 inline const QString LinkToolTip = QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen");
 inline QString makerLink()
 {

@@ -10,7 +10,9 @@
 #include "platform/SelectAllLineEdit.h"
 #include "platform/Twips.h"
 #include "run/UpdateCheck.h"
+#include "settings/EnginesFile.h"
 #include "settings/frmEinstellungen.h"
+#include "settings/frmSuchmaschinen.h"
 #include "settings/OptionsFile.h"
 #include "shell/Application.h"
 #include "shell/frmAbout.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -28,6 +31,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 
 namespace {
 
@@ -196,6 +200,7 @@ void frmZLV::buildMenus()
     };
     QMenu *mnuDatei = named(menuBar()->addMenu(QStringLiteral("Datei")), "mnuDatei");
     QAction *mnuEinstellungen = named(mnuDatei->addAction(QStringLiteral("Einstellungen ...")), "mnuEinstellungen");
+    QAction *mnuSuchmaschinen = named(mnuDatei->addAction(ShellText::EnginesMenu), "mnuSuchmaschinen");
     QAction *mnuBeenden = named(mnuDatei->addAction(QStringLiteral("Beenden")), "mnuBeenden");
 
     QMenu *mnuHilfe = named(menuBar()->addMenu(QStringLiteral("Hilfe")), "mnuHilfe");
@@ -203,6 +208,7 @@ void frmZLV::buildMenus()
     QAction *mnuUeberZLV = named(mnuHilfe->addAction(QStringLiteral("Über Zelvano")), "mnuUeberZLV");
 
     connect(mnuEinstellungen, &QAction::triggered, this, &frmZLV::openSettings);
+    connect(mnuSuchmaschinen, &QAction::triggered, this, &frmZLV::openEngines);
     connect(mnuBeenden, &QAction::triggered, this, &frmZLV::CloseMainWindow);
     connect(mnuInhalt, &QAction::triggered, this, [this] { HyperJump(helpAddress()); });
     connect(mnuUeberZLV, &QAction::triggered, this, &frmZLV::openAbout);
@@ -220,11 +226,36 @@ void frmZLV::setUpTabOrder()
 
 void frmZLV::loadSequence()
 {
-    // Settings file first; then grid and page list; then the catalogue.
+    // Settings file first; then grid and page list; then the catalogue and the user's rows.
     // The window is not on screen yet, so a message stands on its own.
-    LoadOptions(state, [](const QString &text) { MsgBox::show(nullptr, text); });
+    const auto tell = [](const QString &text) { MsgBox::show(nullptr, text); };
+    LoadOptions(state, tell);
     setUpGridAndPageList();
     FillEngineCatalogue(state);
+    LoadEngines(state, tell);
+    showEngineNames();
+}
+
+void frmZLV::showEngineNames()
+{
+    for (int e = 1; e <= kEngineCount; ++e) {
+        QCheckBox *box = engineBoxes[e];
+        const QString &name = state.EngineTable[e][1];
+        // The box keeps its designed width: a longer name is cut short, and the tool tip has it whole.
+        const int room = box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+                         - box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        const QFontMetrics metrics(box->font());
+        const QString shown = metrics.horizontalAdvance(name) <= room ? name
+                                                                      : metrics.elidedText(name, Qt::ElideRight, room);
+        // An "&" is a letter of the name, not the mark of a shortcut.
+        box->setText(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        box->setToolTip(shown == name ? QString() : name);
+    }
+    // The rows of the last run take the new names too, as their cells' tool tips do.
+    for (int e = 1; e <= kEngineCount; ++e) {
+        if (state.EngineEnabled[e])
+            gridOutput->setRowCaption(state.EngineRow[e], state.EngineTable[e][1]);
+    }
 }
 
 void frmZLV::setUpGridAndPageList()
@@ -367,6 +398,15 @@ void frmZLV::openSettings()
 {
     frmEinstellungen dialog(state, this);
     dialog.exec();
+}
+
+void frmZLV::openEngines()
+{
+    frmSuchmaschinen dialog(state, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        showEngineNames();
+        PaintGrid();
+    }
 }
 
 void frmZLV::openAbout()

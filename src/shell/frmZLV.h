@@ -64,6 +64,9 @@ private:
     void setUpGridAndPageList();
 
     void openSettings();
+    void openEngines();
+    // The check boxes and the grid's rows show the catalogue's names.
+    void showEngineNames();
     void openAbout();
     void gridClicked();
     // Message boxes stand on their own once the window has closed.

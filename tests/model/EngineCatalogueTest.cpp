@@ -84,4 +84,49 @@ TEST(EngineCatalogue, HoldsEveryNameAndTemplateExactly)
     }
 }
 
+TEST(EngineCatalogue, BuiltInRowsAreTheCatalogueOfEveryStartWithoutAFile)
+{
+    RunState filled;
+    FillEngineCatalogue(filled);
+    const EngineDefinitions builtIn = builtInEngines();
+    for (int e = 1; e <= 8; ++e) {
+        const EngineDefinition &engine = builtIn[size_t(e - 1)];
+        EXPECT_EQ(engine.name, QString::fromLatin1(kNames[e]));
+        // As the term always went: its letters left for the code page at the socket.
+        EXPECT_EQ(engine.charset, TermCharset::CodePageText);
+        EXPECT_EQ(filled.EngineCharset[e], TermCharset::CodePageText);
+        for (int p = 1; p <= 5; ++p)
+            EXPECT_EQ(engine.pages[size_t(p - 1)], filled.EngineTable[e][p + 1]);
+    }
+}
+
+TEST(EngineCatalogue, TakesGivenRowsAndGivesThemBack)
+{
+    EngineDefinitions rows = builtInEngines();
+    rows[2].name = QStringLiteral(u"Dritte Suche für Gärten");
+    rows[2].charset = TermCharset::Utf8;
+    for (int p = 1; p <= 5; ++p)
+        rows[2].pages[size_t(p - 1)] = QStringLiteral("https://drei.example:8443/s?q=##query##&p=%1").arg(p);
+    rows[7].charset = TermCharset::Windows1252;
+
+    RunState state;
+    state.EngineTable[10][1] = QStringLiteral("stale");
+    FillEngineCatalogue(state, rows);
+    EXPECT_EQ(state.EngineTable[3][1], QStringLiteral(u"Dritte Suche für Gärten"));
+    EXPECT_EQ(state.EngineTable[3][2], QStringLiteral("https://drei.example:8443/s?q=##query##&p=1"));
+    EXPECT_EQ(state.EngineTable[3][6], QStringLiteral("https://drei.example:8443/s?q=##query##&p=5"));
+    EXPECT_EQ(state.EngineHost[3], QStringLiteral("drei.example:8443"));
+    EXPECT_EQ(state.EngineCharset[3], TermCharset::Utf8);
+    EXPECT_EQ(state.EngineCharset[8], TermCharset::Windows1252);
+    EXPECT_EQ(state.EngineHost[2], QStringLiteral("www.google.de"));
+    EXPECT_TRUE(state.EngineTable[10][1].isEmpty());
+
+    const EngineDefinitions back = catalogueEngines(state);
+    for (int e = 0; e < 8; ++e) {
+        EXPECT_EQ(back[size_t(e)].name, rows[size_t(e)].name);
+        EXPECT_EQ(back[size_t(e)].charset, rows[size_t(e)].charset);
+        EXPECT_EQ(back[size_t(e)].pages, rows[size_t(e)].pages);
+    }
+}
+
 } // namespace

@@ -51,4 +51,37 @@ const EncodingCase kEncodingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, QueryEncodingTest, ::testing::ValuesIn(kEncodingCases), RowName());
 
+struct CharsetCase : NamedRow {
+    const char16_t *term;
+    TermCharset charset;
+    const char16_t *queryText; // what goes into the row's addresses
+};
+
+struct CharsetEncodingTest : ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(CharsetEncodingTest, WritesTheBytesOfTheRowsCharacterSetBeyondAscii)
+{
+    const CharsetCase &c = GetParam();
+    const QString term = QString::fromUtf16(c.term);
+    EXPECT_EQ(encodedQueryFor(term, c.charset), QString::fromUtf16(c.queryText));
+    EXPECT_EQ(queryInCharset(encodedQueryFor(term), c.charset), QString::fromUtf16(c.queryText));
+}
+
+const CharsetCase kCharsetCases[] = {
+    {"Utf8Umlaut", u"gartenmöbel", TermCharset::Utf8, u"gartenm%C3%B6bel"},
+    {"Windows1252Umlaut", u"gartenmöbel", TermCharset::Windows1252, u"gartenm%F6bel"},
+    {"CodePageTextKeepsTheUmlaut", u"gartenmöbel", TermCharset::CodePageText, u"gartenmöbel"},
+    {"Utf8WithTheEightAndSpaces", u"Müller & Söhne", TermCharset::Utf8, u"M%C3%BCller+%26+S%C3%B6hne"},
+    {"Windows1252WithTheEightAndSpaces", u"Müller & Söhne", TermCharset::Windows1252, u"M%FCller+%26+S%F6hne"},
+    {"SharpSAndEuro1252", u"Straße 5€", TermCharset::Windows1252, u"Stra%DFe+5%80"},
+    {"SharpSAndEuroUtf8", u"Straße 5€", TermCharset::Utf8, u"Stra%C3%9Fe+5%E2%82%AC"},
+    {"LetterWindows1252Lacks", u"łódź", TermCharset::Windows1252, u"%3F%F3d%3F"},
+    {"SameLettersInUtf8", u"łódź", TermCharset::Utf8, u"%C5%82%C3%B3d%C5%BA"},
+    {"SurrogatePairInUtf8", u"a😀b", TermCharset::Utf8, u"a%F0%9F%98%80b"},
+    {"PercentAndAsciiStay", u"100% a/b", TermCharset::Utf8, u"100%+a/b"},
+    {"PlusTypedStaysEncoded", u"C++ Kurs", TermCharset::Windows1252, u"C%2B%2B+Kurs"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CharsetEncodingTest, ::testing::ValuesIn(kCharsetCases), RowName());
+
 } // namespace

@@ -1,4 +1,4 @@
-// Saves the pictures of the main window and the two dialogs that the README shows.
+// Saves the pictures of the main window and the three dialogs that the README shows.
 // Usage: zlv-screenshots FOLDER   (run with QT_QPA_PLATFORM=offscreen)
 
 #include "platform/MsgBoxTesting.h"
@@ -6,6 +6,7 @@
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "settings/frmEinstellungen.h"
+#include "settings/frmSuchmaschinen.h"
 #include "shell/Application.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
@@ -76,6 +77,8 @@ int main(int argc, char *argv[])
     saved = save(about, folder + QStringLiteral("/about.png")) && saved;
     frmEinstellungen settings(state, &window);
     saved = save(settings, folder + QStringLiteral("/settings.png")) && saved;
+    frmSuchmaschinen engines(state, &window);
+    saved = save(engines, folder + QStringLiteral("/engines.png")) && saved;
     window.CloseMainWindow();
     return saved ? 0 : 1;
 }

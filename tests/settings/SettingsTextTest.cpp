@@ -12,4 +12,59 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"DialogTitle", SettingsText::DialogTitle, "Tavolin Einstellungen"}),
     RowName());
 
+INSTANTIATE_TEST_SUITE_P(
+    EnginesText, Wording,
+    ::testing::Values(
+        WordingCase{"EnginesTitle", SettingsText::EnginesTitle, "Suchmaschinen"},
+        WordingCase{"Ok", SettingsText::Ok, "OK"}, WordingCase{"Cancel", SettingsText::Cancel, "Abbrechen"},
+        WordingCase{"Standard", SettingsText::Standard, "Standard"},
+        WordingCase{"EngineHeading", SettingsText::EngineHeading, "Suchmaschine %1"},
+        WordingCase{"NameLabel", SettingsText::NameLabel, "Name"},
+        WordingCase{"CharsetLabel", SettingsText::CharsetLabel, "Zeichensatz"},
+        WordingCase{"PageLabel", SettingsText::PageLabel, "Seite %1"},
+        WordingCase{"EnginesSaveFailed", SettingsText::EnginesSaveFailed,
+                    "Die Suchmaschinen konnten nicht in %1 gespeichert werden. Sie gelten, bis das Programm endet."},
+        WordingCase{
+            "EnginesNotAFile", SettingsText::EnginesNotAFile,
+            "Die Suchmaschinen wurden nicht gespeichert: unter %1 steht keine gewöhnliche Datei, sondern zum Beispiel ein Ordner oder eine Verknüpfung; sie bleibt unverändert. Die Suchmaschinen gelten, bis das Programm endet."},
+        WordingCase{"RowProblem", SettingsText::RowProblem, "Zeile %1: %2"},
+        WordingCase{"RowPageProblem", SettingsText::RowPageProblem, "Zeile %1, Seite %2: %3"},
+        WordingCase{"AddressShape", SettingsText::AddressShape,
+                    "die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten"},
+        WordingCase{
+            "AddressCharacters", SettingsText::AddressCharacters,
+            "die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)"},
+        WordingCase{"AddressInnerHttp", SettingsText::AddressInnerHttp,
+                    "die Adresse darf http:// nur am Anfang enthalten (weiter hinten als http%3A%2F%2F schreiben)"},
+        WordingCase{"AddressTooLong", SettingsText::AddressTooLong, "die Adresse ist länger als 2000 Zeichen"},
+        WordingCase{"NameEmpty", SettingsText::NameEmpty, "der Name darf nicht leer sein"},
+        WordingCase{"NameControl", SettingsText::NameControl, "der Name darf keine Steuerzeichen enthalten"},
+        WordingCase{"NameTooLong", SettingsText::NameTooLong, "der Name ist länger als 100 Zeichen"},
+        WordingCase{"UnknownCharset", SettingsText::UnknownCharset,
+                    "unbekannter Zeichensatz „%1“ (erlaubt sind Windows-1252 und UTF-8)"},
+        WordingCase{"LineTooLong", SettingsText::LineTooLong, "die Zeile ist länger als 2048 Bytes"},
+        WordingCase{"LineNotUtf8", SettingsText::LineNotUtf8, "die Zeile ist kein UTF-8-Text"},
+        WordingCase{"LineUnknown", SettingsText::LineUnknown,
+                    "die Zeile ist weder Kommentar noch Abschnitt noch Schlüssel=Wert"},
+        WordingCase{"SectionUnknown", SettingsText::SectionUnknown,
+                    "unbekannter Abschnitt (erlaubt sind [Suchmaschine 1] bis [Suchmaschine 8])"},
+        WordingCase{"SectionTwice", SettingsText::SectionTwice, "der Abschnitt steht schon in Zeile %1"},
+        WordingCase{"KeyUnknown", SettingsText::KeyUnknown,
+                    "unbekannter Schlüssel „%1“ (erlaubt sind Name, Zeichensatz und Seite1 bis Seite5)"},
+        WordingCase{"KeyOutsideSection", SettingsText::KeyOutsideSection,
+                    "der Schlüssel steht vor dem ersten Abschnitt"},
+        WordingCase{"KeyTwice", SettingsText::KeyTwice, "der Schlüssel steht in diesem Abschnitt schon in Zeile %1"},
+        WordingCase{
+            "EnginesFileDamaged", SettingsText::EnginesFileDamaged,
+            "Die Datei %1 ist fehlerhaft, Zeile %2: %3. Wo sie nicht gelesen werden konnte, gelten die eingebauten Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken."},
+        WordingCase{
+            "EnginesFileUnreadable", SettingsText::EnginesFileUnreadable,
+            "Die Datei %1 kann nicht gelesen werden: %2. Es gelten die eingebauten Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken."},
+        WordingCase{"FileIsDirectory", SettingsText::FileIsDirectory, "sie ist ein Ordner"},
+        WordingCase{"FileIsLink", SettingsText::FileIsLink, "sie ist eine Verknüpfung"},
+        WordingCase{"FileNotRegular", SettingsText::FileNotRegular, "sie ist keine gewöhnliche Datei"},
+        WordingCase{"FileTooLarge", SettingsText::FileTooLarge, "sie ist größer als 64 KiB"},
+        WordingCase{"FileNotReadable", SettingsText::FileNotReadable, "das System verweigert den Zugriff"}),
+    RowName());
+
 } // namespace

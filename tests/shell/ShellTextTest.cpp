@@ -9,6 +9,7 @@ INSTANTIATE_TEST_SUITE_P(
     ShellText, Wording,
     ::testing::Values(
         WordingCase{"Ready", ShellText::Ready, "Bereit"},
+        WordingCase{"EnginesMenu", ShellText::EnginesMenu, "Suchmaschinen ..."},
         WordingCase{"LinkToolTip", ShellText::LinkToolTip, "Klicken Sie hier, um zu Zelvano zu kommen"},
         WordingCase{"MakerLink", ShellText::makerLink(), ZLV_MAKER_HOST " - alle Infos zur Optimierung Ihrer Website"},
         WordingCase{"AboutTitle", ShellText::aboutTitle(), "Info zu Zelvano Tavolin"},

@@ -1,9 +1,14 @@
+#include "model/EngineCatalogue.h"
 #include "model/RunState.h"
+#include "platform/ProgramFolder.h"
 #include "settings/frmEinstellungen.h"
+#include "settings/frmSuchmaschinen.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
+#include "support/EngineBoxes.h"
 #include "support/RowName.h"
 #include "support/Seams.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -169,5 +174,75 @@ INSTANTIATE_TEST_SUITE_P(
                                  make<frmAbout>,
                                  {"cmdOK", "cmdSysInfo", "lblDescription", "lblDisclaimer", "lblTitle", "lblVersion"}}),
     RowName());
+
+// Names of every width: short, just too wide for the narrowest box, and far too wide.
+const QByteArray kOwnNames = QByteArrayLiteral(
+    "[Suchmaschine 1]\nName=Suchmaschine f\xc3\xbcr G\xc3\xa4rten und M\xc3\xb6"
+    "bel in \xc3\x96sterreich\n"
+    "[Suchmaschine 2]\nName=\xc3\x84"
+    "bc\n"
+    "[Suchmaschine 3]\nName=WWWWWWWWWWWWWWWW\n"
+    "[Suchmaschine 5]\nName=Bild & Ton & Film & Musik & mehr\n"
+    "[Suchmaschine 7]\nName=Hotbot deutsch!\n");
+
+std::unique_ptr<QWidget> windowWithOwnNames(RunState &)
+{
+    writeFile(ProgramFolder::path() + QStringLiteral("/optionen.ini"), "#\n6000000\n\n\n");
+    writeFile(ProgramFolder::path() + QStringLiteral("/suchmaschinen.ini"), kOwnNames);
+    return std::make_unique<frmZLV>();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnEngines, TextFitTest,
+    ::testing::Values(WindowCase{"MainWindowWithOwnNames",
+                                 windowWithOwnNames,
+                                 {"chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
+                                  "chkLycosde", "chkHotbotde", "chkAbacho"}},
+                      WindowCase{"Engines",
+                                 [](RunState &state) -> std::unique_ptr<QWidget> {
+                                     FillEngineCatalogue(state);
+                                     return std::make_unique<frmSuchmaschinen>(state);
+                                 },
+                                 {"OKButton", "CancelButton", "StandardButton", "lblName1", "lblZeichensatz1",
+                                  "lblSeite1_1", "lblSeite8_5", "comboZeichensatz1", "comboZeichensatz8"}}),
+    RowName());
+
+TEST(EngineBoxNames, AWideNameIsCutShortOnItsBoxAndWholeInItsToolTip)
+{
+    Seams seams;
+    RunState unused;
+    std::unique_ptr<QWidget> window = windowWithOwnNames(unused);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    struct Shown {
+        int engine;
+        const char16_t *name;
+        bool cut;
+    };
+    const Shown rows[] = {
+        {1, u"Suchmaschine für Gärten und Möbel in Österreich", true},
+        {2, u"Äbc", false},
+        {3, u"WWWWWWWWWWWWWWWW", true},
+        {4, u"Infoseek.de", false},
+        {5, u"Bild & Ton & Film & Musik & mehr", true},
+        {7, u"Hotbot deutsch!", false},
+    };
+    for (const Shown &row : rows) {
+        auto *box = window->findChild<QCheckBox *>(engineBoxName(row.engine));
+        const QString name = QString::fromUtf16(row.name);
+        // What the box draws: its text with "&&" as the one "&" it shows.
+        const QString drawn = QString(box->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        EXPECT_EQ(trouble(box), "") << row.engine;
+        if (row.cut) {
+            EXPECT_NE(drawn, name) << row.engine;
+            EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+            EXPECT_TRUE(name.startsWith(drawn.chopped(1))) << drawn.toStdString();
+            EXPECT_EQ(box->toolTip(), name) << row.engine;
+        } else {
+            EXPECT_EQ(drawn, name) << row.engine;
+            EXPECT_TRUE(box->toolTip().isEmpty()) << row.engine;
+        }
+    }
+}
 
 } // namespace

@@ -11,7 +11,13 @@
 #include <QTest>
 
 RunRig::RunRig(HttpTestServer::Handler handler)
-    : server(std::move(handler))
+    : RunRig(std::move(handler), {})
+{
+}
+
+RunRig::RunRig(HttpTestServer::Handler handler, const std::function<void(const QString &folder)> &beforeStart)
+    : folderReady((beforeStart ? beforeStart(seams.folder()) : void(), true))
+    , server(std::move(handler))
     , net(server.port())
     , state(frmZLVTesting::runState(window))
 {

@@ -17,6 +17,8 @@
 // 127.0.0.1 and direct connections go to the server's port.
 struct RunRig {
     explicit RunRig(HttpTestServer::Handler handler = {});
+    // Lets beforeStart put files into the program folder before the window loads.
+    RunRig(HttpTestServer::Handler handler, const std::function<void(const QString &folder)> &beforeStart);
 
     void setQuery(const QString &text);
     void setAddress(const QString &text);
@@ -34,6 +36,7 @@ struct RunRig {
     int messageCount(const QString &text) const;
 
     Seams seams;
+    bool folderReady; // beforeStart has run
     HttpTestServer server;
     NetSeams net;
     frmZLV window;

@@ -1,0 +1,68 @@
+#include "settings/EnginesFile.h"
+
+#include "model/RunState.h"
+#include "platform/FileService.h"
+#include "platform/ProgramFolder.h"
+#include "settings/EnginesFormat.h"
+#include "settings/SettingsText.h"
+
+namespace EnginesFile {
+
+QString path()
+{
+    return ProgramFolder::path() + QStringLiteral("/suchmaschinen.ini");
+}
+
+Saved save(const EngineDefinitions &engines)
+{
+    switch (FileService::replaceRegular(path(), EnginesFormat::serializeEngines(engines))) {
+    case FileService::Replaced::Yes:
+        return Saved::Yes;
+    case FileService::Replaced::NotAFile:
+        return Saved::NotAFile;
+    case FileService::Replaced::Failed:
+        break;
+    }
+    return Saved::Failed;
+}
+
+} // namespace EnginesFile
+
+namespace {
+
+QString whyUnreadable(FileService::ReadStatus status)
+{
+    switch (status) {
+    case FileService::ReadStatus::Directory:
+        return SettingsText::FileIsDirectory;
+    case FileService::ReadStatus::Link:
+        return SettingsText::FileIsLink;
+    case FileService::ReadStatus::NotRegular:
+        return SettingsText::FileNotRegular;
+    case FileService::ReadStatus::TooLarge:
+        return SettingsText::FileTooLarge;
+    case FileService::ReadStatus::Read:
+    case FileService::ReadStatus::Missing:
+    case FileService::ReadStatus::Failed:
+        break;
+    }
+    return SettingsText::FileNotReadable;
+}
+
+} // namespace
+
+void LoadEngines(RunState &state, const TellUser &tell)
+{
+    const QString file = EnginesFile::path();
+    const FileService::RegularRead read = FileService::readRegular(file, EnginesFormat::kMaxFileBytes);
+    if (read.status == FileService::ReadStatus::Missing)
+        return;
+    if (read.status != FileService::ReadStatus::Read) {
+        tell(SettingsText::EnginesFileUnreadable.arg(file, whyUnreadable(read.status)));
+        return;
+    }
+    const EnginesFormat::ParsedEngines parsed = EnginesFormat::parseEngines(read.bytes, builtInEngines());
+    FillEngineCatalogue(state, parsed.engines);
+    if (parsed.damage)
+        tell(SettingsText::EnginesFileDamaged.arg(file, QString::number(parsed.damage->line), parsed.damage->what));
+}

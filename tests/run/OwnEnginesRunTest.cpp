@@ -1,0 +1,127 @@
+#include "model/RunState.h"
+#include "platform/FlexGrid.h"
+#include "run/JobTable.h"
+#include "settings/frmSuchmaschinen.h"
+#include "shell/frmZLVTesting.h"
+#include "support/CellColors.h"
+#include "support/EngineBoxes.h"
+#include "support/RunRig.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray kOptions = QByteArrayLiteral("# ZLV Tavolin\r\n6000000\r\n\r\n\r\n");
+
+// Engine 1 wants UTF-8, engine 2 Windows-1252 and asks page 2 of another host; engine 3 keeps its built-in row.
+const QByteArray kOwnRows = QByteArrayLiteral("# eigene Suchmaschinen\r\n"
+                                              "[Suchmaschine 1]\r\n"
+                                              "Name=Eigene Suche\r\n"
+                                              "Zeichensatz=UTF-8\r\n"
+                                              "Seite1=http://utf.example/suche?q=##query##&seite=1\r\n"
+                                              "Seite2=http://utf.example/suche?q=##query##&seite=2\r\n"
+                                              "\r\n"
+                                              "[Suchmaschine 2]\n"
+                                              "Zeichensatz=Windows-1252\n"
+                                              "Seite1=http://latin.example/find/##query##/1\n"
+                                              "Seite2=http://andere.example/find/##query##/2\n");
+
+void writeOwnRows(const QString &folder)
+{
+    writeFile(folder + QStringLiteral("/optionen.ini"), kOptions);
+    writeFile(folder + QStringLiteral("/suchmaschinen.ini"), kOwnRows);
+}
+
+// The request line and the Host line, which say where a request went.
+QByteArray whereTo(const QByteArray &request)
+{
+    const qsizetype hostLine = request.indexOf("\r\nHost: ");
+    return request.left(request.indexOf("\r\n", hostLine + 2) + 2);
+}
+
+TEST(OwnEnginesRun, RequestsGoToTheRowsAddressesWithTheTermInTheirCharacterSet)
+{
+    RunRig rig({[](const QByteArray &) {
+                   return HttpTestServer::Reply{HttpTestServer::okResponse("<html>www.meine-seite.de</html>")};
+               }},
+               writeOwnRows);
+    EXPECT_EQ(rig.state.EngineHost[1], QStringLiteral("utf.example"));
+    EXPECT_EQ(rig.state.EngineHost[2], QStringLiteral("latin.example"));
+    // RunRig maps each engine's host of page 1; the second host of engine 2 is the test's own.
+    rig.net.mapToLoopback("andere.example");
+    EXPECT_EQ(rig.window.findChild<QCheckBox *>(engineBoxName(1))->text(), QStringLiteral("Eigene Suche"));
+
+    rig.prepare(QStringLiteral(u"gartenm\u00f6bel"), QStringLiteral("www.meine-seite.de"), 2, {1, 2, 3});
+    rig.clickStart();
+
+    std::vector<QByteArray> seen;
+    for (const QByteArray &request : rig.server.requests())
+        seen.push_back(whereTo(request));
+    std::sort(seen.begin(), seen.end());
+    std::vector<QByteArray> expected = {
+        "GET /suche?q=gartenm%C3%B6bel&seite=1 HTTP/1.0\r\nHost: utf.example\r\n",
+        "GET /suche?q=gartenm%C3%B6bel&seite=2 HTTP/1.0\r\nHost: utf.example\r\n",
+        "GET /find/gartenm%F6bel/1 HTTP/1.0\r\nHost: latin.example\r\n",
+        "GET /find/gartenm%F6bel/2 HTTP/1.0\r\nHost: andere.example\r\n",
+        // The built-in row sends the term as it always did: the umlaut as one raw byte.
+        "GET /fcgi/query.fcg?action=query&pg=express&action=query&pg=express&q=gartenm\xf6"
+        "bel&submit2=suchen&what=german_web HTTP/1.0\r\nHost: www.fireball.de\r\n",
+        "GET /fcgi/query.fcg?action=query&pg=express&fmt=d&r=&q=gartenm\xf6"
+        "bel&stq=11&d0=&d1=&what=german_web&qe=&qb=&hq=&dmn=alle HTTP/1.0\r\nHost: www.fireball.de\r\n",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+
+    FlexGrid &grid = rig.window.grid();
+    EXPECT_EQ(grid.textAt(1, 0), QStringLiteral("Eigene Suche"));
+    EXPECT_EQ(grid.textAt(2, 0), QStringLiteral("Google.de"));
+    EXPECT_EQ(grid.textAt(3, 0), QStringLiteral("Fireball.de"));
+    for (int e = 1; e <= 3; ++e) {
+        for (int p = 1; p <= 2; ++p)
+            EXPECT_EQ(rig.cellColor(e, p), std::optional<std::uint32_t>(CellColor::Green)) << e << "/" << p;
+    }
+    EXPECT_TRUE(grid.cellTip(1, 2).startsWith(QStringLiteral("Eigene Suche, Seite 2: ")));
+
+    // A new name takes the grid's row and the cells' tool tips of the last run at once.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<frmSuchmaschinen *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtName1"))->setText(QStringLiteral("Umbenannt"));
+        dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+    });
+    rig.window.findChild<QAction *>(QStringLiteral("mnuSuchmaschinen"))->trigger();
+    EXPECT_EQ(grid.textAt(1, 0), QStringLiteral("Umbenannt"));
+    EXPECT_EQ(grid.textAt(2, 0), QStringLiteral("Google.de"));
+    EXPECT_TRUE(grid.cellTip(1, 2).startsWith(QStringLiteral("Umbenannt, Seite 2: ")));
+    EXPECT_EQ(rig.cellColor(1, 2), std::optional<std::uint32_t>(CellColor::Green));
+    EXPECT_EQ(rig.window.findChild<QCheckBox *>(engineBoxName(1))->text(), QStringLiteral("Umbenannt"));
+}
+
+TEST(OwnEnginesRun, AnHttpsRowMakesJobsWithItsHttpsAddress)
+{
+    RunRig rig({}, [](const QString &folder) {
+        writeFile(folder + QStringLiteral("/optionen.ini"), kOptions);
+        writeFile(folder + QStringLiteral("/suchmaschinen.ini"),
+                  "[Suchmaschine 4]\nZeichensatz=UTF-8\nSeite1=https://tls.example/s?q=##query##&n=1\n");
+    });
+    rig.prepare(QStringLiteral(u"gartenm\u00f6bel"), QStringLiteral("x"), 1, {4});
+    const auto query = PrepareRun(rig.window, rig.state);
+    ASSERT_TRUE(query.has_value());
+    rig.window.showEngineRows(BuildJobTable(rig.window, rig.state, *query));
+    ASSERT_EQ(rig.state.JobCount, 1);
+    EXPECT_EQ(rig.state.JobUrl[1], QStringLiteral("https://tls.example/s?q=gartenm%C3%B6bel&n=1"));
+    EXPECT_EQ(rig.state.JobEngine[1], 4);
+}
+
+} // namespace

@@ -1,0 +1,499 @@
+#include "model/EngineCatalogue.h"
+#include "model/RunState.h"
+#include "settings/EnginesFile.h"
+#include "settings/frmSuchmaschinen.h"
+#include "settings/OptionsFile.h"
+#include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
+#include "support/EngineBoxes.h"
+#include "support/RowName.h"
+#include "support/Seams.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray kOptions = QByteArrayLiteral("# ZLV Tavolin\r\n6000000\r\n\r\n\r\n");
+
+QString engineFile(const Seams &seams)
+{
+    return seams.folder() + QStringLiteral("/suchmaschinen.ini");
+}
+
+QStringList folderEntries(const Seams &seams)
+{
+    return QDir(seams.folder())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+TEST(EnginesFile, LiesBesideTheOptionsFile)
+{
+    Seams seams;
+    EXPECT_EQ(EnginesFile::path(), seams.folder() + QStringLiteral("/suchmaschinen.ini"));
+}
+
+TEST(EnginesFile, WithoutTheFileTheFirstStartWritesOnlyTheOptionsAndKeepsTheBuiltInRows)
+{
+    Seams seams;
+    frmZLV window;
+    ASSERT_EQ(seams.messages.size(), 1u); // the options file's own message
+    EXPECT_EQ(folderEntries(seams), QStringList{QStringLiteral("optionen.ini")});
+    RunState builtIn;
+    FillEngineCatalogue(builtIn);
+    const RunState &state = frmZLVTesting::runState(window);
+    EXPECT_EQ(state.EngineTable, builtIn.EngineTable);
+    EXPECT_EQ(state.EngineHost, builtIn.EngineHost);
+    for (int e = 1; e <= 8; ++e) {
+        EXPECT_EQ(state.EngineCharset[e], TermCharset::CodePageText) << e;
+        auto *box = window.findChild<QCheckBox *>(engineBoxName(e));
+        EXPECT_EQ(box->text(), builtIn.EngineTable[e][1]) << e;
+        EXPECT_TRUE(box->toolTip().isEmpty()) << e;
+    }
+}
+
+// What stands at the file's place before the start, and how to tell it is unchanged after it.
+struct DamagedCase : NamedRow {
+    std::function<void(const QString &path)> make;
+    const char *message; // German, UTF-8; %1 is the file's path
+    std::function<void(const EngineDefinitions &)> check;
+};
+
+struct DamagedFile : ::testing::TestWithParam<DamagedCase> {};
+
+// Describes what stands under path, so that "before" and "after" can be compared.
+QString standing(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("link to ") + info.symLinkTarget();
+    if (info.isDir())
+        return QStringLiteral("folder with ") + QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(',');
+    return QStringLiteral("file ") + QString::fromLatin1(readFile(path).toHex());
+}
+
+TEST_P(DamagedFile, IsToldOnceByLineAndLeftAsItIs)
+{
+    const DamagedCase &c = GetParam();
+    Seams seams;
+    writeFile(OptionsFile::path(), kOptions);
+    const QString path = engineFile(seams);
+    c.make(path);
+    const QString before = standing(path);
+    const QStringList entries = folderEntries(seams);
+
+    frmZLV window;
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].text, QString::fromUtf8(c.message).arg(path));
+    EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::Ok);
+    EXPECT_EQ(standing(path), before);
+    EXPECT_EQ(folderEntries(seams), entries);
+    c.check(catalogueEngines(frmZLVTesting::runState(window)));
+    // The check boxes show what the catalogue holds.
+    EXPECT_EQ(window.findChild<QCheckBox *>(engineBoxName(1))->text(),
+              frmZLVTesting::runState(window).EngineTable[1][1]);
+}
+
+std::function<void(const QString &)> fileWith(const QByteArray &bytes)
+{
+    return [bytes](const QString &path) { writeFile(path, bytes); };
+}
+
+void allBuiltIn(const EngineDefinitions &engines)
+{
+    const EngineDefinitions builtIn = builtInEngines();
+    for (int e = 0; e < 8; ++e) {
+        EXPECT_EQ(engines[size_t(e)].name, builtIn[size_t(e)].name);
+        EXPECT_EQ(engines[size_t(e)].pages, builtIn[size_t(e)].pages);
+        EXPECT_EQ(engines[size_t(e)].charset, TermCharset::CodePageText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedFile,
+    ::testing::Values(
+        DamagedCase{"MissingQuery",
+                    fileWith("# eigene\n[Suchmaschine 3]\nName=Dritte\nSeite1=https://drei.example/?q=\n"),
+                    "Die Datei %1 ist fehlerhaft, Zeile 4: die Adresse muss mit http:// oder https:// beginnen und "
+                    "##query## enthalten. Wo sie nicht gelesen werden konnte, gelten die eingebauten Suchmaschinen; "
+                    "die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    [](const EngineDefinitions &e) {
+                        EXPECT_EQ(e[2].name, QStringLiteral("Dritte"));
+                        EXPECT_EQ(e[2].pages[0], builtInEngines()[2].pages[0]);
+                    }},
+        DamagedCase{"NoHttpAddress", fileWith("[Suchmaschine 1]\r\nSeite2=www.eins.example/?q=##query##\r\n"),
+                    "Die Datei %1 ist fehlerhaft, Zeile 2: die Adresse muss mit http:// oder https:// beginnen und "
+                    "##query## enthalten. Wo sie nicht gelesen werden konnte, gelten die eingebauten Suchmaschinen; "
+                    "die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    allBuiltIn},
+        DamagedCase{"LineTooLong",
+                    fileWith("[Suchmaschine 2]\nName=Zwei\nSeite1=http://zwei.example/##query##" + QByteArray(3000, 'x')
+                             + "\n"),
+                    "Die Datei %1 ist fehlerhaft, Zeile 3: die Zeile ist länger als 2048 Bytes. Wo sie nicht gelesen "
+                    "werden konnte, gelten die eingebauten Suchmaschinen; die Datei bleibt unverändert, bis Sie im "
+                    "Dialog „Suchmaschinen“ OK drücken.",
+                    [](const EngineDefinitions &e) { EXPECT_EQ(e[1].name, QStringLiteral("Zwei")); }},
+        DamagedCase{"WrongCharsetName", fileWith("[Suchmaschine 5]\nZeichensatz=Latin-1\n"),
+                    "Die Datei %1 ist fehlerhaft, Zeile 2: unbekannter Zeichensatz „Latin-1“ (erlaubt sind "
+                    "Windows-1252 und UTF-8). Wo sie nicht gelesen werden konnte, gelten die eingebauten "
+                    "Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    allBuiltIn},
+        DamagedCase{"BinaryGarbage", fileWith(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452ff00fe")),
+                    "Die Datei %1 ist fehlerhaft, Zeile 1: die Zeile ist kein UTF-8-Text. Wo sie nicht gelesen werden "
+                    "konnte, gelten die eingebauten Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog "
+                    "„Suchmaschinen“ OK drücken.",
+                    allBuiltIn},
+        DamagedCase{"Directory",
+                    [](const QString &path) {
+                        ASSERT_TRUE(QDir().mkdir(path));
+                        writeFile(path + QStringLiteral("/drin"), "x");
+                    },
+                    "Die Datei %1 kann nicht gelesen werden: sie ist ein Ordner. Es gelten die eingebauten "
+                    "Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    allBuiltIn},
+        DamagedCase{"DanglingLink",
+                    [](const QString &path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".fehlt"), path)); },
+                    "Die Datei %1 kann nicht gelesen werden: sie ist eine Verknüpfung. Es gelten die eingebauten "
+                    "Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    allBuiltIn},
+        DamagedCase{"LinkToAFile",
+                    [](const QString &path) {
+                        writeFile(path + QStringLiteral(".echt"), "[Suchmaschine 1]\nName=Durch den Link\n");
+                        ASSERT_TRUE(QFile::link(path + QStringLiteral(".echt"), path));
+                    },
+                    "Die Datei %1 kann nicht gelesen werden: sie ist eine Verknüpfung. Es gelten die eingebauten "
+                    "Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    allBuiltIn},
+        DamagedCase{"LargerThan64KiB", fileWith(QByteArray(64 * 1024 + 1, '#')),
+                    "Die Datei %1 kann nicht gelesen werden: sie ist größer als 64 KiB. Es gelten die eingebauten "
+                    "Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    allBuiltIn}),
+    RowName());
+
+// The dialog on a catalogue of its own, as the window hands it over.
+class EnginesDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override { FillEngineCatalogue(state); }
+
+    void open()
+    {
+        dialog = std::make_unique<frmSuchmaschinen>(state);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
+    template <typename T = QLineEdit>
+    T *child(const QString &name)
+    {
+        T *widget = dialog->findChild<T *>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    QLineEdit *name(int e) { return child(QStringLiteral("txtName%1").arg(e)); }
+    QLineEdit *page(int e, int p) { return child(QStringLiteral("txtSeite%1_%2").arg(e).arg(p)); }
+    QComboBox *charset(int e) { return child<QComboBox>(QStringLiteral("comboZeichensatz%1").arg(e)); }
+    QPushButton *button(const char *objectName) { return child<QPushButton>(QString::fromLatin1(objectName)); }
+
+    Seams seams;
+    RunState state;
+    std::unique_ptr<frmSuchmaschinen> dialog;
+};
+
+TEST_F(EnginesDialog, OpensWithTheCatalogueAndGermanButtons)
+{
+    state.EngineTable[4][1] = QStringLiteral("Vierte");
+    state.EngineCharset[6] = TermCharset::Utf8;
+    open();
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("frmSuchmaschinen"));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Suchmaschinen"));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_EQ(button("OKButton")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(button("CancelButton")->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(button("StandardButton")->text(), QStringLiteral("Standard"));
+    EXPECT_TRUE(button("OKButton")->isDefault());
+    EXPECT_EQ(name(1)->text(), QStringLiteral("Altavista.de"));
+    EXPECT_EQ(name(4)->text(), QStringLiteral("Vierte"));
+    EXPECT_EQ(page(7, 2)->text(), state.EngineTable[7][3]);
+    EXPECT_EQ(page(8, 5)->text(),
+              QStringLiteral("http://www.abacho.de/index.cfm?country=de&lang=de&q=##query##&offset=0023001800140016"));
+    QStringList charsets;
+    for (int i = 0; i < charset(1)->count(); ++i)
+        charsets << charset(1)->itemText(i);
+    EXPECT_EQ(charsets, (QStringList{"Windows-1252", "UTF-8"}));
+    EXPECT_EQ(charset(1)->currentText(), QStringLiteral("Windows-1252"));
+    EXPECT_EQ(charset(6)->currentText(), QStringLiteral("UTF-8"));
+    EXPECT_TRUE(name(1)->hasFocus());
+}
+
+struct WrongField {
+    int engine;
+    int page; // 0: the name
+    const char16_t *value;
+    const char *message; // German, UTF-8
+};
+
+TEST_F(EnginesDialog, OkNamesTheFirstWrongFieldAndWritesNothing)
+{
+    const WrongField cases[] = {
+        {3, 2, u"http://drei.example/?q=",
+         "Zeile 3, Seite 2: die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten"},
+        {1, 5, u"ftp://eins.example/##query##",
+         "Zeile 1, Seite 5: die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten"},
+        {8, 1, u"https://acht.example/?q=##query##&x=ä",
+         "Zeile 8, Seite 1: die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)"},
+        {6, 0, u" ", "Zeile 6: der Name darf nicht leer sein"},
+    };
+    for (const WrongField &c : cases) {
+        seams.messages.clear();
+        open();
+        charset(2)->setCurrentIndex(1);
+        QLineEdit *field = c.page == 0 ? name(c.engine) : page(c.engine, c.page);
+        field->setText(QString::fromUtf16(c.value));
+        button("OKButton")->click();
+        ASSERT_EQ(seams.messages.size(), 1u) << c.message;
+        EXPECT_EQ(seams.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(field->hasFocus()) << c.message;
+        EXPECT_EQ(field->selectedText(), QString::fromUtf16(c.value));
+        EXPECT_FALSE(QFileInfo::exists(EnginesFile::path()));
+        EXPECT_EQ(state.EngineCharset[2], TermCharset::CodePageText);
+    }
+}
+
+TEST_F(EnginesDialog, StandardPutsTheBuiltInRowsBackAndOkWritesThem)
+{
+    state.EngineTable[2][1] = QStringLiteral("Eigene");
+    state.EngineTable[2][2] = QStringLiteral("https://eigen.example/?q=##query##");
+    state.EngineCharset[2] = TermCharset::Utf8;
+    open();
+    name(5)->setText(QStringLiteral("Noch eine"));
+    button("StandardButton")->click();
+    EXPECT_EQ(name(2)->text(), QStringLiteral("Google.de"));
+    EXPECT_EQ(page(2, 1)->text(), QStringLiteral("http://www.google.de/search?q=##query##&hl=de&csr="));
+    EXPECT_EQ(charset(2)->currentText(), QStringLiteral("Windows-1252"));
+    EXPECT_EQ(name(5)->text(), QStringLiteral("Excite.de"));
+    // Nothing is stored before OK.
+    EXPECT_EQ(state.EngineTable[2][1], QStringLiteral("Eigene"));
+    EXPECT_FALSE(QFileInfo::exists(EnginesFile::path()));
+
+    button("OKButton")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(state.EngineTable[2][1], QStringLiteral("Google.de"));
+    EXPECT_EQ(state.EngineTable[2][2], QStringLiteral("http://www.google.de/search?q=##query##&hl=de&csr="));
+    EXPECT_EQ(state.EngineHost[2], QStringLiteral("www.google.de"));
+    EXPECT_EQ(state.EngineCharset[2], TermCharset::Windows1252);
+    const QByteArray file = readFile(EnginesFile::path());
+    EXPECT_TRUE(file.contains("\n[Suchmaschine 2]\nName=Google.de\nZeichensatz=Windows-1252\n"
+                              "Seite1=http://www.google.de/search?q=##query##&hl=de&csr=\n"));
+    EXPECT_TRUE(seams.messages.empty());
+}
+
+TEST_F(EnginesDialog, CancelEscapeAndTheCloseBoxChangeNothing)
+{
+    writeFile(EnginesFile::path(), "[Suchmaschine 1]\nName=Alt\n");
+    const auto table = state.EngineTable;
+    const auto charsets = state.EngineCharset;
+    for (int way = 0; way < 3; ++way) {
+        open();
+        name(1)->setText(QStringLiteral("Neu"));
+        charset(1)->setCurrentIndex(1);
+        if (way == 0)
+            button("CancelButton")->click();
+        else if (way == 1)
+            QTest::keyClick(name(1), Qt::Key_Escape);
+        else
+            dialog->close();
+        EXPECT_EQ(dialog->result(), QDialog::Rejected) << way;
+        EXPECT_FALSE(dialog->isVisible()) << way;
+        EXPECT_EQ(state.EngineTable, table);
+        EXPECT_EQ(state.EngineCharset, charsets);
+        EXPECT_EQ(readFile(EnginesFile::path()), QByteArray("[Suchmaschine 1]\nName=Alt\n"));
+    }
+}
+
+TEST_F(EnginesDialog, EnterPressesOk)
+{
+    open();
+    name(3)->setText(QStringLiteral("Drei"));
+    QTest::keyClick(page(3, 4), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(state.EngineTable[3][1], QStringLiteral("Drei"));
+    EXPECT_TRUE(readFile(EnginesFile::path()).contains("\nName=Drei\n"));
+}
+
+TEST_F(EnginesDialog, OkNeverWritesThroughALinkOrIntoAFolder)
+{
+    const QString target = seams.folder() + QStringLiteral("/anderswo.ini");
+    writeFile(target, "fremd");
+    for (const bool folder : {false, true}) {
+        const QString path = EnginesFile::path();
+        if (folder)
+            ASSERT_TRUE(QFile::remove(path) && QDir().mkdir(path));
+        else
+            ASSERT_TRUE(QFile::link(target, path));
+        seams.messages.clear();
+        open();
+        name(1)->setText(QStringLiteral("Bleibt im Speicher"));
+        button("OKButton")->click();
+        ASSERT_EQ(seams.messages.size(), 1u);
+        EXPECT_EQ(seams.messages[0].text,
+                  QStringLiteral("Die Suchmaschinen wurden nicht gespeichert: unter %1 steht keine gewöhnliche Datei, "
+                                 "sondern zum Beispiel ein Ordner oder eine Verknüpfung; sie bleibt unverändert. Die "
+                                 "Suchmaschinen gelten, bis das Programm endet.")
+                      .arg(path));
+        EXPECT_EQ(state.EngineTable[1][1], QStringLiteral("Bleibt im Speicher"));
+        EXPECT_EQ(readFile(target), QByteArray("fremd"));
+        EXPECT_EQ(QFileInfo(path).isSymLink(), !folder);
+        EXPECT_EQ(QFileInfo(path).isDir(), folder);
+        // No temporary file stays behind.
+        EXPECT_TRUE(
+            QDir(seams.folder()).entryList({QStringLiteral("*.neu-*")}, QDir::AllEntries | QDir::Hidden).isEmpty())
+            << folder;
+    }
+}
+
+TEST_F(EnginesDialog, OkReplacesTheFileWholeAndKeepsItsPermissions)
+{
+    writeFile(EnginesFile::path(), "# von Hand\n[Suchmaschine 1]\nName=Alt\n");
+    ASSERT_TRUE(QFile::setPermissions(EnginesFile::path(), QFile::ReadOwner | QFile::WriteOwner));
+    open();
+    button("OKButton")->click();
+    const QByteArray file = readFile(EnginesFile::path());
+    EXPECT_TRUE(file.startsWith("# Zelvano Tavolin - Suchmaschinen\n"));
+    EXPECT_FALSE(file.contains("# von Hand"));
+    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                        | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(EnginesFile::path()) & modeBits, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QDir(seams.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"suchmaschinen.ini"});
+}
+
+TEST_F(EnginesDialog, OkInAFolderThatTakesNoFileKeepsTheRowsAndSaysSo)
+{
+    const QString blocker = seams.folder() + QStringLiteral("/blocker");
+    writeFile(blocker, "x");
+    const ProgramFolderOverride programFolder(blocker + QStringLiteral("/sub"));
+    open();
+    name(1)->setText(QStringLiteral("Nur heute"));
+    button("OKButton")->click();
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].text,
+              QStringLiteral("Die Suchmaschinen konnten nicht in %1 gespeichert werden. Sie gelten, bis das Programm "
+                             "endet.")
+                  .arg(blocker + QStringLiteral("/sub/suchmaschinen.ini")));
+    EXPECT_EQ(state.EngineTable[1][1], QStringLiteral("Nur heute"));
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+const QString kLongName = QStringLiteral(u"Größte Suchmaschine für Gärten, Möbel und Zubehör in Österreich & Südtirol");
+
+// Runs inside the dialog's own event loop: fills the rows and presses OK.
+void answerEnginesDialog(const std::function<void(frmSuchmaschinen &)> &fill)
+{
+    QTimer::singleShot(0, [fill] {
+        auto *dialog = qobject_cast<frmSuchmaschinen *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        fill(*dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+    });
+}
+
+TEST(EnginesRoundTrip, DialogFileNextStartDialog)
+{
+    Seams seams;
+    writeFile(OptionsFile::path(), kOptions);
+    const auto field = [](frmSuchmaschinen &dialog, const QString &objectName) {
+        return dialog.findChild<QLineEdit *>(objectName);
+    };
+    {
+        frmZLV window;
+        window.show();
+        auto *entry = window.findChild<QAction *>(QStringLiteral("mnuSuchmaschinen"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(), QStringLiteral("Suchmaschinen ..."));
+        bool filled = false;
+        answerEnginesDialog([&](frmSuchmaschinen &dialog) {
+            filled = true;
+            field(dialog, QStringLiteral("txtName1"))->setText(kLongName);
+            dialog.findChild<QComboBox *>(QStringLiteral("comboZeichensatz1"))->setCurrentIndex(1);
+            for (int p = 1; p <= 5; ++p)
+                field(dialog, QStringLiteral("txtSeite1_%1").arg(p))
+                    ->setText(
+                        QStringLiteral("https://moebel.example/m%C3%B6bel?q=##query##&seite=") + QString::number(p));
+            field(dialog, QStringLiteral("txtName7"))->setText(QStringLiteral(u"Kurz & gut"));
+            dialog.findChild<QComboBox *>(QStringLiteral("comboZeichensatz7"))->setCurrentIndex(0);
+        });
+        entry->trigger();
+        ASSERT_TRUE(filled);
+        EXPECT_TRUE(seams.messages.empty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        // Opened afresh, it shows what the last OK stored; Abbrechen keeps it.
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *dialog = qobject_cast<frmSuchmaschinen *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->findChild<QLineEdit *>(QStringLiteral("txtName1"))->text();
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtName1"))->setText(QStringLiteral("verworfen"));
+            dialog->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
+        });
+        entry->trigger();
+        EXPECT_EQ(shown, kLongName);
+        QStringList fileMenu;
+        for (QAction *a : window.findChild<QMenu *>(QStringLiteral("mnuDatei"))->actions())
+            fileMenu << a->text();
+        EXPECT_EQ(fileMenu, (QStringList{"Einstellungen ...", "Suchmaschinen ...", "Beenden"}));
+        // In force at once: the check boxes show the new names.
+        auto *box = window.findChild<QCheckBox *>(engineBoxName(1));
+        EXPECT_EQ(box->toolTip(), kLongName);
+        EXPECT_EQ(window.findChild<QCheckBox *>(engineBoxName(7))->text(), QStringLiteral("Kurz && gut"));
+    }
+    const QByteArray file = readFile(seams.folder() + QStringLiteral("/suchmaschinen.ini"));
+    EXPECT_TRUE(file.contains("[Suchmaschine 1]\nName=" + kLongName.toUtf8()
+                              + "\nZeichensatz=UTF-8\nSeite1=https://moebel.example/m%C3%B6bel?q=##query##&seite=1\n"));
+    EXPECT_TRUE(file.contains("[Suchmaschine 7]\nName=Kurz & gut\nZeichensatz=Windows-1252\n"));
+
+    // The next start reads it back without a word.
+    frmZLV next;
+    EXPECT_TRUE(seams.messages.empty());
+    RunState &state = frmZLVTesting::runState(next);
+    EXPECT_EQ(state.EngineTable[1][1], kLongName);
+    EXPECT_EQ(state.EngineTable[1][6], QStringLiteral("https://moebel.example/m%C3%B6bel?q=##query##&seite=5"));
+    EXPECT_EQ(state.EngineHost[1], QStringLiteral("moebel.example"));
+    EXPECT_EQ(state.EngineCharset[1], TermCharset::Utf8);
+    EXPECT_EQ(state.EngineTable[7][1], QStringLiteral("Kurz & gut"));
+    EXPECT_EQ(state.EngineCharset[7], TermCharset::Windows1252);
+    EXPECT_EQ(state.EngineTable[2][1], QStringLiteral("Google.de"));
+    EXPECT_EQ(next.findChild<QCheckBox *>(engineBoxName(1))->toolTip(), kLongName);
+
+    frmSuchmaschinen dialog(state);
+    EXPECT_EQ(field(dialog, QStringLiteral("txtName1"))->text(), kLongName);
+    EXPECT_EQ(dialog.findChild<QComboBox *>(QStringLiteral("comboZeichensatz1"))->currentText(),
+              QStringLiteral("UTF-8"));
+    EXPECT_EQ(field(dialog, QStringLiteral("txtSeite1_3"))->text(),
+              QStringLiteral("https://moebel.example/m%C3%B6bel?q=##query##&seite=3"));
+    EXPECT_EQ(field(dialog, QStringLiteral("txtName7"))->text(), QStringLiteral("Kurz & gut"));
+    EXPECT_EQ(dialog.rows()[1].pages, builtInEngines()[1].pages);
+}
+
+} // namespace
