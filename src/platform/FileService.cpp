@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -46,6 +46,32 @@ bool writeFully(int fd, const QByteArray &bytes)
     return true;
 }
 
+int openRetrying(const QByteArray &name, int flags, mode_t mode = 0)
+{
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+std::optional<QByteArray> readFully(int fd)
+{
+    QByteArray bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (got == 0)
+            return bytes;
+        bytes.append(chunk, got);
+    }
+}
+
 } // namespace
 
 namespace FileService {
@@ -57,26 +83,49 @@ bool exists(const QString &path)
 
 std::optional<QByteArray> readAll(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // O_NONBLOCK: should a FIFO take the file's place after all, opening it must not wait for
+    // a writer; the type is checked on what was opened.
+    const int fd = openRetrying(QFile::encodeName(path), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    struct stat info = {};
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        bytes = readFully(fd);
+    ::close(fd);
     return bytes;
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat old = {};
+    const bool replacing = ::lstat(name.constData(), &old) == 0;
+    if (replacing ? !S_ISREG(old.st_mode) : errno != ENOENT)
+        return false;
+
     // Write beside the target and rename, so a failed write never leaves half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temporary = name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = openRetrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
     }
-    return file.commit();
+    if (fd < 0)
+        return false;
+    bool done = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && writeFully(fd, bytes) && ::fsync(fd) == 0;
+    done = ::close(fd) == 0 && done;
+    // Looked at again just before the rename: what took the name meanwhile is left alone too.
+    struct stat now = {};
+    if (done)
+        done = ::lstat(name.constData(), &now) == 0 ? S_ISREG(now.st_mode) : errno == ENOENT;
+    if (done)
+        done = ::rename(temporary.constData(), name.constData()) == 0;
+    if (!done)
+        ::unlink(temporary.constData());
+    return done;
 }
 
 bool remove(const QString &path)
@@ -84,21 +133,32 @@ bool remove(const QString &path)
     return QFile::remove(path);
 }
 
-Entry entryAt(const QString &path)
+Kind kindAt(const QString &path)
 {
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
-        return Entry::Taken;
-    return errno == ENOENT ? Entry::None : Entry::Unknown;
+        return S_ISREG(info.st_mode) ? Kind::PlainFile : Kind::Other;
+    return errno == ENOENT ? Kind::None : Kind::Unknown;
+}
+
+Entry entryAt(const QString &path)
+{
+    switch (kindAt(path)) {
+    case Kind::None:
+        return Entry::None;
+    case Kind::Unknown:
+        return Entry::Unknown;
+    case Kind::PlainFile:
+    case Kind::Other:
+        break;
+    }
+    return Entry::Taken;
 }
 
 Created createNew(const QString &path, const QByteArray &bytes, Identity &identity)
 {
     const QByteArray name = QFile::encodeName(path);
-    int fd = -1;
-    do {
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno == EEXIST ? Created::NameTaken : Created::Failed;
 
