@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -21,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <optional>
 #include <sys/stat.h>
 
 namespace {
