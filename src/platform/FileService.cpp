@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -80,6 +80,15 @@ bool closeFd(int fd)
     return ::close(fd) == 0;
 }
 
+int openRetrying(const QByteArray &name, int flags, mode_t mode = 0)
+{
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 } // namespace
 
 namespace FileService {
@@ -91,26 +100,15 @@ bool exists(const QString &path)
 
 std::optional<QByteArray> readAll(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    RegularRead read = readRegular(path, std::numeric_limits<qsizetype>::max());
+    if (read.status != ReadStatus::Read)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(read.bytes);
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
 {
-    // Write beside the target and rename, so a failed write never leaves half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceRegular(path, bytes) == Replaced::Yes;
 }
 
 bool remove(const QString &path)
@@ -208,12 +206,26 @@ Replaced replaceRegular(const QString &path, const QByteArray &bytes)
     return Replaced::Yes;
 }
 
-Entry entryAt(const QString &path)
+Kind kindAt(const QString &path)
 {
     struct stat info = {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
-        return Entry::Taken;
-    return errno == ENOENT ? Entry::None : Entry::Unknown;
+        return S_ISREG(info.st_mode) ? Kind::PlainFile : Kind::Other;
+    return errno == ENOENT ? Kind::None : Kind::Unknown;
+}
+
+Entry entryAt(const QString &path)
+{
+    switch (kindAt(path)) {
+    case Kind::None:
+        return Entry::None;
+    case Kind::Unknown:
+        return Entry::Unknown;
+    case Kind::PlainFile:
+    case Kind::Other:
+        break;
+    }
+    return Entry::Taken;
 }
 
 Created createNew(const QString &path, const QByteArray &bytes, Identity &identity)
@@ -221,10 +233,7 @@ Created createNew(const QString &path, const QByteArray &bytes, Identity &identi
     if (beforeCreate())
         beforeCreate()(path);
     const QByteArray name = QFile::encodeName(path);
-    int fd = -1;
-    do {
-        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno == EEXIST ? Created::NameTaken : Created::Failed;
 

@@ -11,9 +11,14 @@
 namespace FileService {
 
 bool exists(const QString &path);
-// The file's bytes, or nothing when it cannot be opened or read.
+// The bytes of the plain file at path, or nothing when it cannot be opened or read, or when
+// a link (of any kind), a folder, a FIFO or a device stands there: none of them is followed
+// or opened, so a FIFO never blocks the caller.
 std::optional<QByteArray> readAll(const QString &path);
-// Replaces the file safely (written beside it, then renamed over it); false on any failure.
+// Replaces the plain file at path safely, or creates it: written beside it, then renamed over
+// it, keeping the old file's mode. False on any failure, and at once, writing nothing, when
+// anything but a plain file stands at path: a link is never written through, and a FIFO,
+// a device or a folder is never replaced.
 bool writeAll(const QString &path, const QByteArray &bytes);
 bool remove(const QString &path);
 
@@ -33,8 +38,14 @@ enum class Replaced { Yes, NotAFile, Failed };
 // was there keeps its permissions.
 Replaced replaceRegular(const QString &path, const QByteArray &bytes);
 
-// What stands under a name: nothing at all, some entry (a file, a link, even a dangling
-// one, a directory, a device), or the folder cannot be looked into.
+// What stands under a name, the name itself and not what a link leads to: nothing at all,
+// a plain file, anything else (a link, even a dangling one, a folder, a FIFO, a device),
+// or the folder cannot be looked into.
+enum class Kind { None, PlainFile, Other, Unknown };
+Kind kindAt(const QString &path);
+
+// The same seen from a new file's side: nothing at all, some entry, or the folder cannot be
+// looked into.
 enum class Entry { None, Taken, Unknown };
 Entry entryAt(const QString &path);
 

@@ -26,6 +26,12 @@ QString &overrideFolder()
     return folder;
 }
 
+QString &overridePreset()
+{
+    static QString folder;
+    return folder;
+}
+
 bool isFolder(const QByteArray &native)
 {
     struct stat info = {};
@@ -47,11 +53,25 @@ QString homeFolder()
     return QString();
 }
 
-QString decide()
+struct Decision {
+    QString folder;
+    QString preset;
+};
+
+Decision decide()
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
-    return ProgramFolder::choose(programFolder, ProgramFolder::takesFile(programFolder),
-                                 qEnvironmentVariable("XDG_DATA_HOME"), homeFolder(), ProgramFolder::makeUserFolder);
+    const QString folder = ProgramFolder::choose(programFolder, ProgramFolder::takesFile(programFolder),
+                                                 qEnvironmentVariable("XDG_DATA_HOME"), homeFolder(),
+                                                 ProgramFolder::makeUserFolder);
+    return {folder, folder == programFolder ? QString() : programFolder};
+}
+
+const Decision &decided()
+{
+    // Probing touches the disk and may create a folder: once per run is enough.
+    static const Decision decision = decide();
+    return decision;
 }
 
 } // namespace
@@ -62,9 +82,14 @@ QString path()
 {
     if (!overrideFolder().isEmpty())
         return overrideFolder();
-    // Probing touches the disk and may create a folder: once per run is enough.
-    static const QString decided = decide();
-    return decided;
+    return decided().folder;
+}
+
+QString presetFolder()
+{
+    if (!overrideFolder().isEmpty())
+        return overridePreset();
+    return decided().preset;
 }
 
 QString shownPath(const QString &folder, const QString &home)
@@ -82,6 +107,11 @@ QString shownPath(const QString &folder, const QString &home)
 QString setOverride(const QString &folder)
 {
     return std::exchange(overrideFolder(), folder);
+}
+
+QString setPresetOverride(const QString &folder)
+{
+    return std::exchange(overridePreset(), folder);
 }
 
 QString userFolder(const QString &xdgDataHome, const QString &home)

@@ -14,6 +14,11 @@ namespace ProgramFolder {
 // the first call that needs it.
 QString path();
 
+// The executable's folder while a per-user folder stands in for it, where an administrator
+// may have put an options file for every user; empty while the program folder is the
+// executable's own. With a test's folder set (ProgramFolderTesting.h), the test's preset folder.
+QString presetFolder();
+
 // The folder as the user reads it: the home folder at its start written as "~".
 QString shownPath(const QString &folder, const QString &home);
 

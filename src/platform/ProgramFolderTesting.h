@@ -11,4 +11,8 @@ namespace ProgramFolder {
 // put that one back.
 QString setOverride(const QString &folder);
 
+// What presetFolder() answers while a test's folder is set; empty (the default) for none.
+// Returns the folder it replaces.
+QString setPresetOverride(const QString &folder);
+
 } // namespace ProgramFolder

@@ -19,14 +19,32 @@ bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &p
 
 } // namespace OptionsFile
 
+namespace {
+
+// Where the settings are read from: the program folder's file; while the per-user folder has
+// none, an administrator's preset beside the executable. Anything standing at the program
+// folder's name, even a link or a folder, counts as its file.
+QString fileToRead()
+{
+    const QString own = OptionsFile::path();
+    const QString preset = ProgramFolder::presetFolder();
+    if (preset.isEmpty() || FileService::kindAt(own) != FileService::Kind::None)
+        return own;
+    const QString presetFile = preset + QStringLiteral("/optionen.ini");
+    return FileService::kindAt(presetFile) == FileService::Kind::None ? own : presetFile;
+}
+
+} // namespace
+
 void LoadOptions(RunState &state, const TellUser &tell)
 {
     state.SockTimeOut = kDefaultSockTimeOut;
     state.ProxyServer.clear();
     state.ProxyPort.clear();
 
-    const QString file = OptionsFile::path();
-    if (FileService::exists(file)) {
+    const QString file = fileToRead();
+    switch (FileService::kindAt(file)) {
+    case FileService::Kind::PlainFile: {
         const std::optional<QByteArray> bytes = FileService::readAll(file);
         if (!bytes) {
             // Keep the user's file: it may only be locked for now.
@@ -38,6 +56,15 @@ void LoadOptions(RunState &state, const TellUser &tell)
         state.ProxyServer = parsed.ProxyServer.value_or(state.ProxyServer);
         state.ProxyPort = parsed.ProxyPort.value_or(state.ProxyPort);
         return;
+    }
+    case FileService::Kind::Other:
+        // A link, a folder, a FIFO or a device is the user's, whatever it is for: it is
+        // neither followed nor opened, nor replaced by a file of ours.
+        tell(SettingsText::LoadFailed);
+        return;
+    case FileService::Kind::None:
+    case FileService::Kind::Unknown:
+        break;
     }
 
     tell(SettingsText::LoadFailed);

@@ -15,7 +15,8 @@ namespace OptionsFile {
 // The program folder followed directly by "/optionen.ini".
 QString path();
 
-// Replaces the file; false when it cannot be created or written.
+// Replaces the file; false when it cannot be created or written, or when anything but a
+// plain file (a link, a folder, a FIFO, a device) stands at its name.
 bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);
 
 } // namespace OptionsFile
@@ -24,6 +25,8 @@ bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &p
 using TellUser = std::function<void(const QString &text)>;
 
 // Sets the defaults, then takes what the options file holds; without a file, tells the
-// user and creates one with the defaults. A file that cannot be read is reported the
-// same way and left as it is.
+// user and creates one with the defaults. A file that cannot be read, and anything but a
+// plain file at its name, is reported the same way and left as it is. While the per-user
+// folder holds no file, a preset beside the executable (ProgramFolder::presetFolder) is read
+// in its place; saving then creates the per-user file.
 void LoadOptions(RunState &state, const TellUser &tell);

@@ -50,6 +50,10 @@ public:
     static QString homePageAddress();
     static QString helpAddress();
 
+    // Gives back the fetch slots and deletes the saved pages, once, without touching the
+    // window; false when already done. Every end of the program comes through here.
+    bool shutDown();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -71,8 +75,6 @@ private:
     void gridClicked();
     // Message boxes stand on their own once the window has closed.
     QWidget *dialogParent();
-    // Gives back the fetch slots and deletes the saved pages, once; false when already done.
-    bool shutDown();
 
     RunState state;
     GridPainter painter;

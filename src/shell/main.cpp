@@ -1,5 +1,6 @@
 #include "shell/Application.h"
 #include "shell/frmZLV.h"
+#include "shell/ProgramEnd.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Application::setUp(app);
     frmZLV window;
+    ProgramEnd end(window);
     window.show();
     return app.exec();
 }

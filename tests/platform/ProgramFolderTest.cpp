@@ -148,6 +148,14 @@ TEST(ProgramFolderPath, AWritableProgramFolderIsTheExecutablesFolder)
     EXPECT_EQ(ProgramFolder::path(), QCoreApplication::applicationDirPath());
 }
 
+// Beside a program that keeps its files in its own folder, optionen.ini is just its file.
+TEST(ProgramFolderPath, AWritableProgramFolderNamesNoPresetFolder)
+{
+    const ProgramFolderOverride noOverride{QString()};
+    ASSERT_EQ(ProgramFolder::path(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(ProgramFolder::presetFolder(), QString());
+}
+
 // The user sees the same as with an unwritable program folder before: the defaults and one message.
 TEST(ProgramFolderPath, NoUsableFolderStartsWithTheDefaults)
 {

@@ -46,6 +46,8 @@ using DesktopOpener = SeamGuard<&Desktop::setOpenHandler>;
 using ProgramStarter = SeamGuard<&Desktop::setStartHandler>;
 // A folder of the test's own as the program folder.
 using ProgramFolderOverride = SeamGuard<&ProgramFolder::setOverride>;
+// A folder of the test's own as the executable's folder holding a preset, while the above is set.
+using PresetFolderOverride = SeamGuard<&ProgramFolder::setPresetOverride>;
 // The sockets layer's switches.
 using StrictHostTable = SeamGuard<&Sockets::setStrictHostTable>;
 using DirectPort = SeamGuard<&Sockets::setDirectPort>;
