@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // Switches of the sockets layer for tests only; the tests' support code sets each through a
 // guard that undoes it. Each setter returns the value it replaces.
@@ -14,6 +15,8 @@ namespace Sockets {
 // Maps a name to an address, or with nothing to "does not resolve". The answer comes
 // delayMs after the lookup starts, from the event loop like a real one; with a negative
 // delay it never comes.
+void setHostAddresses(const QByteArray &name, std::vector<Address> addresses, int delayMs = 0);
+// The same for one IPv4 address (host order), or for none.
 void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0);
 void clearHostTable();
 // Strict: names missing from the table fail without any lookup. Numeric addresses
@@ -25,6 +28,9 @@ std::uint16_t setDirectPort(std::uint16_t port);
 int setStartupFailure(int code);
 // Makes every send fail as if the peer had gone.
 bool setSendFailure(bool fail);
+// Gives every new socket a send buffer of about this many bytes (the system has a floor of
+// its own); 0 leaves the system's size.
+int setSendBufferSize(int bytes);
 // Makes every attachNotifier fail, as when the system has no room for another watch.
 bool setAttachFailure(bool fail);
 

@@ -17,9 +17,14 @@ namespace {
 struct Lookup {
     explicit Lookup(const QByteArray &name)
     {
-        handle = Sockets::lookupHost(name, [this](std::optional<std::uint32_t> answer) {
+        handle = Sockets::lookupHost(name, [this](const std::vector<Sockets::Address> &answer) {
             ++answers;
-            address = answer;
+            addresses = answer;
+            // The first address, when it is an IPv4 one.
+            address.reset();
+            if (!answer.empty() && answer[0].family == Sockets::Address::Family::IPv4)
+                address = std::uint32_t(answer[0].bytes[0]) << 24 | std::uint32_t(answer[0].bytes[1]) << 16
+                          | std::uint32_t(answer[0].bytes[2]) << 8 | answer[0].bytes[3];
         });
         answeredInsideTheCall = answers > 0;
     }
@@ -32,6 +37,7 @@ struct Lookup {
     int answers = 0;
     bool answeredInsideTheCall = false;
     std::optional<std::uint32_t> address;
+    std::vector<Sockets::Address> addresses;
 };
 
 TEST(SocketsLayer, StrictHostTableResolvesOnlyWhatItHolds)
@@ -155,7 +161,7 @@ TEST(SocketsLayer, HandlesAreNeverZeroNorReusedAndStaleOnesAreHarmless)
 Sockets::ConnectResult connectAndWait(int socket, std::uint16_t port, int timeoutMs = 5000)
 {
     auto result = std::make_shared<Sockets::ConnectResult>(Sockets::ConnectResult::Pending);
-    const auto now = Sockets::startConnect(socket, Sockets::kLoopback, port,
+    const auto now = Sockets::startConnect(socket, Sockets::Address::ipv4(Sockets::kLoopback), port,
                                            [result](Sockets::ConnectResult r) { *result = r; });
     if (now != Sockets::ConnectResult::Pending)
         return now;
@@ -172,7 +178,8 @@ TEST(SocketsLayer, ConnectsWithoutWaitingAndTellsRefusedApart)
     EXPECT_EQ(connectAndWait(good, server.port()), Sockets::ConnectResult::Connected);
     const int refused = Sockets::openTcpSocket();
     EXPECT_EQ(connectAndWait(refused, HttpTestServer::unusedPort()), Sockets::ConnectResult::Refused);
-    EXPECT_EQ(Sockets::startConnect(0, Sockets::kLoopback, server.port(), [](Sockets::ConnectResult) {}),
+    EXPECT_EQ(Sockets::startConnect(0, Sockets::Address::ipv4(Sockets::kLoopback), server.port(),
+                                    [](Sockets::ConnectResult) {}),
               Sockets::ConnectResult::Failed);
 
     // The connected socket carries a request and its answer.
@@ -217,7 +224,8 @@ TEST(SocketsLayer, UnansweredConnectWaitsWithoutHoldingEventsAndClosingSilencesI
     int told = 0;
     QElapsedTimer clock;
     clock.start();
-    ASSERT_EQ(Sockets::startConnect(s, Sockets::kLoopback, stalled.port(), [&told](Sockets::ConnectResult) { ++told; }),
+    ASSERT_EQ(Sockets::startConnect(s, Sockets::Address::ipv4(Sockets::kLoopback), stalled.port(),
+                                    [&told](Sockets::ConnectResult) { ++told; }),
               Sockets::ConnectResult::Pending);
     EXPECT_LT(clock.elapsed(), 200) << "the connect waited for the handshake";
 
