@@ -1,6 +1,7 @@
 #include "support/RunRig.h"
 
 #include "platform/FlexGrid.h"
+#include "platform/Sockets.h"
 #include "shell/frmZLVTesting.h"
 #include "support/EngineBoxes.h"
 
@@ -10,8 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
-RunRig::RunRig(HttpTestServer::Handler handler)
-    : server(std::move(handler))
+RunRig::RunRig(HttpTestServer::Handler handler, HttpTestServer::Loopback serverOn)
+    : server(std::move(handler), serverOn)
     , net(server.port())
     , state(frmZLVTesting::runState(window))
 {
@@ -56,6 +57,16 @@ void RunRig::prepare(const QString &query, const QString &address, int pages, st
 void RunRig::clickStart()
 {
     window.findChild<QPushButton *>(QStringLiteral("butStart"))->click();
+}
+
+void RunRig::throughProxyOnly(const QString &proxy)
+{
+    net.mapUnresolvable("www.google.de");
+    if (!Sockets::Address::fromText(proxy.toLatin1()) && !proxy.startsWith(QLatin1Char('[')))
+        net.mapToLoopback(proxy.toLatin1());
+    net.setDirectPort(HttpTestServer::unusedPort());
+    state.ProxyServer = proxy;
+    state.ProxyPort = QString::number(server.port());
 }
 
 void RunRig::clickStop()
