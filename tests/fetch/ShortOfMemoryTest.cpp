@@ -9,6 +9,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // An answer of exactly size bytes, headers included, that contains the address.
 QByteArray answerOf(qsizetype size)
 {
@@ -36,9 +42,8 @@ struct ShortOfMemory : ::testing::TestWithParam<MemoryCase> {};
 // must end by itself with status 0, whatever memory it could not get.
 TEST_P(ShortOfMemory, OnlyTheAnswersWithoutMemoryFailAndTheProgramRunsOn)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here allows";
-#else
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves far more address space than any limit here allows";
     const MemoryCase &c = GetParam();
     const QByteArray answer = answerOf(c.answerBytes);
     // Served from this process: the child's limit covers only the program's own work.
@@ -88,7 +93,6 @@ TEST_P(ShortOfMemory, OnlyTheAnswersWithoutMemoryFailAndTheProgramRunsOn)
     EXPECT_LE(starved, c.mayRunShort);
     EXPECT_GE(whole, 1);
     EXPECT_EQ(lines.last(), QStringLiteral("open 0 0"));
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
