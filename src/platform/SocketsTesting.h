@@ -12,9 +12,9 @@
 // guard that undoes it. Each setter returns the value it replaces.
 namespace Sockets {
 
-// Maps a name to an address, or with nothing to "does not resolve". The answer comes
-// delayMs after the lookup starts, from the event loop like a real one; with a negative
-// delay it never comes.
+// Maps a name to its addresses, in the order a lookup gives them, or with none to "does not
+// resolve". The answer comes delayMs after the lookup starts, from the event loop like a real
+// one; with a negative delay it never comes.
 void setHostAddresses(const QByteArray &name, std::vector<Address> addresses, int delayMs = 0);
 // The same for one IPv4 address (host order), or for none.
 void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0);
