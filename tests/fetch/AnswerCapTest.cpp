@@ -1,4 +1,6 @@
+#include "fetch/Fetcher.h"
 #include "platform/Sockets.h"
+#include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
 
@@ -81,6 +83,35 @@ TEST(AnswerCap, TheRunsLimitCountsTheMemoryAnAnswerTakesNotItsBytes)
     EXPECT_EQ(whole, 8);
     EXPECT_EQ(tooLarge, 1);
     EXPECT_EQ(rig.server.connectionCount(), 9);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+    EXPECT_EQ(Sockets::startupCount(), 0);
+}
+
+// Memory kept from an earlier answer counts like any other: with 480 000 000 bytes held, a kept
+// block of 64 MiB would pass the run's limit, so the next answer does not start in it, and its
+// 50 000 000 bytes fail when its own memory has to double past 33 280 000.
+TEST(AnswerCap, AKeptBlockCountsAgainstTheRunsLimitLikeAnyOtherMemory)
+{
+    const QByteArray last = answerOf(50000000);
+    RunRig rig([&last](const QByteArray &) { return HttpTestServer::Reply{last}; });
+    // Eight results sharing one array: counted eight times, held once.
+    const QByteArray stored = answerOf(60000000);
+    for (int j = 1; j <= 8; ++j)
+        rig.state.setJobResult(j, stored);
+    QByteArray kept;
+    kept.reserve(67108864);
+    rig.state.SpareAnswers.keep(kept);
+    ASSERT_EQ(rig.state.SpareAnswers.count(), 1u);
+
+    Fetcher &fetcher = frmZLVTesting::fetcher(rig.window);
+    rig.state.Slot[1].Job = 9;
+    rig.state.setJobResult(9, JobMarker::Waiting);
+    fetcher.SendRequest(1, QStringLiteral("www.google.de"), QStringLiteral("x"));
+    ASSERT_TRUE(pumpUntil([&] { return rig.state.Slot[1].Job == 0; }, 30000));
+
+    EXPECT_EQ(rig.state.JobResult(9), JobMarker::Timeout);
+    EXPECT_EQ(rig.state.jobFailure(9), JobFailure::AnswerTooLarge);
+    EXPECT_EQ(rig.server.connectionCount(), 1);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(Sockets::startupCount(), 0);
 }
