@@ -6,6 +6,7 @@
 #include "platform/Memory.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace {
@@ -46,10 +47,14 @@ void Fetcher::SendRequest(int k, const QString &host, const QString &path)
     // A slot handed a new job starts from nothing, in memory an earlier answer left if any.
     releaseConnection(k);
     slot.ReceiveBuffer = state.SpareAnswers.take();
+    // Memory kept from earlier answers counts like any other; where it would pass what a run
+    // may hold, the answer starts in memory of its own size instead.
+    if (heldAnswerBytes() > kMaxRunAnswerBytes)
+        Memory::releaseLater(slot.ReceiveBuffer);
     // The time limit runs from here and covers the lookup, the connect and the answer.
     slot.IdleTicks = 0;
 
-    const QString connectTo = state.ProxyServer.isEmpty() ? host : state.ProxyServer;
+    const QString connectTo = state.ProxyServer.isEmpty() ? host : proxyHostName(state.ProxyServer);
     std::uint16_t port = Sockets::directPort();
     if (!state.ProxyServer.isEmpty()) {
         const auto proxyPort = ProxyPortNumber(state.ProxyPort);
@@ -75,28 +80,39 @@ void Fetcher::SendRequest(int k, const QString &host, const QString &path)
     c.request = RequestText(host, path, state.ProxyServer);
     const std::uint64_t attempt = c.attempt;
     c.lookup = Sockets::lookupHost(CodePage::fromUnicode(connectTo),
-                                   [this, k, attempt](std::optional<std::uint32_t> address) {
+                                   [this, k, attempt](const std::vector<Sockets::Address> &addresses) {
                                        if (connections[k].attempt == attempt && connections[k].lookup != 0)
-                                           hostLookedUp(k, address);
+                                           hostLookedUp(k, addresses);
                                    });
 }
 
-void Fetcher::hostLookedUp(int k, std::optional<std::uint32_t> address)
+void Fetcher::hostLookedUp(int k, const std::vector<Sockets::Address> &addresses)
 {
     Connection &c = connections[k];
-    FetchSlot &slot = state.Slot[k];
     c.lookup = 0;
-    if (!address) {
+    if (addresses.empty()) {
         failSlot(k, JobFailure::NameNotFound);
         return;
     }
-    slot.Socket = Sockets::openTcpSocket();
+    c.addresses = addresses;
+    c.nextAddress = 0;
+    connectNext(k);
+}
+
+// Connects to the next address of the host. The slot's time limit runs on through all of
+// them; only the last one's failure fails the job.
+void Fetcher::connectNext(int k)
+{
+    Connection &c = connections[k];
+    FetchSlot &slot = state.Slot[k];
+    const Sockets::Address address = c.addresses[c.nextAddress++];
+    slot.Socket = Sockets::openTcpSocket(address.family);
     if (slot.Socket == 0) {
-        failSlot(k, JobFailure::ConnectFailed);
+        connectEnded(k, Sockets::ConnectResult::Failed);
         return;
     }
     const int socket = slot.Socket;
-    const auto result = Sockets::startConnect(socket, *address, c.port, [this, k, socket](Sockets::ConnectResult r) {
+    const auto result = Sockets::startConnect(socket, address, c.port, [this, k, socket](Sockets::ConnectResult r) {
         if (state.Slot[k].Socket == socket)
             connectEnded(k, r);
     });
@@ -107,6 +123,13 @@ void Fetcher::hostLookedUp(int k, std::optional<std::uint32_t> address)
 void Fetcher::connectEnded(int k, Sockets::ConnectResult result)
 {
     FetchSlot &slot = state.Slot[k];
+    Connection &c = connections[k];
+    if (result != Sockets::ConnectResult::Connected && c.nextAddress < c.addresses.size()) {
+        Sockets::closeSocket(slot.Socket);
+        slot.Socket = 0;
+        connectNext(k);
+        return;
+    }
     if (result == Sockets::ConnectResult::Refused) {
         failSlot(k, JobFailure::ConnectRefused);
         return;
@@ -119,8 +142,28 @@ void Fetcher::connectEnded(int k, Sockets::ConnectResult result)
         failSlot(k, JobFailure::ConnectFailed);
         return;
     }
-    const QByteArray request = std::exchange(connections[k].request, QByteArray());
-    if (Sockets::sendBytes(slot.Socket, request) == -1)
+    sendRest(k);
+}
+
+// Sends what the socket takes of the rest of the request; what it cannot take yet goes
+// when it has room again.
+void Fetcher::sendRest(int k)
+{
+    FetchSlot &slot = state.Slot[k];
+    QByteArray &rest = connections[k].request;
+    const int sent = Sockets::sendBytes(slot.Socket, rest);
+    if (sent == -1 && Sockets::lastError() != Sockets::WSAEWOULDBLOCK) {
+        failSlot(k, JobFailure::SendFailed);
+        return;
+    }
+    rest.remove(0, std::max(sent, 0));
+    if (rest.isEmpty())
+        return;
+    const int socket = slot.Socket;
+    if (!Sockets::whenWritable(socket, [this, k, socket](int) {
+            if (state.Slot[k].Socket == socket)
+                sendRest(k);
+        }))
         failSlot(k, JobFailure::SendFailed);
 }
 
@@ -133,19 +176,27 @@ void Fetcher::OnSocketEvent(int k, int socket)
 
     // Receive straight into the free end of the answer, which grows by doubling: appending
     // chunk by chunk copies and reallocates far too often for a long answer.
+    if (!makeRoom(k))
+        return;
     QByteArray &buffer = slot.ReceiveBuffer;
     const qsizetype received = buffer.size();
-    if (buffer.capacity() - received < Sockets::kMaxReceive)
-        buffer.reserve(std::max<qsizetype>(2 * buffer.capacity(), received + Sockets::kMaxReceive));
-    buffer.resize(received + Sockets::kMaxReceive);
-    // Map the next quarter mebibyte in one go when the receives reach it, not page by page. A
-    // longer stretch costs more than it saves: the end of most answers leaves it largely unused.
-    constexpr qsizetype kPrefaultStep = qsizetype(1) << 18;
-    const qsizetype stretch = (received + Sockets::kMaxReceive) / kPrefaultStep * kPrefaultStep;
-    if (stretch >= received && stretch < buffer.capacity())
-        Memory::prefault(buffer.data() + stretch, size_t(std::min(kPrefaultStep, buffer.capacity() - stretch)));
-    const int n = Sockets::receive(slot.Socket, buffer.data() + received, Sockets::kMaxReceive);
-    buffer.resize(received + std::max(n, 0));
+    const qsizetype room = std::min<qsizetype>(Sockets::kMaxReceive, buffer.capacity() - received);
+    int n = 0;
+    if (room > 0) {
+        buffer.resize(received + room);
+        // Map the next quarter mebibyte in one go when the receives reach it, not page by page. A
+        // longer stretch costs more than it saves: the end of most answers leaves it largely unused.
+        constexpr qsizetype kPrefaultStep = qsizetype(1) << 18;
+        const qsizetype stretch = (received + room) / kPrefaultStep * kPrefaultStep;
+        if (stretch >= received && stretch < buffer.capacity())
+            Memory::prefault(buffer.data() + stretch, size_t(std::min(kPrefaultStep, buffer.capacity() - stretch)));
+        n = Sockets::receive(slot.Socket, buffer.data() + received, int(room));
+        buffer.resize(received + std::max(n, 0));
+    } else {
+        // The answer fills the limit: one byte more is one too many, only a close completes it.
+        char beyond = 0;
+        n = Sockets::receive(slot.Socket, &beyond, 1);
+    }
     if (n < 0) {
         if (Sockets::lastError() == Sockets::WSAEWOULDBLOCK)
             return;
@@ -153,7 +204,7 @@ void Fetcher::OnSocketEvent(int k, int socket)
         return;
     }
     if (n > 0) {
-        if (buffer.size() > kMaxAnswerBytes || heldAnswerBytes() > kMaxRunAnswerBytes)
+        if (room == 0)
             failSlot(k, JobFailure::AnswerTooLarge);
         return;
     }
@@ -166,6 +217,29 @@ void Fetcher::OnSocketEvent(int k, int socket)
     // The answer is kept for the rest of the run: give back what the doubling left unused.
     buffer.squeeze();
     freeSlot(k, Outcome::Answer, JobFailure::None);
+}
+
+// Gives slot k's answer room for the next receive. Its memory doubles, but never past the limit
+// of one answer, and not when what the run holds would pass its own limit with it. False when
+// the slot failed instead, also when the system has no memory to give.
+bool Fetcher::makeRoom(int k)
+{
+    QByteArray &buffer = state.Slot[k].ReceiveBuffer;
+    const qsizetype received = buffer.size();
+    if (buffer.capacity() >= std::min(received + Sockets::kMaxReceive, kMaxAnswerBytes))
+        return true;
+    const qsizetype grown = std::min(std::max(2 * buffer.capacity(), received + Sockets::kMaxReceive), kMaxAnswerBytes);
+    if (heldAnswerBytes() - buffer.capacity() + grown > kMaxRunAnswerBytes) {
+        failSlot(k, JobFailure::AnswerTooLarge);
+        return false;
+    }
+    try {
+        buffer.reserve(grown);
+    } catch (const std::bad_alloc &) {
+        failSlot(k, JobFailure::OutOfMemory);
+        return false;
+    }
+    return true;
 }
 
 void Fetcher::failSlot(int k, JobFailure why)
@@ -213,6 +287,8 @@ void Fetcher::releaseConnection(int k)
     if (c.lookup != 0)
         Sockets::cancelLookup(c.lookup);
     c.lookup = 0;
+    c.addresses.clear();
+    c.nextAddress = 0;
     c.request.clear();
     if (c.startedUp) {
         c.startedUp = false;
@@ -223,15 +299,16 @@ void Fetcher::releaseConnection(int k)
     slot.Socket = 0;
 }
 
+// The memory the answers take, which is more than their bytes while they grow.
 qsizetype Fetcher::heldAnswerBytes() const
 {
     qsizetype held = 0;
     for (int j = 1; j < kJobSlots; ++j)
-        held += state.JobResult(j).size();
+        held += state.JobResult(j).capacity();
     // A free slot's buffer is the result it stored, already counted.
     for (int k = 1; k <= kFetchSlots; ++k) {
         if (state.Slot[k].Job != 0)
-            held += state.Slot[k].ReceiveBuffer.size();
+            held += state.Slot[k].ReceiveBuffer.capacity();
     }
     return held;
 }

@@ -8,8 +8,9 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <vector>
 
 // Opens, feeds and collects the fetch slots' connections: one HTTP/1.0 GET per job.
 // Nothing here waits: a slot's name lookup, connect and answer each arrive from the
@@ -23,13 +24,15 @@ public:
     Fetcher(const Fetcher &) = delete;
     Fetcher &operator=(const Fetcher &) = delete;
 
-    // Starts slot k's request and returns at once: the host (or the proxy) is looked up
-    // and connected, then the request is sent. The caller has set the slot's job. When
+    // Starts slot k's request and returns at once: the host (or the proxy) is looked up,
+    // its addresses are tried in the resolver's order until one connects, then the request
+    // is sent, its rest each time the socket can take more. The caller has set the slot's job. When
     // any step fails the job is marked "##TIMEOUT##" with the reason and the slot is free;
     // a failed start-up of the sockets layer is told to events before the job fails.
     void SendRequest(int k, const QString &host, const QString &path);
     // One notification of slot k's socket: one receive, and the answer stored once the
     // server has closed. Notifications of a socket the slot no longer holds are dropped.
+    // Memory for the answer that cannot be had fails this slot only.
     void OnSocketEvent(int k, int socket);
     // Closes s and takes back one start-up.
     void ReleaseSocket(int s);
@@ -50,13 +53,18 @@ private:
         int lookup = 0;         // name lookup under way, 0 = none
         std::uint64_t attempt = 0;
         std::uint16_t port = 0;
-        QByteArray request;
+        std::vector<Sockets::Address> addresses; // of the host, in the resolver's order
+        std::size_t nextAddress = 0;             // the one to try when the current one fails
+        QByteArray request;                      // what is still to be sent
     };
 
     void freeSlot(int k, Outcome outcome, JobFailure why);
     void releaseConnection(int k);
-    void hostLookedUp(int k, std::optional<std::uint32_t> address);
+    void hostLookedUp(int k, const std::vector<Sockets::Address> &addresses);
+    void connectNext(int k);
     void connectEnded(int k, Sockets::ConnectResult result);
+    void sendRest(int k);
+    bool makeRoom(int k);
     qsizetype heldAnswerBytes() const;
 
     FetchEvents &events;

@@ -40,6 +40,13 @@ QByteArray RequestText(const QString &host, const QString &path, const QString &
     return CodePage::fromUnicode(text);
 }
 
+QString proxyHostName(const QString &proxyServer)
+{
+    if (proxyServer.size() > 2 && proxyServer.startsWith(QLatin1Char('[')) && proxyServer.endsWith(QLatin1Char(']')))
+        return proxyServer.mid(1, proxyServer.size() - 2);
+    return proxyServer;
+}
+
 std::optional<std::uint16_t> ProxyPortNumber(const QString &text)
 {
     if (text.isEmpty() || text.size() > 5)

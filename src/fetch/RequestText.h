@@ -17,5 +17,9 @@ QString UrlPath(const QString &url);
 // the request line carries the absolute URL; the Host line always names the search host.
 QByteArray RequestText(const QString &host, const QString &path, const QString &proxyServer);
 
+// The name to look up for the proxy server setting: an IPv6 address may stand in brackets,
+// as it does in an address ("[::1]").
+QString proxyHostName(const QString &proxyServer);
+
 // The proxy port setting as a port number: a whole number from 1 to 65535, else nothing.
 std::optional<std::uint16_t> ProxyPortNumber(const QString &text);

@@ -14,5 +14,6 @@ enum class JobFailure : std::uint8_t {
     ClosedWithoutAnswer, // the server closed without sending a byte
     ConnectionLost,      // the connection was reset or failed while the answer came
     AnswerTooLarge,      // over the limit of one answer, or of all answers a run holds
+    OutOfMemory,         // the system had no memory for the answer
     ProxyPortInvalid,    // the proxy port is no port number
 };

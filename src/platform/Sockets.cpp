@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,11 +31,17 @@ namespace {
 constexpr int kNotSocket = 10038; // the handle names no open socket
 constexpr int kConnReset = 10054; // the connection was reset or failed
 
+using Addresses = std::vector<Sockets::Address>;
+
 struct Entry {
     int fd = -1;
+    // Tells of the connect, then of data waiting.
     std::unique_ptr<QSocketNotifier> notifier;
     Sockets::Sink sink;
     Sockets::ConnectDone connectDone;
+    // Tells once of room for more bytes to send.
+    std::unique_ptr<QSocketNotifier> writeNotifier;
+    Sockets::Sink writeReady;
 };
 
 // Answers of lookups that ran on threads of their own, waiting for the GUI thread.
@@ -42,7 +49,7 @@ struct Entry {
 // to write.
 struct Resolver {
     std::mutex mutex;
-    std::vector<std::pair<int, std::optional<std::uint32_t>>> answers;
+    std::vector<std::pair<int, Addresses>> answers;
     int wakeRead = -1;
     int wakeWrite = -1;
     QSocketNotifier *notifier = nullptr;
@@ -59,6 +66,7 @@ struct Layer {
     int startupFailure = 0;
     bool sendFailure = false;
     bool attachFailure = false;
+    int sendBuffer = 0;
     // Notifiers of closed sockets wait here until none of them is emitting any more.
     std::vector<std::unique_ptr<QSocketNotifier>> retired;
     std::vector<QSocketNotifier *> emitting;
@@ -94,26 +102,29 @@ void purgeRetired()
                   retired.end());
 }
 
-void retireNotifier(Entry &entry)
+using NotifierOf = std::unique_ptr<QSocketNotifier> Entry::*;
+
+void retireNotifier(Entry &entry, NotifierOf which = &Entry::notifier)
 {
-    if (!entry.notifier)
+    std::unique_ptr<QSocketNotifier> &notifier = entry.*which;
+    if (!notifier)
         return;
-    entry.notifier->setEnabled(false);
-    layer().retired.push_back(std::move(entry.notifier));
+    notifier->setEnabled(false);
+    layer().retired.push_back(std::move(notifier));
 }
 
-// Gives the socket's entry a new notifier of type; each activation runs act on the entry while
-// that notifier is still the socket's own. An emitting notifier is never deleted under itself,
-// even when act closes the socket.
-void watch(int socket, Entry &entry, QSocketNotifier::Type type, std::function<void(Entry &)> act)
+// Gives the socket's entry a new notifier of type in which; each activation runs act on the
+// entry while that notifier is still the socket's own. An emitting notifier is never deleted
+// under itself, even when act closes the socket.
+void watch(int socket, Entry &entry, NotifierOf which, QSocketNotifier::Type type, std::function<void(Entry &)> act)
 {
-    entry.notifier = std::make_unique<QSocketNotifier>(entry.fd, type);
-    QSocketNotifier *notifier = entry.notifier.get();
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [socket, notifier, act = std::move(act)] {
+    entry.*which = std::make_unique<QSocketNotifier>(entry.fd, type);
+    QSocketNotifier *notifier = (entry.*which).get();
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [socket, which, notifier, act = std::move(act)] {
         Layer &l = layer();
         purgeRetired();
         Entry *current = find(socket);
-        if (!current || current->notifier.get() != notifier)
+        if (!current || (current->*which).get() != notifier)
             return;
         l.emitting.push_back(notifier);
         act(*current);
@@ -138,7 +149,7 @@ QObject *context()
 }
 
 // Hands the answer to whoever still waits for the lookup.
-void answerLookup(int lookup, std::optional<std::uint32_t> address)
+void answerLookup(int lookup, const Addresses &addresses)
 {
     Layer &l = layer();
     const auto it = l.lookups.find(lookup);
@@ -146,14 +157,15 @@ void answerLookup(int lookup, std::optional<std::uint32_t> address)
         return;
     const Sockets::LookupDone done = std::move(it->second);
     l.lookups.erase(it);
-    done(address);
+    done(addresses);
 }
 
-void answerLater(int lookup, std::optional<std::uint32_t> address, int delayMs)
+void answerLater(int lookup, Addresses addresses, int delayMs)
 {
     if (delayMs < 0)
         return;
-    QTimer::singleShot(delayMs, context(), [lookup, address] { answerLookup(lookup, address); });
+    QTimer::singleShot(delayMs, context(),
+                       [lookup, addresses = std::move(addresses)] { answerLookup(lookup, addresses); });
 }
 
 void collectResolved()
@@ -162,13 +174,13 @@ void collectResolved()
     char drain[256];
     while (::read(r.wakeRead, drain, sizeof drain) > 0) {
     }
-    std::vector<std::pair<int, std::optional<std::uint32_t>>> answers;
+    std::vector<std::pair<int, Addresses>> answers;
     {
         const std::lock_guard<std::mutex> lock(r.mutex);
         answers.swap(r.answers);
     }
-    for (const auto &[lookup, address] : answers)
-        answerLookup(lookup, address);
+    for (const auto &[lookup, addresses] : answers)
+        answerLookup(lookup, addresses);
 }
 
 Resolver *resolver()
@@ -187,20 +199,64 @@ Resolver *resolver()
     return l.resolver;
 }
 
-std::optional<std::uint32_t> systemLookup(const std::string &name, bool numericOnly)
+std::optional<Sockets::Address> addressOf(const sockaddr *address)
+{
+    Sockets::Address a;
+    if (!address)
+        return std::nullopt;
+    if (address->sa_family == AF_INET) {
+        const auto *v4 = reinterpret_cast<const sockaddr_in *>(address);
+        std::memcpy(a.bytes.data(), &v4->sin_addr, 4);
+        return a;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(address);
+        a.family = Sockets::Address::Family::IPv6;
+        std::memcpy(a.bytes.data(), &v6->sin6_addr, 16);
+        a.scope = v6->sin6_scope_id;
+        return a;
+    }
+    return std::nullopt;
+}
+
+// The socket address of a and port; its length, 0 when a has no known family.
+socklen_t socketAddressOf(const Sockets::Address &a, std::uint16_t port, sockaddr_storage &out)
+{
+    out = sockaddr_storage{};
+    if (a.family == Sockets::Address::Family::IPv6) {
+        auto *v6 = reinterpret_cast<sockaddr_in6 *>(&out);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        std::memcpy(&v6->sin6_addr, a.bytes.data(), 16);
+        v6->sin6_scope_id = a.scope;
+        return sizeof(sockaddr_in6);
+    }
+    auto *v4 = reinterpret_cast<sockaddr_in *>(&out);
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    std::memcpy(&v4->sin_addr, a.bytes.data(), 4);
+    return sizeof(sockaddr_in);
+}
+
+// Both families, in the resolver's own order (which follows the system's preferences), each
+// address once.
+Addresses systemLookup(const std::string &name, bool numericOnly)
 {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = numericOnly ? AI_NUMERICHOST : 0;
     addrinfo *found = nullptr;
     if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return std::nullopt;
-    std::optional<std::uint32_t> address;
-    if (found->ai_family == AF_INET && found->ai_addr)
-        address = ntohl(reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr);
+        return {};
+    Addresses addresses;
+    for (const addrinfo *at = found; at; at = at->ai_next) {
+        const auto address = addressOf(at->ai_addr);
+        if (address && std::find(addresses.begin(), addresses.end(), *address) == addresses.end())
+            addresses.push_back(*address);
+    }
     freeaddrinfo(found);
-    return address;
+    return addresses;
 }
 
 // getaddrinfo can take as long as the name servers take, so it runs on a thread that
@@ -210,22 +266,22 @@ void lookUpOnThread(int lookup, const QByteArray &name, bool numericOnly)
 {
     Resolver *r = resolver();
     if (!r) {
-        answerLater(lookup, std::nullopt, 0);
+        answerLater(lookup, {}, 0);
         return;
     }
     try {
         std::thread([r, lookup, name = name.toStdString(), numericOnly] {
-            const auto address = systemLookup(name, numericOnly);
+            Addresses addresses = systemLookup(name, numericOnly);
             {
                 const std::lock_guard<std::mutex> lock(r->mutex);
-                r->answers.emplace_back(lookup, address);
+                r->answers.emplace_back(lookup, std::move(addresses));
             }
             const char wake = 1;
             // A full pipe already wakes the GUI thread.
             [[maybe_unused]] const ssize_t written = ::write(r->wakeWrite, &wake, 1);
         }).detach();
     } catch (const std::system_error &) {
-        answerLater(lookup, std::nullopt, 0);
+        answerLater(lookup, {}, 0);
     }
 }
 
@@ -239,6 +295,36 @@ Sockets::ConnectResult connectResultOf(int error)
 } // namespace
 
 namespace Sockets {
+
+Address Address::ipv4(std::uint32_t hostOrder)
+{
+    Address a;
+    const std::uint32_t network = htonl(hostOrder);
+    std::memcpy(a.bytes.data(), &network, 4);
+    return a;
+}
+
+std::optional<Address> Address::fromText(const QByteArray &text)
+{
+    Address a;
+    if (text.contains('\0'))
+        return std::nullopt;
+    if (inet_pton(AF_INET, text.constData(), a.bytes.data()) == 1)
+        return a;
+    a.family = Family::IPv6;
+    if (inet_pton(AF_INET6, text.constData(), a.bytes.data()) == 1)
+        return a;
+    return std::nullopt;
+}
+
+QByteArray Address::toText() const
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    const int af = family == Family::IPv6 ? AF_INET6 : AF_INET;
+    if (!inet_ntop(af, bytes.data(), text, sizeof text))
+        return QByteArray();
+    return QByteArray(text);
+}
 
 int WSAStartup(std::uint16_t version)
 {
@@ -274,16 +360,15 @@ int lookupHost(const QByteArray &name, LookupDone done)
     l.nextLookup = l.nextLookup == INT_MAX ? 1 : l.nextLookup + 1;
     l.lookups[lookup] = std::move(done);
 
-    in_addr numeric{};
     const auto it = l.hosts.find(name.toLower());
     if (name.isEmpty() || name.contains('\0'))
-        answerLater(lookup, std::nullopt, 0);
+        answerLater(lookup, {}, 0);
     else if (it != l.hosts.end())
-        answerLater(lookup, it->second.address, it->second.delayMs);
-    else if (inet_pton(AF_INET, name.constData(), &numeric) == 1)
+        answerLater(lookup, it->second.addresses, it->second.delayMs);
+    else if (Address::fromText(name))
         lookUpOnThread(lookup, name, true);
     else if (l.strict)
-        answerLater(lookup, std::nullopt, 0);
+        answerLater(lookup, {}, 0);
     else
         lookUpOnThread(lookup, name, false);
     return lookup;
@@ -299,12 +384,14 @@ int pendingLookupCount()
     return int(layer().lookups.size());
 }
 
-int openTcpSocket()
+int openTcpSocket(Address::Family family)
 {
     Layer &l = layer();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(family == Address::Family::IPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
+    if (l.sendBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &l.sendBuffer, sizeof l.sendBuffer);
     while (l.sockets.count(l.nextHandle))
         l.nextHandle = l.nextHandle == INT_MAX ? 1 : l.nextHandle + 1;
     const int handle = l.nextHandle;
@@ -313,17 +400,15 @@ int openTcpSocket()
     return handle;
 }
 
-ConnectResult startConnect(int socket, std::uint32_t address, std::uint16_t port, ConnectDone done)
+ConnectResult startConnect(int socket, const Address &address, std::uint16_t port, ConnectDone done)
 {
     purgeRetired();
     Entry *entry = find(socket);
     if (!entry || !done || !setNonBlocking(entry->fd, true))
         return ConnectResult::Failed;
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(port);
-    target.sin_addr.s_addr = htonl(address);
-    if (::connect(entry->fd, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0)
+    sockaddr_storage target{};
+    const socklen_t targetLength = socketAddressOf(address, port, target);
+    if (::connect(entry->fd, reinterpret_cast<const sockaddr *>(&target), targetLength) == 0)
         return ConnectResult::Connected;
     // An interrupted connect goes on in the background, like one in progress.
     if (errno != EINPROGRESS && errno != EINTR)
@@ -331,7 +416,7 @@ ConnectResult startConnect(int socket, std::uint32_t address, std::uint16_t port
 
     retireNotifier(*entry);
     entry->connectDone = std::move(done);
-    watch(socket, *entry, QSocketNotifier::Write, [](Entry &current) {
+    watch(socket, *entry, &Entry::notifier, QSocketNotifier::Write, [](Entry &current) {
         int soError = 0;
         socklen_t length = sizeof soError;
         if (getsockopt(current.fd, SOL_SOCKET, SO_ERROR, &soError, &length) != 0)
@@ -353,9 +438,26 @@ bool attachNotifier(int socket, Sink sink)
     retireNotifier(*entry);
     entry->connectDone = nullptr;
     entry->sink = std::move(sink);
-    watch(socket, *entry, QSocketNotifier::Read, [socket](Entry &current) {
+    watch(socket, *entry, &Entry::notifier, QSocketNotifier::Read, [socket](Entry &current) {
         // A copy, because the sink may close the socket and so drop the entry.
         const Sink deliver = current.sink;
+        deliver(socket);
+    });
+    return true;
+}
+
+bool whenWritable(int socket, Sink ready)
+{
+    purgeRetired();
+    Entry *entry = find(socket);
+    if (!entry || !ready)
+        return false;
+    retireNotifier(*entry, &Entry::writeNotifier);
+    entry->writeReady = std::move(ready);
+    watch(socket, *entry, &Entry::writeNotifier, QSocketNotifier::Write, [socket](Entry &current) {
+        // Told once: the notifier goes before the caller hears, who may ask again or close.
+        const Sink deliver = std::move(current.writeReady);
+        retireNotifier(current, &Entry::writeNotifier);
         deliver(socket);
     });
     return true;
@@ -413,6 +515,7 @@ void closeSocket(int socket)
     if (it == l.sockets.end())
         return;
     retireNotifier(it->second);
+    retireNotifier(it->second, &Entry::writeNotifier);
     ::close(it->second.fd);
     l.sockets.erase(it);
     purgeRetired();
@@ -428,9 +531,14 @@ int openSocketCount()
     return int(layer().sockets.size());
 }
 
+void setHostAddresses(const QByteArray &name, std::vector<Address> addresses, int delayMs)
+{
+    layer().hosts[name.toLower()] = Sockets::HostEntry{std::move(addresses), delayMs};
+}
+
 void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs)
 {
-    layer().hosts[name.toLower()] = Sockets::HostEntry{address, delayMs};
+    setHostAddresses(name, address ? Addresses{Address::ipv4(*address)} : Addresses{}, delayMs);
 }
 
 HostMap setHostTable(HostMap hosts)
@@ -466,6 +574,11 @@ bool setSendFailure(bool fail)
 bool setAttachFailure(bool fail)
 {
     return std::exchange(layer().attachFailure, fail);
+}
+
+int setSendBufferSize(int bytes)
+{
+    return std::exchange(layer().sendBuffer, bytes);
 }
 
 } // namespace Sockets

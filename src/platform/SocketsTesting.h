@@ -7,18 +7,21 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 // Switches of the sockets layer for tests only; the tests' support code sets each through a
 // guard that undoes it. Each setter returns the value it replaces.
 namespace Sockets {
 
-// Maps a name to an address, or with nothing to "does not resolve". The answer comes
-// delayMs after the lookup starts, from the event loop like a real one; with a negative
-// delay it never comes.
+// Maps a name to its addresses, in the order a lookup gives them, or with none to "does not
+// resolve". The answer comes delayMs after the lookup starts, from the event loop like a real
+// one; with a negative delay it never comes.
+void setHostAddresses(const QByteArray &name, std::vector<Address> addresses, int delayMs = 0);
+// The same for one IPv4 address (host order), or for none.
 void setHostAddress(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0);
 // The host table as a whole, for a guard to take out and put back.
 struct HostEntry {
-    std::optional<std::uint32_t> address;
+    std::vector<Address> addresses;
     int delayMs = 0;
 };
 using HostMap = std::map<QByteArray, HostEntry>; // by lower-case name
@@ -32,6 +35,9 @@ std::uint16_t setDirectPort(std::uint16_t port);
 int setStartupFailure(int code);
 // Makes every send fail as if the peer had gone.
 bool setSendFailure(bool fail);
+// Gives every new socket a send buffer of about this many bytes (the system has a floor of
+// its own); 0 leaves the system's size.
+int setSendBufferSize(int bytes);
 // Makes every attachNotifier fail, as when the system has no room for another watch.
 bool setAttachFailure(bool fail);
 

@@ -32,6 +32,8 @@ QString failure(JobFailure why, std::int32_t sockTimeOut)
         return ConnectionLost;
     case JobFailure::AnswerTooLarge:
         return AnswerTooLarge;
+    case JobFailure::OutOfMemory:
+        return OutOfMemory;
     case JobFailure::ProxyPortInvalid:
         return ProxyPortInvalid;
     case JobFailure::None:

@@ -25,6 +25,7 @@ inline const QString SendFailed = QStringLiteral("Anfrage konnte nicht gesendet 
 inline const QString ClosedWithoutAnswer = QStringLiteral("Verbindung ohne Antwort geschlossen");
 inline const QString ConnectionLost = QStringLiteral("Verbindung abgebrochen");
 inline const QString AnswerTooLarge = QStringLiteral("Antwort zu groß");
+inline const QString OutOfMemory = QStringLiteral("zu wenig Arbeitsspeicher für die Antwort");
 inline const QString ProxyPortInvalid = QStringLiteral("Proxy-Port ungültig");
 
 inline const QString CertificateSelfSigned = QStringLiteral("Zertifikat nicht vertrauenswürdig (selbst signiert)");

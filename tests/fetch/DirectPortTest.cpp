@@ -27,7 +27,7 @@ TEST(DirectPort, WithoutAProxyTheRunAsksTheEngineOnPort80)
         [](const QByteArray &) {
             return HttpTestServer::Reply{HttpTestServer::okResponse("<a href=\"http://www.kunde.de/\">")};
         },
-        80);
+        HttpTestServer::Loopback::IPv4, 80);
     ASSERT_EQ(server.port(), 80) << "port 80 of 127.0.0.1 is taken by another program; this test needs it free";
     const StrictHostTable strict(true);
     HostTable hosts;

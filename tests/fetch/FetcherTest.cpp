@@ -50,12 +50,7 @@ TEST(Request, ThroughTheProxyOnlyTheProxyIsResolvedAndTheHostLineNamesTheSearchH
 {
     RunRig rig;
     oneGoogleJob(rig);
-    rig.net.mapUnresolvable("www.google.de");
-    rig.net.mapToLoopback("proxy.test");
-    const RefusingPort refusing;
-    rig.net.setDirectPort(refusing.port());
-    rig.state.ProxyServer = QStringLiteral("proxy.test");
-    rig.state.ProxyPort = QString::number(rig.server.port());
+    rig.throughProxyOnly(QStringLiteral("proxy.test"));
     rig.clickStart();
 
     const auto requests = rig.server.requests();

@@ -92,4 +92,18 @@ TEST(ProxyPort, OnlyWholeNumbersFrom1To65535)
     }
 }
 
+TEST(ProxyHost, BracketsAroundAnAddressAreDroppedAndNothingElseChanges)
+{
+    struct Case {
+        const char *setting;
+        const char *lookedUp;
+    };
+    const Case cases[] = {
+        {"[::1]", "::1"},           {"::1", "::1"}, {"[fe80::1]", "fe80::1"}, {"proxy.test", "proxy.test"},
+        {"127.0.0.1", "127.0.0.1"}, {"[]", "[]"},   {"[::1", "[::1"},         {"::1]", "::1]"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(proxyHostName(QString::fromLatin1(c.setting)), QString::fromLatin1(c.lookedUp)) << c.setting;
+}
+
 } // namespace

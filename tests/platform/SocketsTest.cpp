@@ -1,6 +1,7 @@
 #include "platform/Sockets.h"
 #include "support/HttpTestServer.h"
 #include "support/NetSeams.h"
+#include "support/SeamGuards.h"
 #include "support/Wait.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <vector>
+
+namespace Sockets {
+// Addresses in failure messages as they are written.
+void PrintTo(const Address &address, std::ostream *os)
+{
+    *os << address.toText().constData();
+}
+} // namespace Sockets
 
 namespace {
 
@@ -17,9 +28,14 @@ namespace {
 struct Lookup {
     explicit Lookup(const QByteArray &name)
     {
-        handle = Sockets::lookupHost(name, [this](std::optional<std::uint32_t> answer) {
+        handle = Sockets::lookupHost(name, [this](const std::vector<Sockets::Address> &answer) {
             ++answers;
-            address = answer;
+            addresses = answer;
+            // The first address, when it is an IPv4 one.
+            address.reset();
+            if (!answer.empty() && answer[0].family == Sockets::Address::Family::IPv4)
+                address = std::uint32_t(answer[0].bytes[0]) << 24 | std::uint32_t(answer[0].bytes[1]) << 16
+                          | std::uint32_t(answer[0].bytes[2]) << 8 | answer[0].bytes[3];
         });
         answeredInsideTheCall = answers > 0;
     }
@@ -32,6 +48,7 @@ struct Lookup {
     int answers = 0;
     bool answeredInsideTheCall = false;
     std::optional<std::uint32_t> address;
+    std::vector<Sockets::Address> addresses;
 };
 
 TEST(SocketsLayer, StrictHostTableResolvesOnlyWhatItHolds)
@@ -152,16 +169,28 @@ TEST(SocketsLayer, HandlesAreNeverZeroNorReusedAndStaleOnesAreHarmless)
 }
 
 // Starts connecting and handles events until the outcome is known (or timeoutMs passes).
-Sockets::ConnectResult connectAndWait(int socket, std::uint16_t port, int timeoutMs = 5000)
+Sockets::ConnectResult connectAndWait(int socket, std::uint16_t port,
+                                      const Sockets::Address &address = Sockets::Address::ipv4(Sockets::kLoopback),
+                                      int timeoutMs = 5000)
 {
     auto result = std::make_shared<Sockets::ConnectResult>(Sockets::ConnectResult::Pending);
-    const auto now = Sockets::startConnect(socket, Sockets::kLoopback, port,
-                                           [result](Sockets::ConnectResult r) { *result = r; });
+    const auto now = Sockets::startConnect(socket, address, port, [result](Sockets::ConnectResult r) { *result = r; });
     if (now != Sockets::ConnectResult::Pending)
         return now;
     if (!pumpUntil([result] { return *result != Sockets::ConnectResult::Pending; }, timeoutMs))
         return Sockets::ConnectResult::Pending;
     return *result;
+}
+
+// Appends whatever arrives on the socket to answer, from the event loop.
+bool collectInto(int socket, QByteArray &answer)
+{
+    return Sockets::attachNotifier(socket, [&answer](int s) {
+        char buffer[512];
+        const int n = Sockets::receive(s, buffer, sizeof buffer);
+        if (n > 0)
+            answer.append(buffer, n);
+    });
 }
 
 TEST(SocketsLayer, ConnectsWithoutWaitingAndTellsRefusedApart)
@@ -173,18 +202,14 @@ TEST(SocketsLayer, ConnectsWithoutWaitingAndTellsRefusedApart)
     EXPECT_EQ(connectAndWait(good, server.port()), Sockets::ConnectResult::Connected);
     const int refused = Sockets::openTcpSocket();
     EXPECT_EQ(connectAndWait(refused, refusing.port()), Sockets::ConnectResult::Refused);
-    EXPECT_EQ(Sockets::startConnect(0, Sockets::kLoopback, server.port(), [](Sockets::ConnectResult) {}),
+    EXPECT_EQ(Sockets::startConnect(0, Sockets::Address::ipv4(Sockets::kLoopback), server.port(),
+                                    [](Sockets::ConnectResult) {}),
               Sockets::ConnectResult::Failed);
 
     // The connected socket carries a request and its answer.
     ASSERT_GT(Sockets::sendBytes(good, "GET / HTTP/1.0\r\n\r\n"), 0);
     QByteArray answer;
-    ASSERT_TRUE(Sockets::attachNotifier(good, [&answer](int socket) {
-        char buffer[512];
-        const int n = Sockets::receive(socket, buffer, sizeof buffer);
-        if (n > 0)
-            answer.append(buffer, n);
-    }));
+    ASSERT_TRUE(collectInto(good, answer));
     EXPECT_TRUE(pumpUntil([&] { return answer.endsWith("</html>"); }, 5000));
     Sockets::closeSocket(good);
     Sockets::closeSocket(refused);
@@ -218,7 +243,8 @@ TEST(SocketsLayer, UnansweredConnectWaitsWithoutHoldingEventsAndClosingSilencesI
     int told = 0;
     QElapsedTimer clock;
     clock.start();
-    ASSERT_EQ(Sockets::startConnect(s, Sockets::kLoopback, stalled.port(), [&told](Sockets::ConnectResult) { ++told; }),
+    ASSERT_EQ(Sockets::startConnect(s, Sockets::Address::ipv4(Sockets::kLoopback), stalled.port(),
+                                    [&told](Sockets::ConnectResult) { ++told; }),
               Sockets::ConnectResult::Pending);
     EXPECT_LT(clock.elapsed(), 200) << "the connect waited for the handshake";
 
@@ -235,6 +261,104 @@ TEST(SocketsLayer, UnansweredConnectWaitsWithoutHoldingEventsAndClosingSilencesI
     EXPECT_EQ(told, 0);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
     EXPECT_EQ(openFdCount(), fdsBefore);
+}
+
+TEST(SocketsLayer, LookupsGiveEveryAddressOfBothFamiliesInTheirOrder)
+{
+    NetSeams net(80);
+    const Sockets::Address v6 = *Sockets::Address::fromText("::1");
+    const Sockets::Address v4 = Sockets::Address::ipv4(0x7F000001);
+    net.mapTo("both.test", {v6, v4});
+    net.mapTo("v4first.test", {v4, v6});
+
+    struct Case {
+        const char *name;
+        std::vector<Sockets::Address> addresses;
+    };
+    const Case cases[] = {
+        {"both.test", {v6, v4}},
+        {"v4first.test", {v4, v6}},
+        // Numeric ones take the system's path, which for them asks no one.
+        {"::1", {v6}},
+        {"::ffff:127.0.0.1", {*Sockets::Address::fromText("::ffff:127.0.0.1")}},
+        {"127.0.0.1", {v4}},
+        // Brackets belong to addresses in URLs and settings, not to names.
+        {"[::1]", {}},
+        {"::1::2", {}},
+    };
+    for (const Case &c : cases) {
+        Lookup lookup(c.name);
+        EXPECT_FALSE(lookup.answeredInsideTheCall) << c.name;
+        ASSERT_TRUE(lookup.wait()) << c.name;
+        EXPECT_EQ(lookup.addresses, c.addresses) << c.name;
+    }
+    EXPECT_EQ(v6.toText(), "::1");
+    EXPECT_EQ(v4.toText(), "127.0.0.1");
+    EXPECT_EQ(Sockets::pendingLookupCount(), 0);
+}
+
+TEST(SocketsLayer, ConnectsToAListenerOnIpv6Loopback)
+{
+    HttpTestServer server({}, HttpTestServer::Loopback::IPv6);
+    const Sockets::Address v6 = *Sockets::Address::fromText("::1");
+    const int s = Sockets::openTcpSocket(Sockets::Address::Family::IPv6);
+    ASSERT_NE(s, 0);
+    ASSERT_EQ(connectAndWait(s, server.port(), v6), Sockets::ConnectResult::Connected);
+    ASSERT_GT(Sockets::sendBytes(s, "GET / HTTP/1.0\r\n\r\n"), 0);
+    QByteArray answer;
+    ASSERT_TRUE(collectInto(s, answer));
+    EXPECT_TRUE(pumpUntil([&] { return answer.endsWith("</html>"); }, 5000));
+    Sockets::closeSocket(s);
+
+    // An IPv6 address through an IPv4 socket fails at once, and says so.
+    const int v4Socket = Sockets::openTcpSocket();
+    EXPECT_EQ(Sockets::startConnect(v4Socket, v6, server.port(), [](Sockets::ConnectResult) {}),
+              Sockets::ConnectResult::Failed);
+    Sockets::closeSocket(v4Socket);
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+}
+
+TEST(SocketsLayer, AFullSendBufferTakesPartAndTellsOnceWhenItHasRoomAgain)
+{
+    const SendBufferSize small(4096);
+    HttpTestServer server;
+    server.setSlowReading(1024, 20);
+    const int s = Sockets::openTcpSocket();
+    ASSERT_EQ(connectAndWait(s, server.port()), Sockets::ConnectResult::Connected);
+    ASSERT_TRUE(Sockets::attachNotifier(s, [](int) {}));
+
+    // Far more than both buffers hold: the socket soon takes only part, then nothing.
+    const QByteArray bytes(200000, 'x');
+    qsizetype taken = 0;
+    int sent = 0;
+    while ((sent = Sockets::sendBytes(s, bytes.mid(taken))) > 0)
+        taken += sent;
+    EXPECT_EQ(sent, -1);
+    EXPECT_EQ(Sockets::lastError(), Sockets::WSAEWOULDBLOCK);
+    EXPECT_LT(taken, bytes.size());
+
+    int told = 0;
+    ASSERT_TRUE(Sockets::whenWritable(s, [&told, s](int socket) {
+        EXPECT_EQ(socket, s);
+        ++told;
+    }));
+    EXPECT_EQ(told, 0) << "told inside the call";
+    EXPECT_TRUE(pumpUntil([&told] { return told > 0; }, 5000));
+    // Once, although the socket stays writable.
+    QTest::qWait(100);
+    EXPECT_EQ(told, 1);
+    EXPECT_GT(Sockets::sendBytes(s, "y"), 0);
+
+    // Closing silences one still waiting.
+    const QByteArray more(200000, 'z');
+    while (Sockets::sendBytes(s, more) > 0) {
+    }
+    ASSERT_TRUE(Sockets::whenWritable(s, [&told](int) { ++told; }));
+    Sockets::closeSocket(s);
+    QTest::qWait(300);
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(Sockets::whenWritable(s, [](int) {}));
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
 }
 
 } // namespace

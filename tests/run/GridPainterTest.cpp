@@ -174,6 +174,8 @@ const CellCase kCellCases[] = {
     {"ConnectionLost", "##TIMEOUT##", JobFailure::ConnectionLost, 6000000, 255,
      "Google.de, Seite 2: Verbindung abgebrochen"},
     {"AnswerTooLarge", "##TIMEOUT##", JobFailure::AnswerTooLarge, 6000000, 255, "Google.de, Seite 2: Antwort zu groß"},
+    {"OutOfMemory", "##TIMEOUT##", JobFailure::OutOfMemory, 6000000, 255,
+     "Google.de, Seite 2: zu wenig Arbeitsspeicher für die Antwort"},
     {"ProxyPortInvalid", "##TIMEOUT##", JobFailure::ProxyPortInvalid, 6000000, 255,
      "Google.de, Seite 2: Proxy-Port ungültig"},
 };

@@ -29,25 +29,34 @@ constexpr auto kRequestWait = std::chrono::seconds(3);
 constexpr int kMaxConnections = 400;
 constexpr int kMaxRequestBytes = 64 * 1024;
 
-// A TCP socket on 127.0.0.1 and port (0: one the system picks), listening with backlog unless
-// that is negative; -1 when any step fails, and the test fails with it. address gets the
-// socket's address, port included.
-int loopbackSocket(int backlog, sockaddr_in &address, std::uint16_t port = 0)
+// A TCP socket on 127.0.0.1 (or ::1 for AF_INET6) and port (0: one the system picks), listening with
+// backlog unless that is negative; -1 when any step fails, and the test fails with it. address
+// gets the socket's address, port included.
+int loopbackSocket(int backlog, sockaddr_storage &address, int family = AF_INET, std::uint16_t port = 0)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         ADD_FAILURE() << "no socket for a loopback listener: " << std::strerror(errno);
         return -1;
     }
     const int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    address = sockaddr_in{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || (backlog >= 0 && ::listen(fd, backlog) != 0)
+    address = sockaddr_storage{};
+    socklen_t length = sizeof(sockaddr_in);
+    if (family == AF_INET6) {
+        auto &v6 = reinterpret_cast<sockaddr_in6 &>(address);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_addr = in6addr_loopback;
+        v6.sin6_port = htons(port);
+        length = sizeof v6;
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+    } else {
+        auto &v4 = reinterpret_cast<sockaddr_in &>(address);
+        v4.sin_family = AF_INET;
+        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        v4.sin_port = htons(port);
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || (backlog >= 0 && ::listen(fd, backlog) != 0)
         || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         ADD_FAILURE() << "a loopback listener could not bind or listen on port "
                       << (port != 0 ? std::to_string(port) : std::string("0 (any)")) << ": " << std::strerror(errno);
@@ -55,6 +64,14 @@ int loopbackSocket(int backlog, sockaddr_in &address, std::uint16_t port = 0)
         return -1;
     }
     return fd;
+}
+
+// The port of a loopback socket's address, either family.
+std::uint16_t portOf(const sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
 }
 
 int msLeft(Clock::time_point deadline)
@@ -123,14 +140,14 @@ bool pause(int ms, const std::atomic<bool> &stop)
 
 } // namespace
 
-HttpTestServer::HttpTestServer(Handler requestHandler, std::uint16_t fixedPort)
+HttpTestServer::HttpTestServer(Handler requestHandler, Loopback on, std::uint16_t port)
     : handler(std::move(requestHandler))
 {
-    sockaddr_in address{};
-    listenFd = loopbackSocket(64, address, fixedPort);
+    sockaddr_storage address{};
+    listenFd = loopbackSocket(64, address, on == Loopback::IPv6 ? AF_INET6 : AF_INET, port);
     if (listenFd < 0)
         return;
-    listenPort = ntohs(address.sin_port);
+    listenPort = portOf(address);
     if (pipe2(wakePipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "the test server has no wake-up pipe";
         return;
@@ -167,6 +184,14 @@ void HttpTestServer::setHandler(Handler requestHandler)
     std::lock_guard<std::mutex> lock(mutex);
     handler = std::move(requestHandler);
     fixedReplySet = false;
+}
+
+void HttpTestServer::setSlowReading(int bytes, int pauseMs)
+{
+    readBytes = bytes;
+    readPauseMs = pauseMs;
+    // Accepted connections take the listener's buffer size, and with it the window they offer.
+    setsockopt(listenFd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
 }
 
 std::vector<QByteArray> HttpTestServer::requests() const
@@ -262,6 +287,8 @@ void HttpTestServer::serve(int fd, int index)
         closeAtOnce = fixedReplySet && fixedReply.fault == Fault::CloseBeforeReading;
     }
 
+    const int pace = readBytes.load();
+    const int pauseMs = readPauseMs.load();
     QByteArray request;
     bool clientGone = false;
     while (!closeAtOnce && !stopping() && !request.contains("\r\n\r\n") && request.size() < kMaxRequestBytes) {
@@ -273,7 +300,8 @@ void HttpTestServer::serve(int fd, int index)
         if (poll(&p, 1, pollSliceMs(requestDeadline)) <= 0)
             continue;
         char buffer[4096];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        const size_t size = pace > 0 ? std::min(sizeof buffer, size_t(pace)) : sizeof buffer;
+        const ssize_t n = ::recv(fd, buffer, size, MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (n <= 0) {
@@ -281,6 +309,8 @@ void HttpTestServer::serve(int fd, int index)
             break;
         }
         request.append(buffer, int(n));
+        if (pauseMs > 0 && !pause(pauseMs, stopFlag))
+            break;
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -392,19 +422,19 @@ RefusingPort::~RefusingPort()
 
 FullBacklogListener::FullBacklogListener()
 {
-    sockaddr_in address{};
+    sockaddr_storage address{};
     // The smallest queue there is: one waiting connection fills it, the next handshake is dropped.
     listenFd = loopbackSocket(0, address);
     if (listenFd < 0)
         return;
-    listenPort = ntohs(address.sin_port);
+    listenPort = portOf(address);
 
     for (int attempt = 0; attempt < 8 && !queueFull; ++attempt) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             return;
         fillers.push_back(fd);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(sockaddr_in)) == 0)
             continue;
         if (errno != EINPROGRESS)
             return;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-// A small HTTP server on 127.0.0.1 and an ephemeral port, for tests. It accepts on a
+// A small HTTP server on 127.0.0.1 (or ::1) and an ephemeral port, for tests. It accepts on a
 // thread of its own and serves each connection on another, so slow or silent answers
 // never hold the others up. Every wait inside it is bounded: a request that is not complete
 // within three seconds is closed unanswered, connections give up after a few seconds more,
@@ -48,9 +48,13 @@ public:
     // that the test's own thread changes.
     using Handler = std::function<Reply(const QByteArray &request)>;
 
-    // Without a handler every request gets okResponse("<html>ok</html>"). With a port other
-    // than 0 the server listens on that one; when it cannot, the test fails and port() is 0.
-    explicit HttpTestServer(Handler handler = {}, std::uint16_t fixedPort = 0);
+    // Where the server listens: 127.0.0.1 or ::1, never both.
+    enum class Loopback { IPv4, IPv6 };
+
+    // Without a handler every request gets okResponse("<html>ok</html>").
+    // port 0 lets the system pick one; when the server cannot listen on the port asked for, the
+    // test fails and port() is 0.
+    explicit HttpTestServer(Handler handler = {}, Loopback on = Loopback::IPv4, std::uint16_t port = 0);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer &) = delete;
     HttpTestServer &operator=(const HttpTestServer &) = delete;
@@ -61,6 +65,9 @@ public:
     // a handler sees the request after it has been read.
     void setReply(const Reply &reply);
     void setHandler(Handler handler);
+    // Reads requests of connections accepted from now on at most bytes at a time, pauseMs
+    // apart, through a small receive buffer: a client's sends soon find no room.
+    void setSlowReading(int bytes, int pauseMs);
 
     // Request bytes in the order the connections were accepted (empty when none came).
     std::vector<QByteArray> requests() const;
@@ -88,6 +95,8 @@ private:
     int wakePipe[2] = {-1, -1};
     std::uint16_t listenPort = 0;
     std::atomic<bool> stopFlag{false};
+    std::atomic<int> readBytes{0}; // 0: as much as there is
+    std::atomic<int> readPauseMs{0};
 
     mutable std::mutex mutex;
     std::condition_variable idle;

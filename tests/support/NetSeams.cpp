@@ -25,6 +25,11 @@ void NetSeams::mapUnresolvable(const QByteArray &name)
     hosts.map(name, std::nullopt);
 }
 
+void NetSeams::mapTo(const QByteArray &name, std::vector<Sockets::Address> addresses)
+{
+    hosts.map(name, std::move(addresses));
+}
+
 void NetSeams::mapEngineHosts(const RunState &state)
 {
     for (int e = 1; e <= kEngineCount; ++e)

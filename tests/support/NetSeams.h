@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct RunState;
 
@@ -21,6 +22,8 @@ public:
     // delay it never comes.
     void mapToLoopback(const QByteArray &name, int delayMs = 0);
     void mapUnresolvable(const QByteArray &name);
+    // To these addresses, in this order, IPv6 ones too.
+    void mapTo(const QByteArray &name, std::vector<Sockets::Address> addresses);
     // Every engine's search host to 127.0.0.1.
     void mapEngineHosts(const RunState &state);
 

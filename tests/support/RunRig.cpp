@@ -1,6 +1,7 @@
 #include "support/RunRig.h"
 
 #include "platform/FlexGrid.h"
+#include "platform/Sockets.h"
 #include "shell/frmZLVTesting.h"
 #include "support/EngineBoxes.h"
 
@@ -10,14 +11,15 @@
 #include <QPushButton>
 #include <QTest>
 
-RunRig::RunRig(HttpTestServer::Handler handler)
-    : RunRig(std::move(handler), {})
+RunRig::RunRig(HttpTestServer::Handler handler, HttpTestServer::Loopback serverOn)
+    : RunRig(std::move(handler), {}, serverOn)
 {
 }
 
-RunRig::RunRig(HttpTestServer::Handler handler, const std::function<void(const QString &folder)> &beforeStart)
+RunRig::RunRig(HttpTestServer::Handler handler, const std::function<void(const QString &folder)> &beforeStart,
+               HttpTestServer::Loopback serverOn)
     : folderReady((beforeStart ? beforeStart(seams.folder()) : void(), true))
-    , server(std::move(handler))
+    , server(std::move(handler), serverOn)
     , net(server.port())
     , state(frmZLVTesting::runState(window))
 {
@@ -62,6 +64,16 @@ void RunRig::prepare(const QString &query, const QString &address, int pages, st
 void RunRig::clickStart()
 {
     window.findChild<QPushButton *>(QStringLiteral("butStart"))->click();
+}
+
+void RunRig::throughProxyOnly(const QString &proxy)
+{
+    net.mapUnresolvable("www.google.de");
+    if (!Sockets::Address::fromText(proxy.toLatin1()) && !proxy.startsWith(QLatin1Char('[')))
+        net.mapToLoopback(proxy.toLatin1());
+    net.setDirectPort(refusedDirect.emplace().port());
+    state.ProxyServer = proxy;
+    state.ProxyPort = QString::number(server.port());
 }
 
 void RunRig::clickStop()

@@ -16,9 +16,12 @@
 // The main window wired to a local test server: every engine host resolves to
 // 127.0.0.1 and direct connections go to the server's port.
 struct RunRig {
-    explicit RunRig(HttpTestServer::Handler handler = {});
+    // A server on ::1 leaves the engine hosts at 127.0.0.1 all the same.
+    explicit RunRig(HttpTestServer::Handler handler = {},
+                    HttpTestServer::Loopback serverOn = HttpTestServer::Loopback::IPv4);
     // Lets beforeStart put files into the program folder before the window loads.
-    RunRig(HttpTestServer::Handler handler, const std::function<void(const QString &folder)> &beforeStart);
+    RunRig(HttpTestServer::Handler handler, const std::function<void(const QString &folder)> &beforeStart,
+           HttpTestServer::Loopback serverOn = HttpTestServer::Loopback::IPv4);
 
     void setQuery(const QString &text);
     void setAddress(const QString &text);
@@ -30,6 +33,10 @@ struct RunRig {
                  std::initializer_list<int> engines = {1, 2, 3, 4, 5, 6, 7, 8});
     // Clicks Start; returns when the whole run is over.
     void clickStart();
+    // Every job goes through the proxy setting, at the server's port: Google.de's host
+    // resolves no more and direct connections are refused. A name as proxy resolves to
+    // 127.0.0.1; an address, bracketed or not, is taken as it stands.
+    void throughProxyOnly(const QString &proxy);
     void clickStop();
 
     std::optional<std::uint32_t> cellColor(int engine, int page);
@@ -41,4 +48,6 @@ struct RunRig {
     NetSeams net;
     frmZLV window;
     RunState &state;
+    // Where direct connections go once a run may only use the proxy: nothing answers there.
+    std::optional<RefusingPort> refusedDirect;
 };

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace SeamGuardDetail {
 template <typename R, typename A>
@@ -54,6 +55,7 @@ using DirectPort = SeamGuard<&Sockets::setDirectPort>;
 using StartupFailure = SeamGuard<&Sockets::setStartupFailure>;
 using SendFailure = SeamGuard<&Sockets::setSendFailure>;
 using AttachFailure = SeamGuard<&Sockets::setAttachFailure>;
+using SendBufferSize = SeamGuard<&Sockets::setSendBufferSize>;
 // Watching the run: each job handed out, each slot freed.
 using DispatchWatch = SeamGuard<&RunDriverTesting::setDispatchObserver>;
 using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
@@ -86,5 +88,10 @@ public:
     void map(const QByteArray &name, std::optional<std::uint32_t> address, int delayMs = 0)
     {
         Sockets::setHostAddress(name, address, delayMs);
+    }
+    // Every address, IPv6 ones too, in the order the lookup gives them.
+    void map(const QByteArray &name, std::vector<Sockets::Address> addresses, int delayMs = 0)
+    {
+        Sockets::setHostAddresses(name, std::move(addresses), delayMs);
     }
 };
