@@ -1,6 +1,7 @@
 #include "fetch/Fetcher.h"
 
 #include "fetch/FetcherTesting.h"
+#include "fetch/HttpStatus.h"
 #include "fetch/RequestText.h"
 #include "platform/CodePage.h"
 #include "platform/Memory.h"
@@ -41,7 +42,7 @@ void Fetcher::ReleaseSocket(int s)
     Sockets::WSACleanup();
 }
 
-void Fetcher::SendRequest(int k, const QString &host, const QString &path)
+void Fetcher::SendRequest(int k, const QString &host, const QString &path, std::optional<std::uint16_t> tlsPort)
 {
     FetchSlot &slot = state.Slot[k];
     // A slot handed a new job starts from nothing, in memory an earlier answer left if any.
@@ -55,7 +56,7 @@ void Fetcher::SendRequest(int k, const QString &host, const QString &path)
     slot.IdleTicks = 0;
 
     const QString connectTo = state.ProxyServer.isEmpty() ? host : proxyHostName(state.ProxyServer);
-    std::uint16_t port = Sockets::directPort();
+    std::uint16_t port = tlsPort.value_or(Sockets::directPort());
     if (!state.ProxyServer.isEmpty()) {
         const auto proxyPort = ProxyPortNumber(state.ProxyPort);
         // Not a port number: the connection fails like any other, before anything is started.
@@ -77,7 +78,18 @@ void Fetcher::SendRequest(int k, const QString &host, const QString &path)
     c.startedUp = true;
     c.attempt = ++attempts;
     c.port = port;
-    c.request = RequestText(host, path, state.ProxyServer);
+    if (!tlsPort) {
+        c.request = RequestText(host, path, state.ProxyServer);
+    } else {
+        // Inside TLS the request names its path alone, as to the server itself.
+        const QByteArray get = RequestText(hostWithPort(host, *tlsPort), path, QString());
+        c.secure = true;
+        c.tlsHost = CodePage::fromUnicode(host);
+        c.tunnelling = !state.ProxyServer.isEmpty();
+        c.request = c.tunnelling ? ConnectText(host, *tlsPort) : get;
+        if (c.tunnelling)
+            c.requestInTunnel = get;
+    }
     const std::uint64_t attempt = c.attempt;
     c.lookup = Sockets::lookupHost(CodePage::fromUnicode(connectTo),
                                    [this, k, attempt](const std::vector<Sockets::Address> &addresses) {
@@ -138,6 +150,10 @@ void Fetcher::connectEnded(int k, Sockets::ConnectResult result)
         failSlot(k, JobFailure::ConnectFailed);
         return;
     }
+    if (c.secure && !c.tunnelling) {
+        startSecure(k);
+        return;
+    }
     if (!Sockets::attachNotifier(slot.Socket, [this, k](int socket) { OnSocketEvent(k, socket); })) {
         failSlot(k, JobFailure::ConnectFailed);
         return;
@@ -165,6 +181,54 @@ void Fetcher::sendRest(int k)
                 sendRest(k);
         }))
         failSlot(k, JobFailure::SendFailed);
+}
+
+// The TLS handshake with the engine, on the socket to it or to the proxy's tunnel.
+void Fetcher::startSecure(int k)
+{
+    const int socket = state.Slot[k].Socket;
+    const bool started = Sockets::startTls(socket, connections[k].tlsHost, [this, k, socket](bool ok) {
+        if (state.Slot[k].Socket == socket)
+            secureEnded(k, ok);
+    });
+    if (!started)
+        failSlot(k, JobFailure::ConnectFailed);
+}
+
+void Fetcher::secureEnded(int k, bool ok)
+{
+    FetchSlot &slot = state.Slot[k];
+    if (!ok) {
+        connections[k].tlsFailure = Sockets::tlsFailure(slot.Socket);
+        failSlot(k, JobFailure::TlsFailed);
+        return;
+    }
+    if (!Sockets::attachNotifier(slot.Socket, [this, k](int socket) { OnSocketEvent(k, socket); })) {
+        failSlot(k, JobFailure::ConnectFailed);
+        return;
+    }
+    sendRest(k);
+}
+
+// Reads the proxy's answer to CONNECT once its head is complete. A 2xx opens the tunnel, and
+// TLS starts in it; any other answer is collected to its end as the job's result. True when
+// the tunnel stands and the answer so far is spent.
+bool Fetcher::tunnelAnswered(int k)
+{
+    Connection &c = connections[k];
+    QByteArray &buffer = state.Slot[k].ReceiveBuffer;
+    if (buffer.indexOf("\r\n\r\n") < 0)
+        return false;
+    c.tunnelling = false;
+    const std::optional<HttpStatus::StatusLine> status = HttpStatus::parse(buffer);
+    if (!status || status->code < 200 || status->code > 299) {
+        c.tunnelRefused = true;
+        return false;
+    }
+    buffer.clear();
+    c.request = std::exchange(c.requestInTunnel, QByteArray());
+    startSecure(k);
+    return true;
 }
 
 void Fetcher::OnSocketEvent(int k, int socket)
@@ -197,21 +261,36 @@ void Fetcher::OnSocketEvent(int k, int socket)
         char beyond = 0;
         n = Sockets::receive(slot.Socket, &beyond, 1);
     }
+    Connection &c = connections[k];
     if (n < 0) {
         if (Sockets::lastError() == Sockets::WSAEWOULDBLOCK)
             return;
+        // A TLS error before the answer's first byte says what it was; later it cut the answer.
+        const TlsFailure tls = Sockets::tlsFailure(slot.Socket);
+        if (tls.kind != TlsFailure::Kind::None && buffer.isEmpty()) {
+            c.tlsFailure = tls;
+            failSlot(k, JobFailure::TlsFailed);
+            return;
+        }
         failSlot(k, JobFailure::ConnectionLost);
         return;
     }
     if (n > 0) {
         if (room == 0)
             failSlot(k, JobFailure::AnswerTooLarge);
+        else if (c.tunnelling)
+            tunnelAnswered(k);
         return;
     }
 
     // The server has closed: the answer is complete, unless nothing came at all.
     if (buffer.isEmpty()) {
         failSlot(k, JobFailure::ClosedWithoutAnswer);
+        return;
+    }
+    if (c.tunnelling || c.tunnelRefused) {
+        buffer.squeeze();
+        freeSlot(k, Outcome::Refused, JobFailure::TunnelRefused);
         return;
     }
     // The answer is kept for the rest of the run: give back what the doubling left unused.
@@ -267,13 +346,18 @@ void Fetcher::freeSlot(int k, Outcome outcome, JobFailure why)
             state.setJobResult(job, slot.ReceiveBuffer);
             events.answerStored(job);
         } else {
-            state.failJob(job, why);
+            if (outcome == Outcome::Refused)
+                state.refuseJob(job, slot.ReceiveBuffer, why);
+            else if (why == JobFailure::TlsFailed)
+                state.failJobTls(job, connections[k].tlsFailure);
+            else
+                state.failJob(job, why);
             events.jobFailed(job, why);
         }
     }
     slot.Job = 0;
     // What a failed or unfinished answer collected is of no use to anyone; its memory may be.
-    if (outcome != Outcome::Answer)
+    if (outcome != Outcome::Answer && outcome != Outcome::Refused)
         state.SpareAnswers.keep(slot.ReceiveBuffer);
     releaseConnection(k);
     if (job != 0 && slotFreedObserver())
@@ -290,6 +374,12 @@ void Fetcher::releaseConnection(int k)
     c.addresses.clear();
     c.nextAddress = 0;
     c.request.clear();
+    c.secure = false;
+    c.tunnelling = false;
+    c.tunnelRefused = false;
+    c.tlsHost.clear();
+    c.requestInTunnel.clear();
+    c.tlsFailure = TlsFailure{};
     if (c.startedUp) {
         c.startedUp = false;
         ReleaseSocket(slot.Socket);

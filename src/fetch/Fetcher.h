@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Opens, feeds and collects the fetch slots' connections: one HTTP/1.0 GET per job.
@@ -29,7 +30,10 @@ public:
     // is sent, its rest each time the socket can take more. The caller has set the slot's job. When
     // any step fails the job is marked "##TIMEOUT##" with the reason and the slot is free;
     // a failed start-up of the sockets layer is told to events before the job fails.
-    void SendRequest(int k, const QString &host, const QString &path);
+    // With tlsPort the job is an https:// one: the request goes over TLS to host on that port,
+    // through a CONNECT tunnel when a proxy is set, and the certificate must name host.
+    void SendRequest(int k, const QString &host, const QString &path,
+                     std::optional<std::uint16_t> tlsPort = std::nullopt);
     // One notification of slot k's socket: one receive, and the answer stored once the
     // server has closed. Notifications of a socket the slot no longer holds are dropped.
     // Memory for the answer that cannot be had fails this slot only.
@@ -46,7 +50,7 @@ public:
     void dropAllSlots();
 
 private:
-    enum class Outcome { Answer, Failure, KeepMarker };
+    enum class Outcome { Answer, Failure, Refused, KeepMarker };
 
     struct Connection {
         bool startedUp = false; // holds one start-up of the sockets layer
@@ -56,6 +60,12 @@ private:
         std::vector<Sockets::Address> addresses; // of the host, in the resolver's order
         std::size_t nextAddress = 0;             // the one to try when the current one fails
         QByteArray request;                      // what is still to be sent
+        bool secure = false;                     // TLS to tlsHost once connected, inside the tunnel if there is one
+        bool tunnelling = false;                 // CONNECT is out and its answer's head not yet complete
+        bool tunnelRefused = false;              // the proxy's answer to CONNECT is no 2xx: it becomes the result
+        QByteArray tlsHost;
+        QByteArray requestInTunnel; // the GET, once the tunnel stands
+        TlsFailure tlsFailure;      // why the session failed, for the job's cell
     };
 
     void freeSlot(int k, Outcome outcome, JobFailure why);
@@ -64,6 +74,9 @@ private:
     void connectNext(int k);
     void connectEnded(int k, Sockets::ConnectResult result);
     void sendRest(int k);
+    void startSecure(int k);
+    void secureEnded(int k, bool ok);
+    bool tunnelAnswered(int k);
     bool makeRoom(int k);
     qsizetype heldAnswerBytes() const;
 

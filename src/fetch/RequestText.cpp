@@ -25,6 +25,46 @@ QString UrlPath(const QString &url)
     return slash < 0 ? QString() : rest.mid(slash + 1);
 }
 
+JobTarget splitJobUrl(const QString &url)
+{
+    const QString secureScheme = QStringLiteral("https://");
+    if (!url.startsWith(secureScheme))
+        return {false, UrlHost(url), 0, UrlPath(url)};
+    JobTarget target;
+    target.secure = true;
+    target.port = 443;
+    const QString rest = url.mid(secureScheme.size());
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    QString authority = slash < 0 ? rest : rest.left(slash);
+    target.path = slash < 0 ? QString() : rest.mid(slash + 1);
+    // A port after the last ":", unless that colon stands inside an IPv6 address's brackets.
+    const qsizetype colon = authority.lastIndexOf(QLatin1Char(':'));
+    if (colon > authority.lastIndexOf(QLatin1Char(']'))) {
+        const auto port = ProxyPortNumber(authority.mid(colon + 1));
+        if (port)
+            target.port = *port;
+        authority.truncate(colon);
+    }
+    target.host = authority;
+    return target;
+}
+
+QString hostWithPort(const QString &host, std::uint16_t port)
+{
+    return port == 443 ? host : host + QLatin1Char(':') + QString::number(port);
+}
+
+QByteArray ConnectText(const QString &host, std::uint16_t port)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString authority = host + QLatin1Char(':') + QString::number(port);
+    QString text = QStringLiteral("CONNECT ") + authority + QStringLiteral(" HTTP/1.0") + crlf;
+    text += QStringLiteral("Host: ") + authority + crlf;
+    text += QStringLiteral("User-Agent: ") + kUserAgent + crlf;
+    text += crlf;
+    return CodePage::fromUnicode(text);
+}
+
 QByteArray RequestText(const QString &host, const QString &path, const QString &proxyServer)
 {
     const QString crlf = QStringLiteral("\r\n");

@@ -13,6 +13,23 @@ QString UrlHost(const QString &url);
 // The path of a job URL without its leading "/".
 QString UrlPath(const QString &url);
 
+// Where a job's address sends its request. An http:// address is split by UrlHost and
+// UrlPath and goes to the direct port; an https:// one names its host, an optional ":port"
+// (443 without), and its path after the first "/".
+struct JobTarget {
+    bool secure = false;
+    QString host;
+    std::uint16_t port = 0; // 0: the direct port
+    QString path;
+};
+JobTarget splitJobUrl(const QString &url);
+
+// The host and port a request over TLS names in its Host line: the port only when it is not 443.
+QString hostWithPort(const QString &host, std::uint16_t port);
+
+// "CONNECT host:port HTTP/1.0" with the Host and User-Agent lines, asking a proxy for a tunnel.
+QByteArray ConnectText(const QString &host, std::uint16_t port);
+
 // The HTTP/1.0 GET for host and path, as bytes of the 8-bit code page. Through a proxy
 // the request line carries the absolute URL; the Host line always names the search host.
 QByteArray RequestText(const QString &host, const QString &path, const QString &proxyServer);

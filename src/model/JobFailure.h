@@ -16,4 +16,6 @@ enum class JobFailure : std::uint8_t {
     AnswerTooLarge,      // over the limit of one answer, or of all answers a run holds
     OutOfMemory,         // the system had no memory for the answer
     ProxyPortInvalid,    // the proxy port is no port number
+    TlsFailed,           // the TLS session failed: its certificate, its handshake or its stream
+    TunnelRefused,       // the proxy answered CONNECT with no 2xx; its answer is the job's result
 };

@@ -6,6 +6,7 @@
 #include "model/TermCharset.h"
 #include "model/TimeLimit.h"
 #include "platform/Memory.h"
+#include "platform/TlsSession.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,6 +41,9 @@ struct RunState {
     // is made, so the run does not take the address apart at every dispatch.
     std::array<QString, kJobSlots> JobHost;
     std::array<QString, kJobSlots> JobPath;
+    // An https:// job goes over TLS to JobPort of JobHost; the others use the direct port.
+    std::array<bool, kJobSlots> JobSecure{};
+    std::array<std::uint16_t, kJobSlots> JobPort{};
     std::array<int, kJobSlots> JobEngine{};
     std::array<int, kJobSlots> JobPage{};
     int JobCount = 0;
@@ -67,8 +71,23 @@ struct RunState {
         setJobResult(job, JobMarker::Timeout);
         jobFailures[job] = why;
     }
+    // Marks job "##TIMEOUT##" for a TLS session that failed, and keeps its reason.
+    void failJobTls(int job, const TlsFailure &why)
+    {
+        failJob(job, JobFailure::TlsFailed);
+        tlsFailures[job] = why;
+    }
+    // Keeps answer as job's result and makes it red all the same, for why: a proxy that
+    // refused the tunnel sent a page the user may want to see.
+    void refuseJob(int job, const QByteArray &answer, JobFailure why)
+    {
+        setJobResult(job, answer);
+        jobFailures[job] = why;
+    }
     // Why job is red; None for every job that did not fail.
     JobFailure jobFailure(int job) const { return jobFailures[job]; }
+    // Why the job's TLS session failed, when jobFailure says TlsFailed.
+    const TlsFailure &jobTlsFailure(int job) const { return tlsFailures[job]; }
     // Grows with every change of JobResult(job), so a painter can keep verdicts.
     std::uint64_t jobResultVersion(int job) const { return jobResultVersions[job]; }
 
@@ -76,4 +95,5 @@ private:
     std::array<QByteArray, kJobSlots> jobResults;
     std::array<std::uint64_t, kJobSlots> jobResultVersions{};
     std::array<JobFailure, kJobSlots> jobFailures{};
+    std::array<TlsFailure, kJobSlots> tlsFailures{};
 };

@@ -1,6 +1,7 @@
 #include "platform/Sockets.h"
 
 #include "platform/SocketsTesting.h"
+#include "platform/TlsSession.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -42,6 +43,11 @@ struct Entry {
     // Tells once of room for more bytes to send.
     std::unique_ptr<QSocketNotifier> writeNotifier;
     Sockets::Sink writeReady;
+    // Once startTls was called: the session every byte goes through, and why it failed.
+    std::unique_ptr<TlsSession> tls;
+    Sockets::TlsDone tlsDone;
+    TlsFailure tlsFailure;
+    bool kickPending = false; // a zero-timer will hand the sink the plaintext the session holds
 };
 
 // Answers of lookups that ran on threads of their own, waiting for the GUI thread.
@@ -446,6 +452,74 @@ bool attachNotifier(int socket, Sink sink)
     return true;
 }
 
+namespace {
+
+// One step of the handshake; it goes on from the notifier the session waits for.
+void stepTls(int socket)
+{
+    Entry *entry = find(socket);
+    if (!entry || !entry->tls || !entry->tlsDone)
+        return;
+    const TlsSession::Outcome outcome = entry->tls->handshake();
+    if (outcome == TlsSession::Outcome::WantRead || outcome == TlsSession::Outcome::WantWrite) {
+        const bool read = outcome == TlsSession::Outcome::WantRead;
+        retireNotifier(*entry);
+        watch(socket, *entry, &Entry::notifier, read ? QSocketNotifier::Read : QSocketNotifier::Write,
+              [socket](Entry &) { stepTls(socket); });
+        return;
+    }
+    retireNotifier(*entry);
+    const bool done = outcome == TlsSession::Outcome::Done;
+    if (!done)
+        entry->tlsFailure = entry->tls->failure();
+    // Told once; the caller may close the socket in it.
+    const Sockets::TlsDone deliver = std::move(entry->tlsDone);
+    deliver(done);
+}
+
+// The session holds plaintext the socket's notifier will not tell of: hand it to the sink
+// from the event loop, once.
+void kickSink(int socket, Entry &entry)
+{
+    if (entry.kickPending || !entry.tls || !entry.tls->hasPendingPlaintext())
+        return;
+    entry.kickPending = true;
+    QTimer::singleShot(0, context(), [socket] {
+        Entry *current = find(socket);
+        if (!current)
+            return;
+        current->kickPending = false;
+        if (current->sink) {
+            const Sockets::Sink deliver = current->sink;
+            deliver(socket);
+        }
+    });
+}
+
+} // namespace
+
+bool startTls(int socket, const QByteArray &host, TlsDone done)
+{
+    purgeRetired();
+    Entry *entry = find(socket);
+    if (!entry || entry->tls || !done || !setNonBlocking(entry->fd, true))
+        return false;
+    retireNotifier(*entry);
+    entry->connectDone = nullptr;
+    entry->sink = nullptr;
+    entry->tls = std::make_unique<TlsSession>(entry->fd, host);
+    entry->tlsDone = std::move(done);
+    // The first step waits for the event loop too, so done never runs inside this call.
+    QTimer::singleShot(0, context(), [socket] { stepTls(socket); });
+    return true;
+}
+
+TlsFailure tlsFailure(int socket)
+{
+    const Entry *entry = find(socket);
+    return entry ? entry->tlsFailure : TlsFailure{};
+}
+
 bool whenWritable(int socket, Sink ready)
 {
     purgeRetired();
@@ -475,6 +549,23 @@ int sendBytes(int socket, const QByteArray &bytes)
         l.error = kConnReset;
         return -1;
     }
+    if (entry->tls) {
+        int count = 0;
+        switch (entry->tls->write(bytes.constData(), int(std::min<qsizetype>(bytes.size(), INT_MAX)), count)) {
+        case TlsSession::Outcome::Done:
+            return count;
+        case TlsSession::Outcome::WantRead:
+        case TlsSession::Outcome::WantWrite:
+            l.error = WSAEWOULDBLOCK;
+            return -1;
+        case TlsSession::Outcome::Ended:
+        case TlsSession::Outcome::Failed:
+            break;
+        }
+        entry->tlsFailure = entry->tls->failure();
+        l.error = kConnReset;
+        return -1;
+    }
     for (;;) {
         const ssize_t n = ::send(entry->fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
@@ -487,6 +578,39 @@ int sendBytes(int socket, const QByteArray &bytes)
     }
 }
 
+namespace {
+
+// Plaintext until size bytes or until the session waits for the socket: one record at a
+// time would hand a long answer over in pieces of 16 KiB.
+int receiveTls(int socket, Entry &entry, char *buffer, int size)
+{
+    Layer &l = layer();
+    int total = 0;
+    while (total < size) {
+        int count = 0;
+        const TlsSession::Outcome outcome = entry.tls->read(buffer + total, size - total, count);
+        if (outcome == TlsSession::Outcome::Done) {
+            total += count;
+            continue;
+        }
+        if (total > 0)
+            break; // the end or the failure is told at the next receive
+        if (outcome == TlsSession::Outcome::Ended)
+            return 0;
+        if (outcome == TlsSession::Outcome::Failed) {
+            entry.tlsFailure = entry.tls->failure();
+            l.error = kConnReset;
+            return -1;
+        }
+        l.error = WSAEWOULDBLOCK;
+        return -1;
+    }
+    kickSink(socket, entry);
+    return total;
+}
+
+} // namespace
+
 int receive(int socket, char *buffer, int size)
 {
     Layer &l = layer();
@@ -495,6 +619,8 @@ int receive(int socket, char *buffer, int size)
         l.error = kNotSocket;
         return -1;
     }
+    if (entry->tls)
+        return receiveTls(socket, *entry, buffer, size);
     const ssize_t n = ::recv(entry->fd, buffer, size_t(std::max(size, 0)), 0);
     if (n < 0) {
         l.error = (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? WSAEWOULDBLOCK : kConnReset;
@@ -516,6 +642,8 @@ void closeSocket(int socket)
         return;
     retireNotifier(it->second);
     retireNotifier(it->second, &Entry::writeNotifier);
+    // The session goes before its socket.
+    it->second.tls.reset();
     ::close(it->second.fd);
     l.sockets.erase(it);
     purgeRetired();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TlsSession.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -89,6 +91,15 @@ bool attachNotifier(int socket, Sink sink);
 // Runs ready once, on the GUI thread, when the connected socket can take more bytes;
 // false when the handle is unknown. Closing the socket silences it.
 bool whenWritable(int socket, Sink ready);
+
+// Starts TLS on a connected socket: the handshake with host (a name or an address) runs from
+// the event loop, and done runs once, true when it succeeded, never inside this call. From
+// then on sendBytes and receive carry the plaintext through the session, and receive gives 0
+// at the end of the answer, close_notify or not. False when the handle is unknown.
+using TlsDone = std::function<void(bool ok)>;
+bool startTls(int socket, const QByteArray &host, TlsDone done);
+// Why the socket's TLS session failed, in its handshake or later; Kind::None while it did not.
+TlsFailure tlsFailure(int socket);
 
 // Bytes sent, which may be fewer than given, or -1: lastError() tells WSAEWOULDBLOCK
 // when the socket could take none just now. A closed peer never raises a signal.

@@ -36,6 +36,10 @@ QString failure(JobFailure why, std::int32_t sockTimeOut)
         return OutOfMemory;
     case JobFailure::ProxyPortInvalid:
         return ProxyPortInvalid;
+    case JobFailure::TlsFailed:
+        return tlsFailed(QString());
+    case JobFailure::TunnelRefused:
+        return tunnelRefused(QString());
     case JobFailure::None:
     case JobFailure::TimedOut:
         break;
@@ -48,6 +52,14 @@ QString httpError(int code, const QString &statusText)
     QString text = QStringLiteral("HTTP ") + QString::number(code);
     if (!statusText.isEmpty())
         text += QLatin1Char(' ') + statusText;
+    return text;
+}
+
+QString tunnelRefused(const QString &proxyStatus)
+{
+    QString text = QStringLiteral("Proxy lehnt die Verbindung ab");
+    if (!proxyStatus.isEmpty())
+        text += QStringLiteral(": ") + proxyStatus;
     return text;
 }
 

@@ -45,6 +45,9 @@ QString failure(JobFailure why, std::int32_t sockTimeOut);
 // "HTTP 502 Bad Gateway": the code and the status line's own words.
 QString httpError(int code, const QString &statusText);
 
+// "Proxy lehnt die Verbindung ab: HTTP 403 Forbidden": the proxy's answer to CONNECT.
+QString tunnelRefused(const QString &proxyStatus);
+
 // "Zertifikat gilt nicht für www.beispiel.de": the host the job asked for.
 QString certificateWrongHost(const QString &host);
 // "Zertifikat ungültig: certificate revoked", with the library's reason.

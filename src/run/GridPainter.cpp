@@ -40,6 +40,9 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
         return state.RunEnded ? Shown::Unfinished : Shown::Loading;
     if (result == JobMarker::Timeout)
         return Shown::Failed;
+    // The proxy's page for a refused tunnel is kept for the user, but it is no result page.
+    if (state.jobFailure(job) == JobFailure::TunnelRefused)
+        return Shown::Failed;
 
     Verdict &verdict = verdicts[job];
     const std::uint64_t version = state.jobResultVersion(job);
@@ -102,6 +105,13 @@ QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
         return CellText::NotFound;
     case Shown::Failed:
         break;
+    }
+    if (state.jobFailure(job) == JobFailure::TlsFailed)
+        return CellText::tls(state.jobTlsFailure(job));
+    if (state.jobFailure(job) == JobFailure::TunnelRefused) {
+        const auto status = HttpStatus::finalStatus(state.JobResult(job));
+        return CellText::tunnelRefused(status ? CellText::httpError(status->code, CodePage::toUnicode(status->text))
+                                              : QString());
     }
     if (state.JobResult(job) == JobMarker::Timeout)
         return CellText::failure(state.jobFailure(job), state.SockTimeOut);

@@ -61,8 +61,11 @@ QStringList BuildJobTable(const RunView &view, RunState &state, const QString &e
             if (!state.EngineEnabled[e])
                 continue;
             state.JobUrl[job] = substituteQuery(state.EngineTable[e][p + 1], engineQuery[e]);
-            state.JobHost[job] = UrlHost(state.JobUrl[job]);
-            state.JobPath[job] = UrlPath(state.JobUrl[job]);
+            const JobTarget target = splitJobUrl(state.JobUrl[job]);
+            state.JobHost[job] = target.host;
+            state.JobPath[job] = target.path;
+            state.JobSecure[job] = target.secure;
+            state.JobPort[job] = target.port;
             state.JobEngine[job] = e;
             state.JobPage[job] = p;
             ++job;

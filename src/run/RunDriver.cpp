@@ -66,10 +66,10 @@ void RunDriver::paintUnlessClosed()
         view.PaintGrid();
 }
 
-void RunDriver::sendRequest(int k, const QString &host, const QString &path)
+void RunDriver::sendRequest(int k, const QString &host, const QString &path, std::optional<std::uint16_t> tlsPort)
 {
     startupLost = false;
-    fetch.SendRequest(k, host, path);
+    fetch.SendRequest(k, host, path, tlsPort);
     if (std::exchange(startupLost, false))
         view.CloseMainWindow();
 }
@@ -179,7 +179,10 @@ void RunDriver::DispatchJob(int k)
     state.setJobResult(j, JobMarker::Waiting);
     view.PaintGrid();
 
-    sendRequest(k, state.JobHost[j], state.JobPath[j]);
+    if (state.JobSecure[j])
+        sendRequest(k, state.JobHost[j], state.JobPath[j], state.JobPort[j]);
+    else
+        sendRequest(k, state.JobHost[j], state.JobPath[j]);
     if (view.windowClosed())
         return;
     view.setStatusText(RunText::requested(state.JobHost[j]));

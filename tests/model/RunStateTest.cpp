@@ -8,7 +8,7 @@ namespace {
 // every change of a job's result, and a new result must forget an old failure.
 TEST(RunState, ResultsCountTheirVersionsAndFailuresKeepTheirReasonUntilTheNextResult)
 {
-    RunState state;
+    RunState state{};
     EXPECT_TRUE(state.JobResult(7).isEmpty());
     EXPECT_EQ(state.jobFailure(7), JobFailure::None);
     const std::uint64_t start = state.jobResultVersion(7);
