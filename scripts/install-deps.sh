@@ -5,6 +5,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev li
           fonts-dejavu-core fonts-liberation2 xdg-utils clang-format "$@")
 # Building and checking the Debian package: shlibdeps, both validators, a virtual display.
 packages+=(dpkg-dev desktop-file-utils appstream xvfb xdotool)
+# The run through a real proxy: a squid of the tests' own (scripts/squid.sh).
+packages+=(squid)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -15,6 +15,12 @@ bash scripts/format.sh --check
 
 bash scripts/fuzz.sh "${ZLV_FUZZ_SECONDS:-15}"
 
+# A squid on a loopback port for the run through a real proxy; it ends with this script.
+squid_dir=$(mktemp -d)
+trap 'bash scripts/squid.sh stop "$squid_dir"; rm -rf "$squid_dir"' EXIT
+ZLV_SQUID_PORT=$(bash scripts/squid.sh start "$squid_dir")
+export ZLV_SQUID_PORT
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
