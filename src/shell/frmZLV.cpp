@@ -241,7 +241,7 @@ void frmZLV::showEngineNames()
     for (int e = 1; e <= kEngineCount; ++e) {
         QCheckBox *box = engineBoxes[e];
         const QString &name = state.EngineTable[e][1];
-        // The box keeps its designed width: a longer name is cut short, and the tool tip has it whole.
+        // The box keeps its width: a longer name is cut short, and the tool tip has it whole.
         const int room = box->width() - box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
                          - box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
         const QFontMetrics metrics(box->font());
