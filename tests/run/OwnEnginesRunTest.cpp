@@ -6,7 +6,9 @@
 #include "support/CellColors.h"
 #include "support/EngineBoxes.h"
 #include "support/RunRig.h"
+#include "support/TestCertificates.h"
 #include "support/TestFiles.h"
+#include "support/TlsTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -108,20 +110,32 @@ TEST(OwnEnginesRun, RequestsGoToTheRowsAddressesWithTheTermInTheirCharacterSet)
     EXPECT_EQ(rig.window.findChild<QCheckBox *>(engineBoxName(1))->text(), QStringLiteral("Umbenannt"));
 }
 
-TEST(OwnEnginesRun, AnHttpsRowMakesJobsWithItsHttpsAddress)
+// A row of the file with an https:// address is asked over TLS, with the term in its
+// character set, and the certificate is checked against the row's host.
+TEST(OwnEnginesRun, AnHttpsRowIsAskedOverTls)
 {
-    RunRig rig({}, [](const QString &folder) {
+    const TrustTestAuthority trust;
+    TlsTestServer server(TestCertificates::shared().leaf({"tls.example"}));
+    server.setReply({HttpTestServer::okResponse("<a href=\"http://www.kunde.de/\">")});
+    const QByteArray row = "[Suchmaschine 4]\nName=Sicher\nZeichensatz=UTF-8\nSeite1=https://tls.example:"
+                           + QByteArray::number(server.port()) + "/s?q=##query##&n=1\n";
+    RunRig rig({}, [&row](const QString &folder) {
         writeFile(folder + QStringLiteral("/optionen.ini"), kOptions);
-        writeFile(folder + QStringLiteral("/suchmaschinen.ini"),
-                  "[Suchmaschine 4]\nZeichensatz=UTF-8\nSeite1=https://tls.example/s?q=##query##&n=1\n");
+        writeFile(folder + QStringLiteral("/suchmaschinen.ini"), row);
     });
-    rig.prepare(QStringLiteral(u"gartenm\u00f6bel"), QStringLiteral("x"), 1, {4});
-    const auto query = PrepareRun(rig.window, rig.state);
-    ASSERT_TRUE(query.has_value());
-    rig.window.showEngineRows(BuildJobTable(rig.window, rig.state, *query));
-    ASSERT_EQ(rig.state.JobCount, 1);
-    EXPECT_EQ(rig.state.JobUrl[1], QStringLiteral("https://tls.example/s?q=gartenm%C3%B6bel&n=1"));
-    EXPECT_EQ(rig.state.JobEngine[1], 4);
+    rig.net.mapToLoopback("tls.example");
+    rig.prepare(QStringLiteral(u"gartenm\u00f6bel"), QStringLiteral("www.kunde.de"), 1, {4});
+    rig.clickStart();
+
+    ASSERT_TRUE(server.waitUntilServed(1));
+    const auto seen = server.connections();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].serverName, QByteArray("tls.example"));
+    EXPECT_TRUE(seen[0].request.startsWith(
+        "GET /s?q=gartenm%C3%B6bel&n=1 HTTP/1.0\r\nHost: tls.example:" + QByteArray::number(server.port()) + "\r\n"))
+        << seen[0].request.toStdString();
+    EXPECT_EQ(rig.cellColor(4, 1), Drawn::Green);
+    EXPECT_EQ(rig.window.grid().cellTip(1, 1), QStringLiteral("Sicher, Seite 1: Adresse gefunden"));
 }
 
 } // namespace
