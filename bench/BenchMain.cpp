@@ -838,6 +838,7 @@ void tlsReceiveRow(Child &window)
     HttpTestServer plain([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
     Samples program;
     Samples received;
+    Samples cpu;
     Samples overPlain;
     Samples memory;
     Samples null;
@@ -855,6 +856,7 @@ void tlsReceiveRow(Child &window)
         if (answer.count("verdict") && answer.at("verdict") > 0 && toMemory > 0) {
             program.add(answer.at("verdict") * 1000);
             received.add(answer.at("answer") * 1000);
+            cpu.add(answer.at("cpu") * 1000);
             memory.add(toMemory);
         }
     }
@@ -862,9 +864,10 @@ void tlsReceiveRow(Child &window)
     addRow({QStringLiteral("Receiving 20 MB over TLS: Start click to the coloured cell%1")
                 .arg(complete ? "" : " (answer lost)"),
             spread(program, QStringLiteral("ms"), 1)
-                + QStringLiteral("; of which receiving %1, colouring %2 ms; the same answer over plain HTTP: %3")
+                + QStringLiteral("; of which receiving %1, colouring %2 ms; CPU %3; the same answer over plain "
+                                 "HTTP: %4")
                       .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1),
-                           spread(overPlain, QStringLiteral("ms"), 1)),
+                           spread(cpu, QStringLiteral("ms"), 1), spread(overPlain, QStringLiteral("ms"), 1)),
             QStringLiteral("curl to memory over TLS: %1; to /dev/null over TLS: %2")
                 .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1)),
             spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"),
