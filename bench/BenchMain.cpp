@@ -9,6 +9,8 @@
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
 #include "support/HttpTestServer.h"
+#include "support/TestCertificates.h"
+#include "support/TlsTestServer.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -360,32 +362,47 @@ std::unique_ptr<Child> startLabel(bool exitWhenShown = false)
 
 // ---- curl ------------------------------------------------------------------------------
 
-QString url(std::uint16_t port, const QString &path)
+// Where curl fetches from: the server's first part of the address, and what curl needs to
+// reach it (over TLS: the test authority as its only trust, the name given its address).
+struct CurlServer {
+    QString base;
+    QStringList options;
+};
+
+CurlServer plainServer(std::uint16_t port)
 {
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path);
+    return {QStringLiteral("http://127.0.0.1:%1/").arg(port), {}};
 }
 
 // curl's own time for one transfer, from its start to the last byte written.
-double curlTransfer(std::uint16_t port, const QString &target)
+double curlTransfer(const CurlServer &server, const QString &target)
 {
-    const Finished f = spawnAndWait({QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-o"), target,
-                                     QStringLiteral("-w"), QStringLiteral("%{time_total}"),
-                                     url(port, QStringLiteral("search"))});
+    QStringList arguments{QStringLiteral("curl"), QStringLiteral("-s")};
+    arguments << server.options << QStringLiteral("-o") << target << QStringLiteral("-w")
+              << QStringLiteral("%{time_total}") << server.base + QStringLiteral("search");
+    const Finished f = spawnAndWait(arguments);
     if (target != QStringLiteral("/dev/null"))
         QFile::remove(target);
     return f.status == 0 ? f.out.toDouble() : std::nan("");
 }
 
+double curlTransfer(std::uint16_t port, const QString &target)
+{
+    return curlTransfer(plainServer(port), target);
+}
+
 // curl's CPU time for fetching count answers into memory: one process fetching a tiny page and
 // the answers, less one fetching the tiny page alone, so its start-up is not counted.
-double curlCpuFor(std::uint16_t port, int count)
+double curlCpuFor(const CurlServer &server, int count)
 {
     auto fetch = [&](int answers) {
         QStringList arguments{QStringLiteral("curl"), QStringLiteral("-s")};
-        arguments << QStringLiteral("-o") << gSetup.shm + QStringLiteral("/tiny") << url(port, QStringLiteral("tiny"));
+        arguments << server.options;
+        arguments << QStringLiteral("-o") << gSetup.shm + QStringLiteral("/tiny")
+                  << server.base + QStringLiteral("tiny");
         for (int i = 1; i <= answers; ++i)
             arguments << QStringLiteral("-o") << gSetup.shm + QStringLiteral("/answer%1").arg(i)
-                      << url(port, QStringLiteral("search%1").arg(i));
+                      << server.base + QStringLiteral("search%1").arg(i);
         const Finished f = spawnAndWait(arguments);
         for (int i = 1; i <= answers; ++i)
             QFile::remove(gSetup.shm + QStringLiteral("/answer%1").arg(i));
@@ -393,6 +410,11 @@ double curlCpuFor(std::uint16_t port, int count)
     };
     const double alone = fetch(0);
     return fetch(count) - alone;
+}
+
+double curlCpuFor(std::uint16_t port, int count)
+{
+    return curlCpuFor(plainServer(port), count);
 }
 
 // Milliseconds the kernel takes to hand out size bytes of fresh memory, zeroed and mapped: what
@@ -549,14 +571,20 @@ void measureFortyJobs(Child &window, const QByteArray &reply, RunFigures &figure
     }
 }
 
-void cpuRow(const QString &pages, const RunFigures &figures, const Samples &emptyRun)
+// over names the way the answers came ("over TLS"), for the program and curl alike.
+void cpuRow(const QString &pages, const RunFigures &figures, const Samples &emptyRun, const QString &over = QString(),
+            const QString &more = QString())
 {
     const Samples ratios = pairedRatios(figures.cpuMs, figures.curlCpuMs);
     const double ratio = ratios.median();
-    addRow({QStringLiteral("CPU per 40-job run, %1 pages%2").arg(pages, figures.complete ? "" : " (answers lost)"),
+    const QString space = over.isEmpty() ? QString() : QStringLiteral(" ") + over;
+    addRow({QStringLiteral("CPU per 40-job run%1, %2 pages%3")
+                .arg(space, pages, figures.complete ? QString() : QStringLiteral(" (answers lost)")),
             spread(figures.cpuMs, QStringLiteral("ms"), 1)
-                + QStringLiteral("; the same run with 2-byte pages: %1").arg(spread(emptyRun, QStringLiteral("ms"), 1)),
-            QStringLiteral("curl fetching the 40 answers: %1").arg(spread(figures.curlCpuMs, QStringLiteral("ms"), 1)),
+                + QStringLiteral("; the same run with 2-byte pages: %1").arg(spread(emptyRun, QStringLiteral("ms"), 1))
+                + more,
+            QStringLiteral("curl fetching the 40 answers%1: %2")
+                .arg(space, spread(figures.curlCpuMs, QStringLiteral("ms"), 1)),
             spread(ratios, QString(), 2), QStringLiteral("<= 3"), yesNo(figures.complete && ratio <= 3)});
 }
 
@@ -753,6 +781,164 @@ void stallRows(Child &window)
     }
 }
 
+// ---- https -----------------------------------------------------------------------------
+
+// The https rows' engine host: the window's host table and curl's --resolve give it 127.0.0.1,
+// and the TLS server's certificate, from the test authority, names it.
+constexpr char kTlsHost[] = "www.beispiel.de";
+
+CurlServer tlsServer(std::uint16_t port)
+{
+    const QString where = QStringLiteral("%1:%2").arg(QLatin1String(kTlsHost)).arg(port);
+    // The test authority is curl's only trust, as it is the window's. --no-sessionid: every
+    // transfer makes its handshake in full, as the program does; curl would otherwise resume
+    // its session from the second transfer on.
+    return {QStringLiteral("https://%1/").arg(where),
+            {QStringLiteral("--cacert"), TestCertificates::shared().authorityFile(), QStringLiteral("--capath"),
+             TestCertificates::shared().emptyFolder(), QStringLiteral("--resolve"),
+             where + QStringLiteral(":127.0.0.1"), QStringLiteral("--no-sessionid")}};
+}
+
+// A TLS server for the https rows, answering "/tiny" with a few bytes and everything else with
+// reply (or with reply's fault before the request).
+std::unique_ptr<TlsTestServer> startTlsServer(const TlsTestServer::Reply &reply)
+{
+    auto server = std::make_unique<TlsTestServer>(TestCertificates::shared().leaf({kTlsHost}));
+    if (reply.fault != TlsTestServer::Fault::None) {
+        server->setReply(reply);
+        return server;
+    }
+    server->setHandler([reply](const QByteArray &request) {
+        if (request.startsWith("GET /tiny "))
+            return TlsTestServer::Reply{HttpTestServer::okResponse("ok")};
+        return reply;
+    });
+    return server;
+}
+
+// The window of the https rows: the test authority is the only one it trusts.
+std::unique_ptr<Child> startTlsWindow()
+{
+    QProcessEnvironment environment = gSetup.environment;
+    environment.insert(QStringLiteral("SSL_CERT_FILE"), TestCertificates::shared().authorityFile());
+    environment.insert(QStringLiteral("SSL_CERT_DIR"), TestCertificates::shared().emptyFolder());
+    return std::make_unique<Child>(gSetup.window, QStringList{QStringLiteral("--folder"), gSetup.folder}, environment);
+}
+
+// Every page of the engines asked from the TLS server at port.
+QByteArray tlsArguments(std::uint16_t port, int engines, int pages, const QByteArray &extra = QByteArray())
+{
+    return runArguments(0, engines, pages, "tls=" + QByteArray::number(port) + (extra.isEmpty() ? "" : " " + extra));
+}
+
+void tlsReceiveRow(Child &window)
+{
+    progress(QStringLiteral("receiving 20 MB over TLS"));
+    const QByteArray reply = HttpTestServer::okResponse(resultPage(20 * kMiB - 64, kAddress));
+    HttpTestServer plain([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
+    Samples program;
+    Samples received;
+    Samples cpu;
+    Samples overPlain;
+    Samples memory;
+    Samples null;
+    bool complete = true;
+    for (int r = 0; r < rounds(15); ++r) {
+        const auto server = startTlsServer({reply});
+        const CurlServer curl = tlsServer(server->port());
+        const auto answer = parseAnswer(window.command(tlsArguments(server->port(), 1, 1)));
+        complete = complete && answer.count("answers") && answer.at("answers") == 1;
+        const double toMemory = curlTransfer(curl, gSetup.shm + QStringLiteral("/answer")) * 1000;
+        null.add(curlTransfer(curl, QStringLiteral("/dev/null")) * 1000);
+        const auto plainAnswer = parseAnswer(window.command(runArguments(plain.port(), 1, 1)));
+        if (plainAnswer.count("verdict") && plainAnswer.at("verdict") > 0)
+            overPlain.add(plainAnswer.at("verdict") * 1000);
+        if (answer.count("verdict") && answer.at("verdict") > 0 && toMemory > 0) {
+            program.add(answer.at("verdict") * 1000);
+            received.add(answer.at("answer") * 1000);
+            cpu.add(answer.at("cpu") * 1000);
+            memory.add(toMemory);
+        }
+    }
+    const Samples ratios = pairedRatios(program, memory);
+    addRow({QStringLiteral("Receiving 20 MB over TLS: Start click to the coloured cell%1")
+                .arg(complete ? "" : " (answer lost)"),
+            spread(program, QStringLiteral("ms"), 1)
+                + QStringLiteral("; of which receiving %1, colouring %2 ms; CPU %3; the same answer over plain "
+                                 "HTTP: %4")
+                      .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1),
+                           spread(cpu, QStringLiteral("ms"), 1), spread(overPlain, QStringLiteral("ms"), 1)),
+            QStringLiteral("curl to memory over TLS: %1; to /dev/null over TLS: %2")
+                .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1)),
+            spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"),
+            yesNo(complete && !ratios.empty() && ratios.median() <= 1.2)});
+}
+
+void tlsCpuRow(Child &window)
+{
+    progress(QStringLiteral("40 x 100 KB runs over TLS"));
+    const QByteArray reply = HttpTestServer::okResponse(resultPage(100 * 1024 - 64, kAddress));
+    RunFigures figures;
+    for (int r = 0; r < rounds(5); ++r) {
+        {
+            const auto server = startTlsServer({reply});
+            const auto answer = parseAnswer(window.command(tlsArguments(server->port(), 8, 5)));
+            figures.complete = figures.complete && answer.count("answers") && answer.at("answers") == 40;
+            const double curlMs = curlCpuFor(tlsServer(server->port()), 40) * 1000;
+            if (answer.count("cpu") && curlMs > 0) {
+                figures.cpuMs.add(answer.at("cpu") * 1000);
+                figures.curlCpuMs.add(curlMs);
+                figures.wall.add(answer.at("wall"));
+            }
+        }
+        const auto server = startTlsServer({"HTTP/1.0 200 OK\r\n\r\nok"});
+        const auto answer = parseAnswer(window.command(tlsArguments(server->port(), 8, 5)));
+        if (answer.count("cpu"))
+            figures.emptyCpuMs.add(answer.at("cpu") * 1000);
+    }
+    cpuRow(QStringLiteral("100 KB"), figures, figures.emptyCpuMs, QStringLiteral("over TLS"),
+           QStringLiteral("; wall time %1").arg(spread(figures.wall, QStringLiteral("s"), 3)));
+}
+
+// Rounds of one watched run against a fresh TLS server each, as one stall row.
+void tlsStallRow(Child &window, const QString &figure, const TlsTestServer::Reply &reply, int engines, int pages,
+                 const QByteArray &extra, bool expectAnswers)
+{
+    std::vector<QByteArray> answers;
+    Samples idle;
+    for (int r = 0; r < rounds(3); ++r) {
+        const auto server = startTlsServer(reply);
+        watchIdle(window, idle);
+        answers.push_back(window.command(tlsArguments(server->port(), engines, pages, "watch=1 " + extra)));
+    }
+    stallRow(figure, answers, idle, expectAnswers);
+}
+
+void tlsStallRows(Child &window)
+{
+    progress(QStringLiteral("stalls over TLS"));
+    tlsStallRow(window, QStringLiteral("Longest stall, 40 TLS handshakes (40 x 100 KB over TLS)"),
+                {HttpTestServer::okResponse(resultPage(100 * 1024 - 64, kAddress))}, 8, 5, QByteArray(), true);
+    tlsStallRow(window, QStringLiteral("Longest stall, receiving 20 MB over TLS"),
+                {HttpTestServer::okResponse(resultPage(20 * kMiB - 64, kAddress))}, 1, 1, QByteArray(), true);
+    // A time limit of 2 s (SockTimeOut 200000) keeps the rounds short.
+    tlsStallRow(window,
+                QStringLiteral("Longest stall, TLS servers that never answer the handshake (3 jobs, time limit 2 s)"),
+                {QByteArray(), TlsTestServer::Fault::SilentHandshake}, 3, 1, "timeout=200000", false);
+}
+
+void tlsRows()
+{
+    auto window = startTlsWindow();
+    window->waitShown();
+    // The first https job makes the process's TLS context and reads the trust store.
+    const auto server = startTlsServer({HttpTestServer::okResponse("ok")});
+    window->command(tlsArguments(server->port(), 1, 1));
+    tlsReceiveRow(*window);
+    tlsCpuRow(*window);
+    tlsStallRows(*window);
+}
+
 // The verdicts after the address was edited: every answer scanned again, against one plain
 // pass over the same bytes (memchr for a byte no page holds: the speed of memory).
 void scanRows()
@@ -864,7 +1050,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    // --only receive,stall (start-up, receive, cpu, stall, idle, scan) measures those rows alone.
+    // --only receive,stall (start-up, receive, cpu, stall, tls, idle, scan) measures those rows alone.
     QStringList only;
     const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
     if (onlyAt > 0 && onlyAt + 1 < arguments.size())
@@ -902,6 +1088,8 @@ int main(int argc, char *argv[])
             memoryRows();
         }
     }
+    if (wanted("tls"))
+        tlsRows();
     if (wanted("scan"))
         scanRows();
 

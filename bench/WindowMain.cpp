@@ -1,7 +1,7 @@
 // The program's main window under the benchmark: the program's own start-up (as in its main),
 // plus the probes the benchmark reads, and runs driven through the window's own controls.
-// Every engine host and the proxy name resolve to 127.0.0.1 through the host table, which
-// stays strict: no name ever reaches a real resolver.
+// Every engine host, the proxy name and the https engines' host resolve to 127.0.0.1 through
+// the host table, which stays strict: no name ever reaches a real resolver.
 #include "ChildProbe.h"
 
 #include "model/RunState.h"
@@ -22,12 +22,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 const char *const kEngineBoxNames[] = {
     "",           "chkAltavistade", "chkGooglede", "chkFireballde", "chkInfoseekde", "chkExcitede",
     "chkLycosde", "chkHotbotde",    "chkAbacho"};
+
+// The host of the https rows; the benchmark's TLS server holds a certificate for it, signed by
+// the authority that SSL_CERT_FILE names.
+constexpr char kTlsHost[] = "www.beispiel.de";
 
 bool isAnswer(const QByteArray &result)
 {
@@ -101,11 +106,32 @@ struct Bench {
 
     std::int64_t finishedNs = 0;
     std::int64_t finishedCpuNs = 0;
+    std::optional<decltype(RunState::EngineTable)> builtInRows{};
+
+    // With tls=PORT every page of every engine is asked over https from the loopback TLS server
+    // at PORT; without it the engines' own http rows stand.
+    void chooseRows(RunState &state, const ChildProbe::Arguments &a)
+    {
+        if (!builtInRows)
+            builtInRows = state.EngineTable;
+        state.EngineTable = *builtInRows;
+        if (!a.contains("tls"))
+            return;
+        for (int e = 1; e <= kEngineCount; ++e) {
+            for (int p = 1; p <= kMaxPages; ++p)
+                state.EngineTable[size_t(e)][size_t(p + 1)] = QStringLiteral("https://%1:%2/e%3/seite%4?q=##query##")
+                                                                  .arg(QLatin1String(kTlsHost),
+                                                                       QString::fromLatin1(a.value("tls")))
+                                                                  .arg(e)
+                                                                  .arg(p);
+        }
+    }
 
     QByteArray run(const ChildProbe::Arguments &a)
     {
         RunState &state = frmZLVTesting::runState(window);
         Sockets::setDirectPort(std::uint16_t(a.value("port").toUInt()));
+        chooseRows(state, a);
         state.SockTimeOut = a.value("timeout", "6000000").toInt();
         state.ProxyServer.clear();
         state.ProxyPort.clear();
@@ -193,6 +219,7 @@ int main(int argc, char *argv[])
         return 0;
     for (int e = 1; e <= kEngineCount; ++e)
         Sockets::setHostAddress(frmZLVTesting::runState(window).EngineHost[e].toLatin1(), Sockets::kLoopback);
+    Sockets::setHostAddress(kTlsHost, Sockets::kLoopback);
     // Runs here are not the program's first: the update check has had its turn.
     frmZLVTesting::runState(window).UpdateChecked = 1;
 
