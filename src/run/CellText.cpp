@@ -49,6 +49,11 @@ QString httpError(int code, const QString &statusText)
     return text;
 }
 
+QString throughProxy(const QString &server, const QString &port, const QString &reason)
+{
+    return QStringLiteral("Proxy %1:%2: %3").arg(server, port, reason);
+}
+
 QString cell(const QString &engine, int page, const QString &what)
 {
     return QStringLiteral("%1, Seite %2: %3").arg(engine, QString::number(page), what);

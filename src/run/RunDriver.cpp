@@ -62,8 +62,15 @@ void RunDriver::startupFailed(int code)
 
 void RunDriver::paintUnlessClosed()
 {
-    if (!view.windowClosed())
-        view.PaintGrid();
+    if (view.windowClosed())
+        return;
+    view.PaintGrid();
+    showProgress();
+}
+
+void RunDriver::showProgress()
+{
+    view.setProgressText(RunText::progress(view.cellTally().done(), state.JobCount));
 }
 
 void RunDriver::sendRequest(int k, const QString &host, const QString &path)
@@ -103,6 +110,7 @@ void RunDriver::run()
             return;
     }
     view.showEngineRows(BuildJobTable(view, state, *encodedQuery));
+    view.setProgressText(RunText::progress(0, state.JobCount));
 
     fetch.dropAllSlots();
     NextJob = 1;
@@ -143,6 +151,8 @@ void RunDriver::finishRun()
 {
     view.PaintGrid();
     view.setStatusText(RunText::FinishedStatus);
+    const CellTally shown = view.cellTally();
+    view.setProgressText(RunText::summary(shown.found, shown.notFound, shown.failed, state.JobCount - shown.done()));
     // Jobs still under way keep "s"; their slots give everything back, and memory no answer
     // took goes back to the system.
     fetch.dropAllSlots();
@@ -176,6 +186,7 @@ void RunDriver::DispatchJob(int k)
     slot.ReceiveBuffer.clear();
     state.setJobResult(j, JobMarker::Waiting);
     view.PaintGrid();
+    showProgress();
 
     sendRequest(k, state.JobHost[j], state.JobPath[j]);
     if (view.windowClosed())
