@@ -1,13 +1,11 @@
 #include "platform/AccessibleTree.h"
 
 #include <QAccessibleWidget>
-#include <QComboBox>
 #include <QWidget>
 
 namespace {
 
 const char *const kQuietProperty = "zlvLeavesHiddenChildrenOut";
-const char *const kNamedProperty = "zlvNamedByLabel";
 
 class ShownChildrenAccessible : public QAccessibleWidget
 {
@@ -40,45 +38,12 @@ private:
     }
 };
 
-// Qt names a list on this desktop by its current entry; a list beside a label goes by the label.
-class NamedListAccessible : public QAccessibleWidget
-{
-public:
-    explicit NamedListAccessible(QComboBox *list)
-        : QAccessibleWidget(list, QAccessible::ComboBox)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return list()->currentText();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override
-    {
-        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString &name) override
-    {
-        if (name == showMenuAction())
-            list()->showPopup();
-        else
-            QAccessibleWidget::doAction(name);
-    }
-
-private:
-    QComboBox *list() const { return static_cast<QComboBox *>(widget()); }
-};
-
 QAccessibleInterface *makeContainerInterface(const QString &key, QObject *object)
 {
     if (!object || key != QLatin1String(object->metaObject()->className()))
         return nullptr;
     if (object->property(kQuietProperty).toBool())
         return new ShownChildrenAccessible(static_cast<QWidget *>(object));
-    if (object->property(kNamedProperty).toBool())
-        return new NamedListAccessible(static_cast<QComboBox *>(object));
     return nullptr;
 }
 
@@ -97,11 +62,4 @@ void leaveHiddenChildrenOut(QWidget *container)
 {
     useAccessibleFactory(&makeContainerInterface);
     container->setProperty(kQuietProperty, true);
-}
-
-void nameByLabel(QComboBox *list, const QString &name)
-{
-    useAccessibleFactory(&makeContainerInterface);
-    list->setAccessibleName(name);
-    list->setProperty(kNamedProperty, true);
 }

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/FlexGrid.h"
 #include "platform/FocusButton.h"
+#include "platform/LabelledComboBox.h"
 #include "platform/MsgBox.h"
 #include "platform/Place.h"
 #include "platform/SelectAllLineEdit.h"
@@ -132,13 +133,13 @@ void frmZLV::buildControls()
         engineBoxes[e] = box;
     }
 
-    comboAnzSeiten = new QComboBox(client);
+    comboAnzSeiten = new LabelledComboBox(client);
     place(comboAnzSeiten, "comboAnzSeiten", twipsRect(360, 2640, 1335, 315));
     comboAnzSeiten->setEditable(false);
     auto *lblAnzSeiten = new QLabel(QStringLiteral("je Suchmaschine abfragen"), client);
     place(lblAnzSeiten, "lblAnzSeiten", twipsRect(1800, 2670, 2055, 255));
     lblAnzSeiten->setBuddy(comboAnzSeiten);
-    nameByLabel(comboAnzSeiten, lblAnzSeiten->text());
+    comboAnzSeiten->setAccessibleName(lblAnzSeiten->text());
 
     const std::array<QRect, kFetchSlots + 1> sinkGeometry = {
         QRect(), twipsRect(5760, 2640, 615, 285), twipsRect(4920, 2640, 615, 285), twipsRect(4080, 2640, 615, 285)};

@@ -8,7 +8,8 @@ namespace {
 INSTANTIATE_TEST_SUITE_P(
     ShellText, Wording,
     ::testing::Values(
-        WordingCase{"Ready", ShellText::Ready, "Bereit"},
+        WordingCase{"Ready", ShellText::Ready, "Bereit"}, WordingCase{"GridName", ShellText::GridName, "Ergebnisse"},
+        WordingCase{"PageColumn", ShellText::pageColumn(3), "Seite 3"},
         WordingCase{"LinkToolTip", ShellText::LinkToolTip, "Klicken Sie hier, um zu Zelvano zu kommen"},
         WordingCase{"MakerLink", ShellText::makerLink(), ZLV_MAKER_HOST " - alle Infos zur Optimierung Ihrer Website"},
         WordingCase{"AboutTitle", ShellText::aboutTitle(), "Info zu Zelvano Tavolin"},
