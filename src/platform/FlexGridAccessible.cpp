@@ -4,6 +4,7 @@
 #include "platform/FlexGrid.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -145,8 +146,13 @@ public:
     QString localizedActionName(const QString &name) const override { return name; }
     void doAction(const QString &name) override
     {
-        if (isValid() && kind == Part::Cell && (name == grid->openActionName() || name == pressAction()))
-            grid->openCell(row, col);
+        if (!isValid() || kind != Part::Cell || (name != grid->openActionName() && name != pressAction()))
+            return;
+        // Once the screen reader has its answer: opening may show a modal message box.
+        QTimer::singleShot(0, grid, [target = grid, r = row, c = col] {
+            if (target)
+                target->openCell(r, c);
+        });
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 

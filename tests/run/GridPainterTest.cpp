@@ -46,6 +46,15 @@ protected:
         state.JobCount = 6;
     }
 
+    // The window's column widths, in a grid large enough for six cells to be grabbed.
+    void layOutAsTheWindowDoes()
+    {
+        grid.setColWidth(0, 3000);
+        for (int col = 1; col <= 5; ++col)
+            grid.setColWidth(col, 400);
+        grid.resize(400, 120);
+    }
+
     std::optional<std::uint32_t> colorAt(int job)
     {
         return grid.cellBackColor(state.EngineRow[state.JobEngine[job]], state.JobPage[job]);
@@ -257,10 +266,7 @@ TEST_F(GridPainterTest, PagesTheRunDidNotAskForSayNothing)
 // What the user sees: the pixels inside each cell.
 TEST_F(GridPainterTest, TheRenderedCellsShowTheColours)
 {
-    grid.setColWidth(0, 3000);
-    for (int col = 1; col <= 5; ++col)
-        grid.setColWidth(col, 400);
-    grid.resize(400, 120);
+    layOutAsTheWindowDoes();
     state.setJobResult(1, QByteArrayLiteral("HTTP/1.1 502 Bad Gateway\r\n\r\nwww.kunde.de"));
     state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.kunde.de"));
     state.setJobResult(3, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nnichts"));
@@ -437,10 +443,7 @@ Mark markIn(const QImage &image, const QRect &cell)
 // Job 1 found, 2 not found, 3 failed, 4 on its way, 5 not requested.
 TEST_F(GridPainterTest, EachStateButNotRequestedCarriesItsOwnReadableMark)
 {
-    grid.setColWidth(0, 3000);
-    for (int col = 1; col <= 5; ++col)
-        grid.setColWidth(col, 400);
-    grid.resize(400, 120);
+    layOutAsTheWindowDoes();
     state.setJobResult(1, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.kunde.de"));
     state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nnichts"));
     state.failJob(3, JobFailure::ConnectRefused);

@@ -1,5 +1,7 @@
 // Saves the pictures of the main window and the two dialogs that the README shows.
 // Usage: zlv-screenshots FOLDER   (run with QT_QPA_PLATFORM=offscreen)
+//        zlv-screenshots --stay FOLDER   keeps the pictured main window open afterwards, its
+//        message boxes shown, for scripts/atspi-check.sh to read through the AT-SPI bus.
 
 #include "platform/MsgBoxTesting.h"
 #include "platform/ProgramFolderTesting.h"
@@ -39,12 +41,16 @@ int main(int argc, char *argv[])
     qputenv("HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     Application::setUp(app);
-    const QStringList arguments = QApplication::arguments();
+    QStringList arguments = QApplication::arguments();
+    const bool stay = arguments.size() == 3 && arguments.at(1) == QLatin1String("--stay");
+    if (stay)
+        arguments.removeAt(1);
     if (arguments.size() != 2) {
-        QTextStream(stderr) << "usage: zlv-screenshots FOLDER" << Qt::endl;
+        QTextStream(stderr) << "usage: zlv-screenshots [--stay] FOLDER" << Qt::endl;
         return 2;
     }
     const QString folder = QDir(arguments.at(1)).absolutePath();
+    QDir().mkpath(folder);
     const QString files = home.path() + QStringLiteral("/.local/share/zelvano-tavolin");
     QDir().mkpath(files);
     ProgramFolder::setOverride(files);
@@ -76,6 +82,12 @@ int main(int argc, char *argv[])
     saved = save(about, folder + QStringLiteral("/about.png")) && saved;
     frmEinstellungen settings(state, &window);
     saved = save(settings, folder + QStringLiteral("/settings.png")) && saved;
+    if (stay && saved) {
+        about.hide();
+        settings.hide();
+        MsgBox::setHandler({});
+        return QApplication::exec();
+    }
     window.CloseMainWindow();
     return saved ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "shell/ShellText.h"
 #include "support/GridWindow.h"
 #include "support/Seams.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,9 @@ TEST_F(AccessibleWindow, TheGridIsATableOfResultCellsHeadedByEnginesAndPages)
     ASSERT_NE(cell->actionInterface(), nullptr);
     EXPECT_EQ(cell->actionInterface()->actionNames(), QStringList{QStringLiteral("Öffnen")});
     cell->actionInterface()->doAction(QStringLiteral("Öffnen"));
+    // After the screen reader has had its answer.
+    EXPECT_TRUE(seams.opened.isEmpty());
+    ASSERT_TRUE(pumpUntil([&] { return !seams.opened.isEmpty(); }));
     EXPECT_EQ(seams.opened, QStringList{QStringLiteral("file://") + seams.folder() + QStringLiteral("/1.html")});
 }
 
