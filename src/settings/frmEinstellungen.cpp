@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Place.h"
 #include "platform/SelectAllLineEdit.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
@@ -85,6 +86,7 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
         if (state.SockTimeOut == kTimeouts[static_cast<size_t>(i)].value)
             comboTimeout->setCurrentIndex(i);
     }
+    keepTextsWhole(this);
     txtProxy->setText(state.ProxyServer);
     txtPort->setText(state.ProxyPort);
     txtProxy->setFocus(Qt::OtherFocusReason);

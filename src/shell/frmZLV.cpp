@@ -12,6 +12,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Place.h"
 #include "platform/SelectAllLineEdit.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "run/CellText.h"
 #include "run/UpdateCheck.h"
@@ -196,6 +197,8 @@ void frmZLV::buildControls()
     progressLabel->setObjectName(QStringLiteral("sbrZLVProgress"));
     sbrZLV->addPermanentWidget(progressLabel);
     setStatusBar(sbrZLV);
+
+    keepTextsWhole(client);
 
     connect(butStart, &QPushButton::clicked, this, [this] { driver.startClicked(); });
     connect(butStop, &QPushButton::clicked, this, [this] { driver.stopClicked(); });

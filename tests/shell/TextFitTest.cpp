@@ -25,8 +25,10 @@
 
 namespace {
 
-// The face the windows are laid out for, and the Debian package that brings it.
-const QString kFace = QStringLiteral("Liberation Sans");
+// The face the windows are laid out for, and the Debian package that brings it. tests_fonts
+// runs these tests once more on a font configuration without Liberation, where DejaVu Sans
+// stands in.
+const QString kFace = qEnvironmentVariable("ZLV_EXPECTED_FACE", QStringLiteral("Liberation Sans"));
 
 // What a text needs inside its control: from the control's left edge to the text's end,
 // and its height.
