@@ -33,21 +33,26 @@ int roomFor(const QLabel *label)
 
 int labelNeeds(const QLabel *label, const QFont &font)
 {
-    return QFontMetrics(font).horizontalAdvance(label->text()) + label->width() - label->contentsRect().width()
+    return QFontMetrics(font).size(0, label->text()).width() + label->width() - label->contentsRect().width()
            + 2 * label->margin();
 }
 
 void keepWhole(QLabel *label)
 {
-    if (label->text().isEmpty() || label->wordWrap() || labelNeeds(label, label->font()) <= label->width())
+    if (label->text().isEmpty() || label->wordWrap())
         return;
+    // A label's box may overlap the field beside it; its text must not.
     const int room = roomFor(label);
+    const int need = labelNeeds(label, label->font());
+    if (need <= std::min(label->width(), room))
+        return;
     QFont font = label->font();
     while (labelNeeds(label, font) > room && font.pixelSize() > kSmallestPixelSize)
         font.setPixelSize(font.pixelSize() - 1);
     if (font != label->font())
         label->setFont(font);
-    label->resize(std::min(room, std::max(label->width(), labelNeeds(label, font))), label->height());
+    if (labelNeeds(label, font) > label->width())
+        label->resize(std::min(room, labelNeeds(label, font)), label->height());
 }
 
 int entryRoom(QComboBox *list)

@@ -28,7 +28,10 @@ namespace {
 // The face the windows are laid out for, and the Debian package that brings it. tests_fonts
 // runs these tests once more on a font configuration without Liberation, where DejaVu Sans
 // stands in.
-const QString kFace = qEnvironmentVariable("ZLV_EXPECTED_FACE", QStringLiteral("Liberation Sans"));
+QString expectedFace()
+{
+    return qEnvironmentVariable("ZLV_EXPECTED_FACE", QStringLiteral("Liberation Sans"));
+}
 
 // What a text needs inside its control: from the control's left edge to the text's end,
 // and its height.
@@ -142,8 +145,9 @@ TEST_P(TextFitTest, EveryTextFitsItsBox)
         EXPECT_EQ(problem, "") << name;
         measured.insert(name);
     }
-    EXPECT_EQ(faces, std::set<std::string>{kFace.toStdString()})
-        << "the face " << kFace.toStdString()
+    const std::string face = expectedFace().toStdString();
+    EXPECT_EQ(faces, std::set<std::string>{face})
+        << "the face " << face
         << " is missing: install the Debian package fonts-liberation2 (scripts/install-deps.sh does)";
     for (const char *name : c.texts)
         EXPECT_TRUE(measured.count(name)) << name << " was not measured";
