@@ -1,6 +1,7 @@
 #include "platform/ClickLabel.h"
 
 #include "platform/AccessibleTree.h"
+#include "platform/DeviceFrame.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -87,6 +88,8 @@ void ClickLabel::keyPressEvent(QKeyEvent *event)
 void ClickLabel::paintEvent(QPaintEvent *event)
 {
     QLabel::paintEvent(event);
+    if (frameShape() == QFrame::Box && hasFractionalScale(this))
+        drawDeviceFrame(this, palette().color(foregroundRole()));
     if (!hasFocus())
         return;
     QPainter painter(this);
