@@ -21,9 +21,8 @@ void drawDeviceFrame(QWidget *widget, const QColor &color)
     const int height = static_cast<int>(std::floor(widget->height() * ratio));
     painter.setPen(QPen(color, 0));
     painter.setBrush(Qt::NoBrush);
+    // Where the widget begins between device pixels, its outermost row or column may be cut
+    // off; the next one still shows the frame.
     painter.drawRect(0, 0, width - 1, height - 1);
-    // Where the widget begins between device pixels, its last row or column is cut off; the
-    // one before it still shows the frame.
-    painter.drawLine(width - 2, 0, width - 2, height - 1);
-    painter.drawLine(0, height - 2, width - 1, height - 2);
+    painter.drawRect(1, 1, width - 3, height - 3);
 }

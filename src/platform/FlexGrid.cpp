@@ -1,5 +1,6 @@
 #include "platform/FlexGrid.h"
 
+#include "platform/DeviceFrame.h"
 #include "platform/FlexGridAccessible.h"
 
 #include <QAccessible>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QStyleOptionFrame>
 #include <QToolTip>
 
 #include <algorithm>
@@ -55,6 +57,45 @@ protected:
     }
 };
 
+// At a fractional scale the style's frame loses edges under the cells; this lies over the
+// whole grid, lets every click through and draws the frame again along the device pixels.
+class FrameOverlay : public QWidget
+{
+public:
+    explicit FrameOverlay(QAbstractScrollArea *grid)
+        : QWidget(grid)
+        , frameOf(grid)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { drawDeviceFrame(this, styleFrameColor()); }
+
+private:
+    // The style's own frame, drawn small at one pixel per pixel: its left edge has the colour.
+    QColor styleFrameColor() const
+    {
+        QImage probe(8, 8, QImage::Format_ARGB32_Premultiplied);
+        probe.fill(frameOf->palette().color(QPalette::Base));
+        QStyleOptionFrame option;
+        option.initFrom(frameOf);
+        option.rect = probe.rect();
+        option.frameShape = frameOf->frameShape();
+        option.lineWidth = frameOf->lineWidth();
+        option.midLineWidth = frameOf->midLineWidth();
+        option.state |= frameOf->frameShadow() == QFrame::Sunken ? QStyle::State_Sunken : QStyle::State_Raised;
+        QPainter painter(&probe);
+        frameOf->style()->drawControl(QStyle::CE_ShapedFrame, &option, &painter, frameOf);
+        painter.end();
+        return probe.pixelColor(0, 4);
+    }
+
+    QAbstractScrollArea *frameOf;
+};
+
 } // namespace
 
 FlexGrid::FlexGrid(QWidget *parent)
@@ -75,6 +116,8 @@ FlexGrid::FlexGrid(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     setItemDelegate(new ResultCellDelegate(this));
+    frameOverlay = new FrameOverlay(this);
+    frameOverlay->hide();
     setRowCount(1);
     FlexGridAccessible::install();
 }
@@ -301,6 +344,17 @@ void FlexGrid::announceCursor()
         focus.setChild(FlexGridAccessible::childIndex(*this, current.row(), current.column()));
         QAccessible::updateAccessibility(&focus);
     }
+}
+
+bool FlexGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal
+        || event->type() == QEvent::Resize) {
+        frameOverlay->setGeometry(rect());
+        frameOverlay->setVisible(frameShape() != QFrame::NoFrame && hasFractionalScale(this));
+        frameOverlay->raise();
+    }
+    return QTableWidget::event(event);
 }
 
 QColor FlexGrid::toQColor(std::uint32_t color)

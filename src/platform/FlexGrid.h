@@ -62,6 +62,7 @@ signals:
     void gridClicked();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -88,4 +89,5 @@ private:
     int cursorCol = 1;
     QStringList namedColumns;
     QString openAction;
+    QWidget *frameOverlay = nullptr;
 };

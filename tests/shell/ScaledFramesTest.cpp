@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QLabel>
 #include <QTest>
 
 #include <cmath>
@@ -18,12 +17,13 @@ const bool scaled = [] {
     return true;
 }();
 
+// A frame pixel is clearly darker than both the window and the white cells.
 bool darkEnough(const QColor &c)
 {
-    return c.red() < 60 && c.green() < 60 && c.blue() < 60;
+    return qGray(c.rgb()) < 215;
 }
 
-// The share of a run of device pixels that shows the frame's black.
+// The share of a run of device pixels that shows the frame.
 double frameShare(const QImage &image, QPoint from, QPoint step, int count)
 {
     int dark = 0;
@@ -55,7 +55,7 @@ double edgeShare(const QImage &image, const QRect &r, char edge)
     return best;
 }
 
-TEST(ScaledFrames, TheBannersFrameIsWholeAtAQuarterMore)
+void expectWholeFrame(const char *name)
 {
     (void)scaled;
     Seams seams;
@@ -64,14 +64,27 @@ TEST(ScaledFrames, TheBannersFrameIsWholeAtAQuarterMore)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_DOUBLE_EQ(window.devicePixelRatioF(), 1.25);
     const QImage image = window.grab().toImage();
-    auto *banner = window.findChild<QLabel *>(QStringLiteral("imgZLV"));
-    const QRectF logical(banner->mapTo(&window, QPoint(0, 0)), banner->size());
-    // The banner's device pixels, as far as they lie wholly inside it.
-    const QRect device(int(std::ceil(logical.left() * 1.25)), int(std::ceil(logical.top() * 1.25)),
-                       int(std::floor(logical.right() * 1.25 + 1.25)) - int(std::ceil(logical.left() * 1.25)),
-                       int(std::floor(logical.bottom() * 1.25 + 1.25)) - int(std::ceil(logical.top() * 1.25)));
+    auto *framed = window.findChild<QWidget *>(QString::fromLatin1(name));
+    ASSERT_NE(framed, nullptr);
+    const QRectF logical(framed->mapTo(&window, QPoint(0, 0)), framed->size());
+    // The device pixels the widget touches, partly or wholly; a frame is whole when one of the
+    // outermost three rows or columns of each edge shows it end to end.
+    const int left = int(std::floor(logical.left() * 1.25));
+    const int top = int(std::floor(logical.top() * 1.25));
+    const QRect device(left, top, int(std::ceil((logical.left() + logical.width()) * 1.25)) - left,
+                       int(std::ceil((logical.top() + logical.height()) * 1.25)) - top);
     for (const char edge : {'t', 'b', 'l', 'r'})
-        EXPECT_GE(edgeShare(image, device.intersected(image.rect()), edge), 0.95) << "edge " << edge;
+        EXPECT_GE(edgeShare(image, device.intersected(image.rect()), edge), 0.95) << name << " edge " << edge;
+}
+
+TEST(ScaledFrames, TheBannersFrameIsWholeAtAQuarterMore)
+{
+    expectWholeFrame("imgZLV");
+}
+
+TEST(ScaledFrames, TheGridsFrameIsWholeAtAQuarterMore)
+{
+    expectWholeFrame("gridOutput");
 }
 
 } // namespace
