@@ -76,6 +76,7 @@ int main(int argc, char *argv[])
     state.setJobResult(24, JobMarker::Waiting);
     window.PaintGrid();
     window.setStatusText(RunText::requested(QStringLiteral("www.abacho.de")));
+    window.setProgressText(RunText::progress(window.cellTally().done(), state.JobCount));
 
     bool saved = save(window, folder + QStringLiteral("/main-window.png"));
     frmAbout about(&window);
