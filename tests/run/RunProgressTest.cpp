@@ -105,3 +105,25 @@ TEST(RunProgress, AProxyThatRefusesEveryJobIsNamedInEveryCell)
 }
 
 } // namespace
+
+namespace {
+
+// Stopped once the third job is out, none answered: the summary counts the four left open.
+TEST(RunProgress, TheSummaryAfterStopCountsTheJobsLeftOpen)
+{
+    RunRig rig;
+    rig.server.setReply({QByteArray(), HttpTestServer::Fault::NeverAnswer});
+    rig.prepare(QStringLiteral("kaffee"), QStringLiteral("www.kunde.de"), 1, {1, 2, 3, 4});
+    const DispatchWatch watch([&](int job, int, int) {
+        if (job == 3)
+            rig.clickStop();
+    });
+    rig.clickStart();
+
+    ASSERT_EQ(rig.state.JobCount, 4);
+    EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
+    EXPECT_EQ(rig.window.progressText(),
+              QStringLiteral("0 gefunden · 0 nicht gefunden · 0 fehlgeschlagen · 4 nicht beendet"));
+}
+
+} // namespace
