@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, plus any named on the command line.
+# With --run first: only what building and running the program need (scripts/start.sh).
+# Uses sudo when not run as root.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev libgtest-dev libgmock-dev
-          fonts-dejavu-core fonts-liberation2 xdg-utils clang-format "$@")
-# Building and checking the Debian package: shlibdeps, both validators, a virtual display.
-packages+=(dpkg-dev desktop-file-utils appstream xvfb xdotool)
-# The run through a real proxy: a squid of the tests' own (scripts/squid.sh).
-packages+=(squid)
+run_only=false
+if [ "${1:-}" = "--run" ]; then
+    run_only=true
+    shift
+fi
+packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev ca-certificates fonts-dejavu-core fonts-liberation2
+          xdg-utils "$@")
+if ! $run_only; then
+    packages+=(libgtest-dev libgmock-dev clang-format)
+    # Building and checking the Debian package: shlibdeps, both validators, a virtual display.
+    packages+=(dpkg-dev desktop-file-utils appstream xvfb xdotool)
+    # Reading the windows through the AT-SPI bus, as a screen reader does (scripts/atspi-check.sh).
+    packages+=(python3-pyatspi at-spi2-core dbus-x11)
+    # The run through a real proxy: a squid of the tests' own (scripts/squid.sh).
+    packages+=(squid)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

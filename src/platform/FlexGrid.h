@@ -3,6 +3,7 @@
 #include "platform/GridCells.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QTableWidget>
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 // The result grid control: a table whose row 0 is a fixed header row and whose
 // column 0 is a fixed caption column, with the few operations the ranking run uses.
 // Widths are in twips; colours are Windows colour values (red in the lowest byte).
+// The keyboard's cursor walks the cells below the header and right of the captions that
+// have a column name; Enter and Space open the cell under it, as a click does.
 class FlexGrid : public QTableWidget, public GridCells
 {
     Q_OBJECT
@@ -38,6 +41,20 @@ public:
     void setCellTip(const QString &text) override;
     QString cellTip(int row, int col) const;
     QString textAt(int row, int col) const;
+    void setCellSymbol(const QString &symbol) override;
+    QString cellSymbol(int row, int col) const;
+
+    // What screen readers call the columns 1, 2, ... that hold results; columns past the
+    // last name are filling and stay out of the cursor's and the screen reader's way.
+    // setFormatString names them by their headers, up to the first blank one.
+    void setColumnNames(const QStringList &names);
+    const QStringList &columnNames() const { return namedColumns; }
+    // The name of the action that opens a cell, as screen readers offer it.
+    void setOpenActionName(const QString &name) { openAction = name; }
+    const QString &openActionName() const { return openAction; }
+    // Does what a click on the cell does.
+    void openCell(int row, int col);
+    bool isResultCell(int row, int col) const;
 
     std::int32_t mouseRow() const { return lastMouseRow; }
     std::int32_t mouseCol() const { return lastMouseCol; }
@@ -47,12 +64,19 @@ signals:
     void gridClicked();
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     static QColor toQColor(std::uint32_t color);
+    // Shows the cursor's cell text at the cell and tells screen readers where the cursor is.
+    void announceCursor();
     QTableWidgetItem *itemFor(int row, int col);
     void styleFixedCell(QTableWidgetItem *item) const;
 
@@ -62,4 +86,10 @@ private:
     std::int32_t lastMouseCol = 0;
     std::int32_t pressRow = -1;
     std::int32_t pressCol = -1;
+    // Where the cursor stood, so that it comes back there when focus returns.
+    int cursorRow = 1;
+    int cursorCol = 1;
+    QStringList namedColumns;
+    QString openAction;
+    QWidget *frameOverlay = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // What the run's painter needs of a grid: pick a cell, give it a colour (a Windows colour
-// value, red in the lowest byte) and the words that say what it shows. Free of widgets, so
+// value, red in the lowest byte), a mark and the words that say what it shows. Free of widgets, so
 // the painting rules build without them; the grid control implements it.
 class GridCells
 {
@@ -17,4 +17,6 @@ public:
     virtual void setCellBackColor(std::uint32_t color) = 0;
     // The current cell's tool tip and the text screen readers read.
     virtual void setCellTip(const QString &text) = 0;
+    // A short mark drawn over the current cell's colour, so that colour is not its only sign.
+    virtual void setCellSymbol(const QString &symbol) = 0;
 };

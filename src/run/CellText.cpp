@@ -106,6 +106,11 @@ QString tls(const TlsFailure &failure)
     return QString();
 }
 
+QString throughProxy(const QString &server, const QString &port, const QString &reason)
+{
+    return QStringLiteral("Proxy %1:%2: %3").arg(server, port, reason);
+}
+
 QString cell(const QString &engine, int page, const QString &what)
 {
     return QStringLiteral("%1, Seite %2: %3").arg(engine, QString::number(page), what);

@@ -34,6 +34,15 @@ inline const QString CertificateUnknownAuthority = QStringLiteral(
 inline const QString CertificateExpired = QStringLiteral("Zertifikat abgelaufen");
 inline const QString CertificateNotYetValid = QStringLiteral("Zertifikat noch nicht gültig");
 
+// The marks drawn over the colours, so that green and red differ in more than colour.
+inline const QString FoundMark = QStringLiteral("✓");
+inline const QString NotFoundMark = QStringLiteral("–");
+inline const QString FailedMark = QStringLiteral("✕");
+inline const QString LoadingMark = QStringLiteral("…");
+
+// What screen readers offer to do with a cell: what a click does.
+inline const QString OpenAction = QStringLiteral("Öffnen");
+
 // "keine Antwort innerhalb von 60 Sekunden" for the time a busy slot is given:
 // SockTimeOut / 50000 passes of half a second.
 QString timedOut(std::int32_t sockTimeOut);
@@ -56,6 +65,10 @@ QString certificateInvalid(const QString &reason);
 QString tlsFailed(const QString &reason);
 // Why a TLS session failed, in the words above.
 QString tls(const TlsFailure &failure);
+
+// "Proxy 127.0.0.1:3128: Verbindung abgelehnt": every job failed alike through the proxy,
+// so the reason is the proxy's.
+QString throughProxy(const QString &server, const QString &port, const QString &reason);
 
 // "Google.de, Seite 2: Adresse gefunden"
 QString cell(const QString &engine, int page, const QString &what);

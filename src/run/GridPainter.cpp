@@ -90,6 +90,40 @@ std::uint32_t GridPainter::colorOf(Shown shown)
     return CellColor::White;
 }
 
+const QString &GridPainter::symbolOf(Shown shown)
+{
+    static const QString none;
+    switch (shown) {
+    case Shown::NotRequested:
+        break;
+    case Shown::Loading:
+    case Shown::Unfinished:
+        return CellText::LoadingMark;
+    case Shown::Failed:
+        return CellText::FailedMark;
+    case Shown::Found:
+        return CellText::FoundMark;
+    case Shown::NotFound:
+        return CellText::NotFoundMark;
+    }
+    return none;
+}
+
+QString GridPainter::proxyAtFault(const RunState &state)
+{
+    if (state.ProxyServer.isEmpty() || state.JobCount < 1)
+        return QString();
+    const JobFailure first = state.jobFailure(1);
+    // A port that is no port names the proxy's port already; a certificate is the engine's.
+    if (first == JobFailure::ProxyPortInvalid || first == JobFailure::TlsFailed)
+        return QString();
+    for (int j = 1; j <= state.JobCount; ++j) {
+        if (state.JobResult(j) != JobMarker::Timeout || state.jobFailure(j) != first)
+            return QString();
+    }
+    return state.ProxyServer + QLatin1Char(':') + state.ProxyPort;
+}
+
 QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
 {
     switch (shown) {
@@ -106,6 +140,7 @@ QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
     case Shown::Failed:
         break;
     }
+    // The engine's certificate and its tunnel's refusal say where they come from themselves.
     if (state.jobFailure(job) == JobFailure::TlsFailed)
         return CellText::tls(state.jobTlsFailure(job));
     if (state.jobFailure(job) == JobFailure::TunnelRefused) {
@@ -113,8 +148,10 @@ QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
         return CellText::tunnelRefused(status ? CellText::httpError(status->code, CodePage::toUnicode(status->text))
                                               : QString());
     }
-    if (state.JobResult(job) == JobMarker::Timeout)
-        return CellText::failure(state.jobFailure(job), state.SockTimeOut);
+    if (state.JobResult(job) == JobMarker::Timeout) {
+        const QString reason = CellText::failure(state.jobFailure(job), state.SockTimeOut);
+        return faultyProxy.isEmpty() ? reason : CellText::throughProxy(state.ProxyServer, state.ProxyPort, reason);
+    }
     return verdicts[job].errorText;
 }
 
@@ -124,7 +161,8 @@ const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
     const QString &engine = state.EngineTable[size_t(state.JobEngine[job])][1];
     const int page = state.JobPage[job];
     if (!tip.valid || tip.version != state.jobResultVersion(job) || tip.failure != state.jobFailure(job)
-        || tip.sockTimeOut != state.SockTimeOut || tip.shown != shown || tip.page != page || tip.engine != engine) {
+        || tip.sockTimeOut != state.SockTimeOut || tip.shown != shown || tip.page != page || tip.engine != engine
+        || tip.proxy != faultyProxy) {
         tip.valid = true;
         tip.version = state.jobResultVersion(job);
         tip.failure = state.jobFailure(job);
@@ -132,6 +170,7 @@ const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
         tip.shown = shown;
         tip.page = page;
         tip.engine = engine;
+        tip.proxy = faultyProxy;
         tip.text = CellText::cell(engine, page, whatFor(state, job, shown));
     }
     return tip.text;
@@ -139,6 +178,8 @@ const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
 
 void GridPainter::PaintGrid(const RunState &state, GridCells &grid, const QString &address)
 {
+    faultyProxy = proxyAtFault(state);
+    lastTally = CellTally{};
     for (int j = 1; j <= state.JobCount; ++j) {
         const int engine = state.JobEngine[j];
         if (!state.EngineEnabled[engine])
@@ -146,7 +187,31 @@ void GridPainter::PaintGrid(const RunState &state, GridCells &grid, const QStrin
         grid.setCol(state.JobPage[j]);
         grid.setRow(state.EngineRow[engine]);
         const Shown shown = shownFor(state, j, address);
+        count(shown);
         grid.setCellBackColor(colorOf(shown));
+        grid.setCellSymbol(symbolOf(shown));
         grid.setCellTip(tipFor(state, j, shown));
+    }
+}
+
+void GridPainter::count(Shown shown)
+{
+    switch (shown) {
+    case Shown::NotRequested:
+        ++lastTally.notRequested;
+        break;
+    case Shown::Loading:
+    case Shown::Unfinished:
+        ++lastTally.loading;
+        break;
+    case Shown::Failed:
+        ++lastTally.failed;
+        break;
+    case Shown::Found:
+        ++lastTally.found;
+        break;
+    case Shown::NotFound:
+        ++lastTally.notFound;
+        break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RunState.h"
+#include "run/CellTally.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,7 @@ constexpr std::uint32_t Grey = 10066329;
 } // namespace CellColor
 
 // Colours every job's cell from its marker or from whether its answer contains the
-// page address, and has each cell say in words what it shows. An answer whose status
+// page address, marks it with a symbol, and has each cell say in words what it shows. An answer whose status
 // says the server or proxy failed is a failed download: red, with that status as the
 // reason; the status is the final answer's, after any interim 1xx answers. A chunked body is
 // also searched without its size lines. Keeps each answer's status and verdict until the answer or the address
@@ -28,14 +29,20 @@ class GridPainter
 {
 public:
     void PaintGrid(const RunState &state, GridCells &grid, const QString &address);
+    // The cells of the last PaintGrid, counted by what they showed.
+    const CellTally &tally() const { return lastTally; }
 
 private:
     // What job's cell shows; its colour and its words both follow from it.
     enum class Shown : std::uint8_t { NotRequested, Loading, Unfinished, Failed, Found, NotFound };
     Shown shownFor(const RunState &state, int job, const QString &address);
     static std::uint32_t colorOf(Shown shown);
+    static const QString &symbolOf(Shown shown);
+    void count(Shown shown);
     // What the cell says about job, after "<engine>, Seite <page>: ".
     QString whatFor(const RunState &state, int job, Shown shown) const;
+    // "127.0.0.1:3128" when every job failed for one reason through the proxy, else empty.
+    static QString proxyAtFault(const RunState &state);
 
     struct Verdict {
         std::uint64_t version = 0;
@@ -55,9 +62,12 @@ private:
         Shown shown = Shown::NotRequested;
         int page = 0;
         QString engine;
+        QString proxy;
         QString text;
     };
     const QString &tipFor(const RunState &state, int job, Shown shown);
+    QString faultyProxy; // proxyAtFault() of the PaintGrid under way
+    CellTally lastTally;
 
     void useAddress(const QString &address);
 

@@ -62,8 +62,15 @@ void RunDriver::startupFailed(int code)
 
 void RunDriver::paintUnlessClosed()
 {
-    if (!view.windowClosed())
-        view.PaintGrid();
+    if (view.windowClosed())
+        return;
+    view.PaintGrid();
+    showProgress();
+}
+
+void RunDriver::showProgress()
+{
+    view.setProgressText(RunText::progress(view.cellTally().done(), state.JobCount));
 }
 
 void RunDriver::sendRequest(int k, const QString &host, const QString &path, std::optional<std::uint16_t> tlsPort)
@@ -104,6 +111,7 @@ void RunDriver::run()
     }
     view.showEngineRows(BuildJobTable(view, state, *encodedQuery));
     state.RunEnded = false;
+    view.setProgressText(RunText::progress(0, state.JobCount));
 
     fetch.dropAllSlots();
     NextJob = 1;
@@ -145,6 +153,8 @@ void RunDriver::finishRun()
     state.RunEnded = true;
     view.PaintGrid();
     view.setStatusText(RunText::FinishedStatus);
+    const CellTally shown = view.cellTally();
+    view.setProgressText(RunText::summary(shown.found, shown.notFound, shown.failed, state.JobCount - shown.done()));
     // Jobs still under way keep "s"; their slots give everything back, and memory no answer
     // took goes back to the system.
     fetch.dropAllSlots();
@@ -178,6 +188,7 @@ void RunDriver::DispatchJob(int k)
     slot.ReceiveBuffer.clear();
     state.setJobResult(j, JobMarker::Waiting);
     view.PaintGrid();
+    showProgress();
 
     if (state.JobSecure[j])
         sendRequest(k, state.JobHost[j], state.JobPath[j], state.JobPort[j]);

@@ -54,6 +54,7 @@ private:
     void jobFailed(int job, JobFailure why) override;
     void startupFailed(int code) override;
     void paintUnlessClosed();
+    void showProgress();
 
     void run();
     void finishRun();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "run/CellTally.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,8 @@ public:
     virtual QString addressText() const = 0;
     virtual void focusQuery() = 0;
     virtual void setStatusText(const QString &text) = 0;
+    // How far the run is, beside the status text: "12 von 40", and its summary at the end.
+    virtual void setProgressText(const QString &text) = 0;
     // The grid's rows below its header, one per engine name, in this order.
     virtual void showEngineRows(const QStringList &engineNames) = 0;
     // A message box with an OK button, titled with the program's name.
@@ -24,6 +28,8 @@ public:
     virtual bool askYesNo(const QString &text, const QString &title) = 0;
     // Repaints every job's cell from the job table.
     virtual void PaintGrid() = 0;
+    // What the last PaintGrid showed.
+    virtual CellTally cellTally() const = 0;
     virtual void CloseMainWindow() = 0;
     // Hands an address to the desktop to open with the user's program.
     virtual void HyperJump(const QString &url) = 0;

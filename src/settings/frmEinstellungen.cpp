@@ -1,9 +1,11 @@
 #include "settings/frmEinstellungen.h"
 
 #include "model/RunState.h"
+#include "platform/LabelledComboBox.h"
 #include "platform/MsgBox.h"
 #include "platform/Place.h"
 #include "platform/SelectAllLineEdit.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
@@ -48,7 +50,7 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     place(txtProxy, "txtProxy", twipsRect(1080, 120, 3255, 285));
     txtPort = new SelectAllLineEdit(this);
     place(txtPort, "txtPort", twipsRect(1080, 480, 855, 285));
-    comboTimeout = new QComboBox(this);
+    comboTimeout = new LabelledComboBox(this);
     place(comboTimeout, "comboTimeout", twipsRect(120, 1320, 2775, 315));
     comboTimeout->setEditable(false);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
@@ -64,6 +66,13 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     place(lblProxy, "lblProxy", twipsRect(120, 135, 975, 255));
     auto *lblPort = new QLabel(QStringLiteral("Port"), this);
     place(lblPort, "lblPort", twipsRect(120, 480, 375, 255));
+    // Screen readers name each field by the label beside it.
+    lblTimeout->setBuddy(comboTimeout);
+    comboTimeout->setAccessibleName(lblTimeout->text());
+    lblProxy->setBuddy(txtProxy);
+    txtProxy->setAccessibleName(lblProxy->text());
+    lblPort->setBuddy(txtPort);
+    txtPort->setAccessibleName(lblPort->text());
 
     setTabOrder(txtProxy, txtPort);
     setTabOrder(txtPort, comboTimeout);
@@ -77,6 +86,7 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
         if (state.SockTimeOut == kTimeouts[static_cast<size_t>(i)].value)
             comboTimeout->setCurrentIndex(i);
     }
+    keepTextsWhole(this);
     txtProxy->setText(state.ProxyServer);
     txtPort->setText(state.ProxyPort);
     txtProxy->focusAndSelectAll();

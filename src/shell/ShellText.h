@@ -10,6 +10,12 @@ namespace ShellText {
 
 inline const QString Ready = QStringLiteral("Bereit");
 inline const QString EnginesMenu = QStringLiteral("Suchmaschinen ...");
+// What screen readers call the result grid and its page columns.
+inline const QString GridName = QStringLiteral("Ergebnisse");
+inline QString pageColumn(int page)
+{
+    return QStringLiteral("Seite %1").arg(page);
+}
 inline const QString LinkToolTip = QStringLiteral("Klicken Sie hier, um zu Zelvano zu kommen");
 inline QString makerLink()
 {

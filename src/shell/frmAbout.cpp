@@ -8,6 +8,7 @@
 #include "platform/Place.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Registry.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "shell/Application.h"
 #include "shell/ShellText.h"
@@ -111,6 +112,7 @@ frmAbout::frmAbout(QWidget *parent)
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 
     load();
+    keepTextsWhole(this);
     cmdOK->setFocus(Qt::OtherFocusReason);
 }
 

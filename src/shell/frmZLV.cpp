@@ -2,13 +2,19 @@
 
 #include "config-zelvano.h"
 #include "model/EngineCatalogue.h"
+#include "platform/AccessibleTree.h"
 #include "platform/ClickLabel.h"
+#include "platform/Contrast.h"
 #include "platform/Desktop.h"
 #include "platform/FlexGrid.h"
+#include "platform/FocusButton.h"
+#include "platform/LabelledComboBox.h"
 #include "platform/MsgBox.h"
 #include "platform/Place.h"
 #include "platform/SelectAllLineEdit.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
+#include "run/CellText.h"
 #include "run/UpdateCheck.h"
 #include "settings/EnginesFile.h"
 #include "settings/frmEinstellungen.h"
@@ -35,7 +41,7 @@
 
 namespace {
 
-// The client area draws the etched line under the menu bar.
+// The client area draws the etched line under the menu bar, in the palette's shadow and light.
 class ClientArea : public QWidget
 {
 public:
@@ -45,12 +51,15 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setPen(QColor(128, 128, 128));
+        painter.setPen(palette().color(QPalette::Dark));
         painter.drawLine(0, 0, twips(8040), 0);
-        painter.setPen(Qt::white);
+        painter.setPen(palette().color(QPalette::Light));
         painter.drawLine(0, 1, twips(8040), 1);
     }
 };
+
+// The link's blue, unless the theme's background leaves it too little contrast.
+constexpr QRgb kLinkBlue = 0x0000ff;
 
 // Where each engine's check box stands; its text is the engine's name in the catalogue.
 struct EngineBoxLayout {
@@ -102,7 +111,9 @@ void frmZLV::buildControls()
     place(txtURL, "txtURL", twipsRect(360, 240, 4455, 285));
     auto *label1 = new QLabel(QStringLiteral("URL"), client);
     place(label1, "Label1", twipsRect(4920, 285, 495, 255));
-    butStart = new QPushButton(QStringLiteral("Start"), client);
+    label1->setBuddy(txtURL);
+    txtURL->setAccessibleName(label1->text());
+    butStart = new FocusButton(QStringLiteral("Start"), client);
     place(butStart, "butStart", twipsRect(6000, 240, 1575, 375));
     butStart->setDefault(true);
 
@@ -110,7 +121,9 @@ void frmZLV::buildControls()
     place(txtQuery, "txtQuery", twipsRect(360, 720, 4455, 285));
     auto *label2 = new QLabel(QStringLiteral("Suchbegriff"), client);
     place(label2, "Label2", twipsRect(4920, 765, 975, 255));
-    butStop = new QPushButton(QStringLiteral("Stop"), client);
+    label2->setBuddy(txtQuery);
+    txtQuery->setAccessibleName(label2->text());
+    butStop = new FocusButton(QStringLiteral("Stop"), client);
     place(butStop, "butStop", twipsRect(6000, 720, 1575, 375));
 
     auto *frmSumas = new QGroupBox(QStringLiteral("Diese Suchmaschinen abfragen"), client);
@@ -125,11 +138,13 @@ void frmZLV::buildControls()
         engineBoxes[e] = box;
     }
 
-    comboAnzSeiten = new QComboBox(client);
+    comboAnzSeiten = new LabelledComboBox(client);
     place(comboAnzSeiten, "comboAnzSeiten", twipsRect(360, 2640, 1335, 315));
     comboAnzSeiten->setEditable(false);
     auto *lblAnzSeiten = new QLabel(QStringLiteral("je Suchmaschine abfragen"), client);
     place(lblAnzSeiten, "lblAnzSeiten", twipsRect(1800, 2670, 2055, 255));
+    lblAnzSeiten->setBuddy(comboAnzSeiten);
+    comboAnzSeiten->setAccessibleName(lblAnzSeiten->text());
 
     const std::array<QRect, kFetchSlots + 1> sinkGeometry = {
         QRect(), twipsRect(5760, 2640, 615, 285), twipsRect(4920, 2640, 615, 285), twipsRect(4080, 2640, 615, 285)};
@@ -139,12 +154,16 @@ void frmZLV::buildControls()
         sink->setFocusPolicy(Qt::NoFocus);
         sink->setVisible(false);
     }
+    // The sinks are the program's own; screen readers have nothing to read there.
+    leaveHiddenChildrenOut(client);
 
     gridOutput = new FlexGrid(client);
     place(gridOutput, "gridOutput", twipsRect(360, 3120, 7215, 2295));
     QFont gridFont(QStringLiteral("Arial"));
     gridFont.setPointSizeF(8.25);
     gridOutput->setFont(gridFont);
+    gridOutput->setAccessibleName(ShellText::GridName);
+    gridOutput->setOpenActionName(CellText::OpenAction);
     connect(gridOutput, &FlexGrid::gridClicked, this, &frmZLV::gridClicked);
 
     imgZLV = new ClickLabel(client);
@@ -165,11 +184,10 @@ void frmZLV::buildControls()
     linkFont.setPixelSize(11); // 8.25 points at 96 dpi, in pixels like the layout
     linkFont.setUnderline(true);
     lblZLV->setFont(linkFont);
-    QPalette linkPalette = lblZLV->palette();
-    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    lblZLV->setPalette(linkPalette);
+    colorLink();
     lblZLV->setToolTip(ShellText::LinkToolTip);
     lblZLV->setCursor(Qt::PointingHandCursor);
+    lblZLV->setFocusPolicy(Qt::TabFocus);
     connect(lblZLV, &ClickLabel::clicked, this, [this] { HyperJump(homePageAddress()); });
 
     auto *sbrZLV = new QStatusBar(this);
@@ -179,14 +197,20 @@ void frmZLV::buildControls()
     statusLabel = new QLabel(ShellText::Ready, sbrZLV);
     statusLabel->setObjectName(QStringLiteral("sbrZLVText"));
     sbrZLV->addWidget(statusLabel, 1);
+    progressLabel = new QLabel(sbrZLV);
+    progressLabel->setObjectName(QStringLiteral("sbrZLVProgress"));
+    sbrZLV->addPermanentWidget(progressLabel);
     setStatusBar(sbrZLV);
+
+    keepTextsWhole(client);
 
     connect(butStart, &QPushButton::clicked, this, [this] { driver.startClicked(); });
     connect(butStop, &QPushButton::clicked, this, [this] { driver.stopClicked(); });
 
-    // Enter starts a run from the fields, the check boxes, the list and the grid, as the
-    // default button would in a dialog; a main window does not do that by itself.
-    for (QWidget *w : std::initializer_list<QWidget *>{txtURL, txtQuery, butStart, butStop, comboAnzSeiten, gridOutput})
+    // Enter starts a run from the fields, the check boxes and the list, as the default button
+    // would in a dialog; a main window does not do that by itself. On the grid, Enter opens
+    // the cell under the cursor instead.
+    for (QWidget *w : std::initializer_list<QWidget *>{txtURL, txtQuery, butStart, butStop, comboAnzSeiten})
         w->installEventFilter(this);
     for (int e = 1; e <= kEngineCount; ++e)
         engineBoxes[e]->installEventFilter(this);
@@ -219,7 +243,7 @@ void frmZLV::setUpTabOrder()
     QList<QWidget *> chain{txtURL, txtQuery, butStart};
     for (int e = 1; e <= kEngineCount; ++e)
         chain << engineBoxes[e];
-    chain << gridOutput << butStop << comboAnzSeiten;
+    chain << gridOutput << butStop << comboAnzSeiten << lblZLV;
     for (int i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
@@ -265,6 +289,10 @@ void frmZLV::setUpGridAndPageList()
     for (int c = 1; c <= 5; ++c)
         gridOutput->setColWidth(c, 400);
     gridOutput->setColWidth(6, 2200);
+    QStringList pageColumns;
+    for (int c = 1; c <= 5; ++c)
+        pageColumns << ShellText::pageColumn(c);
+    gridOutput->setColumnNames(pageColumns);
 
     comboAnzSeiten->addItems({QStringLiteral("1 Seite"), QStringLiteral("2 Seiten"), QStringLiteral("3 Seiten"),
                               QStringLiteral("4 Seiten"), QStringLiteral("5 Seiten")});
@@ -314,6 +342,39 @@ void frmZLV::focusQuery()
 void frmZLV::setStatusText(const QString &text)
 {
     statusLabel->setText(text);
+}
+
+void frmZLV::setProgressText(const QString &text)
+{
+    progressLabel->setText(text);
+}
+
+QString frmZLV::progressText() const
+{
+    return progressLabel->text();
+}
+
+CellTally frmZLV::cellTally() const
+{
+    return painter.tally();
+}
+
+void frmZLV::colorLink()
+{
+    const QColor background = palette().color(QPalette::Window);
+    QColor ink = QColor::fromRgb(kLinkBlue);
+    if (contrastRatio(ink, background) < kReadableContrast)
+        ink = readableOn(palette().color(QPalette::Link), background);
+    QPalette linkPalette = lblZLV->palette();
+    linkPalette.setColor(QPalette::WindowText, ink);
+    lblZLV->setPalette(linkPalette);
+}
+
+void frmZLV::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && lblZLV)
+        colorLink();
 }
 
 FlexGrid &frmZLV::grid()

@@ -29,6 +29,7 @@ public:
     ~frmZLV() override;
 
     QString statusText() const;
+    QString progressText() const;
     FlexGrid &grid();
 
     // RunView
@@ -38,10 +39,12 @@ public:
     QString addressText() const override;
     void focusQuery() override;
     void setStatusText(const QString &text) override;
+    void setProgressText(const QString &text) override;
     void showEngineRows(const QStringList &engineNames) override;
     void showMessage(const QString &text) override;
     bool askYesNo(const QString &text, const QString &title) override;
     void PaintGrid() override;
+    CellTally cellTally() const override;
     void CloseMainWindow() override;
     void HyperJump(const QString &url) override;
     void openFile(const QString &path) override;
@@ -57,6 +60,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend struct frmZLVTesting;
@@ -66,6 +70,8 @@ private:
     void setUpTabOrder();
     void loadSequence();
     void setUpGridAndPageList();
+    // The link's colour, readable on the window's background.
+    void colorLink();
 
     void openSettings();
     void openEngines();
@@ -92,4 +98,5 @@ private:
     ClickLabel *imgZLV = nullptr;
     ClickLabel *lblZLV = nullptr;
     QLabel *statusLabel = nullptr;
+    QLabel *progressLabel = nullptr;
 };

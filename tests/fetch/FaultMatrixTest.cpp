@@ -14,6 +14,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,9 @@ const std::map<std::string, std::vector<QString>> kExpectedTips = {
     {"ProxyPortEmpty", {CellText::ProxyPortInvalid}},
 };
 
+// Rows whose every job failed alike through the proxy: their cells name the proxy first.
+const std::set<std::string> kThroughProxy = {"ProxyUnreachable"};
+
 // A server that closes before the request has arrived races the request: the client sees the
 // close either as an end without a byte or, once its request has hit the closed socket, as a reset.
 const std::map<std::string, QString> kAlsoRightTip = {{"CloseBeforeReading", CellText::ConnectionLost}};
@@ -306,7 +310,10 @@ TEST_P(FaultMatrix, EndsInItsColourWithTheSlotsFreeAndNothingLeftOpen)
         ASSERT_EQ(int(tips->second.size()), jobs);
         for (int j = 1; j <= jobs; ++j) {
             const QString engine = QString::fromLatin1(kEngineNames[j]);
-            const QString tip = CellText::cell(engine, 1, tips->second[size_t(j - 1)]);
+            QString what = tips->second[size_t(j - 1)];
+            if (kThroughProxy.count(c.name))
+                what = CellText::throughProxy(QStringLiteral("proxy.test"), rig.state.ProxyPort, what);
+            const QString tip = CellText::cell(engine, 1, what);
             const QString shown = rig.window.grid().cellTip(rig.state.EngineRow[j], 1);
             const auto also = kAlsoRightTip.find(c.name);
             if (also == kAlsoRightTip.end() || shown != CellText::cell(engine, 1, also->second)) {

@@ -36,7 +36,8 @@ std::string spoken(RunRig &rig, int row, int col)
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&rig.window.grid());
     if (!table || !table->tableInterface())
         return "<no accessible table>";
-    QAccessibleInterface *cell = table->tableInterface()->cellAt(row, col);
+    // The accessible table holds the result cells only: its cell (0, 0) is the grid's (1, 1).
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(row - 1, col - 1);
     return cell ? cell->text(QAccessible::Name).toStdString() : "<no accessible cell>";
 }
 

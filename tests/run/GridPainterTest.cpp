@@ -9,6 +9,10 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 // Engines 2 and 5 enabled in rows 1 and 2, three pages each.
@@ -40,6 +44,15 @@ protected:
             }
         }
         state.JobCount = 6;
+    }
+
+    // The window's column widths, in a grid large enough for six cells to be grabbed.
+    void layOutAsTheWindowDoes()
+    {
+        grid.setColWidth(0, 3000);
+        for (int col = 1; col <= 5; ++col)
+            grid.setColWidth(col, 400);
+        grid.resize(400, 120);
     }
 
     std::optional<std::uint32_t> colorAt(int job)
@@ -282,10 +295,7 @@ TEST_F(GridPainterTest, PagesTheRunDidNotAskForSayNothing)
 // What the user sees: the pixels inside each cell.
 TEST_F(GridPainterTest, TheRenderedCellsShowTheColours)
 {
-    grid.setColWidth(0, 3000);
-    for (int col = 1; col <= 5; ++col)
-        grid.setColWidth(col, 400);
-    grid.resize(400, 120);
+    layOutAsTheWindowDoes();
     state.setJobResult(1, QByteArrayLiteral("HTTP/1.1 502 Bad Gateway\r\n\r\nwww.kunde.de"));
     state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.kunde.de"));
     state.setJobResult(3, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nnichts"));
@@ -327,6 +337,179 @@ TEST_F(GridPainterTest, PaintsNoCellWithoutAJobOfAnEngineInTheRun)
         EXPECT_EQ(grid.cellBackColor(1, col), Drawn::Red) << "col " << col;
         EXPECT_FALSE(grid.cellBackColor(2, col).has_value()) << "col " << col;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every job of the fixture's run fails as its row says, through a proxy or not; job 3 is
+// Google.de's page 2.
+struct ProxyCase : NamedRow {
+    const char *proxy; // empty: no proxy
+    JobFailure failure;
+    QByteArray lastJob; // job 6's result instead of failure, when not empty
+    const char *tip;    // of job 3
+};
+
+const ProxyCase kProxyCases[] = {
+    {"AllRefusedThroughTheProxy", "127.0.0.1", JobFailure::ConnectRefused, QByteArray(),
+     "Google.de, Seite 2: Proxy 127.0.0.1:3128: Verbindung abgelehnt"},
+    {"AllTimedOutThroughTheProxy", "127.0.0.1", JobFailure::TimedOut, QByteArray(),
+     "Google.de, Seite 2: Proxy 127.0.0.1:3128: keine Antwort innerhalb von 60 Sekunden"},
+    {"AllUnresolvedThroughTheProxy", "proxy.example", JobFailure::NameNotFound, QByteArray(),
+     "Google.de, Seite 2: Proxy proxy.example:3128: Name nicht gefunden"},
+    {"OneFailsOtherwise", "127.0.0.1", JobFailure::ConnectRefused, QByteArrayLiteral("##TIMEOUT##"),
+     "Google.de, Seite 2: Verbindung abgelehnt"},
+    {"OneStillOnItsWay", "127.0.0.1", JobFailure::ConnectRefused, QByteArrayLiteral("s"),
+     "Google.de, Seite 2: Verbindung abgelehnt"},
+    {"OneAnswered", "127.0.0.1", JobFailure::ConnectRefused, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nx"),
+     "Google.de, Seite 2: Verbindung abgelehnt"},
+    {"AllRefusedWithoutAProxy", "", JobFailure::ConnectRefused, QByteArray(),
+     "Google.de, Seite 2: Verbindung abgelehnt"},
+    // The reason names the proxy's port already.
+    {"ProxyPortNoNumber", "127.0.0.1", JobFailure::ProxyPortInvalid, QByteArray(),
+     "Google.de, Seite 2: Proxy-Port ungültig"},
+};
+
+struct ProxyReason : GridPainterTest, ::testing::WithParamInterface<ProxyCase> {};
+
+TEST_P(ProxyReason, NamesTheProxyOnlyWhenEveryJobFailedAlikeThroughIt)
+{
+    const ProxyCase &c = GetParam();
+    state.ProxyServer = QString::fromLatin1(c.proxy);
+    state.ProxyPort = QStringLiteral("3128");
+    for (int j = 1; j <= 6; ++j)
+        state.failJob(j, c.failure);
+    if (c.lastJob == JobMarker::Timeout)
+        state.failJob(6, JobFailure::NameNotFound);
+    else if (!c.lastJob.isEmpty())
+        state.setJobResult(6, c.lastJob);
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    EXPECT_EQ(grid.cellTip(1, 2), QString::fromUtf8(c.tip));
+    EXPECT_EQ(grid.model()->index(1, 2).data(Qt::AccessibleTextRole).toString(), QString::fromUtf8(c.tip));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ProxyReason, ::testing::ValuesIn(kProxyCases), RowName());
+
+// The cells painted while the run still had a chance say so again once its last job failed.
+TEST_F(GridPainterTest, TheLastFailureThroughTheProxyRewordsTheCellsPaintedBefore)
+{
+    state.ProxyServer = QStringLiteral("127.0.0.1");
+    state.ProxyPort = QStringLiteral("3128");
+    for (int j = 1; j <= 5; ++j) {
+        state.failJob(j, JobFailure::ConnectRefused);
+        painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    }
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: Verbindung abgelehnt"));
+    state.failJob(6, JobFailure::ConnectRefused);
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: Proxy 127.0.0.1:3128: Verbindung abgelehnt"));
+    EXPECT_EQ(grid.cellTip(2, 3), QStringLiteral("Excite.de, Seite 3: Proxy 127.0.0.1:3128: Verbindung abgelehnt"));
+    // A job that is sent again takes the proxy's name off every cell.
+    state.setJobResult(6, JobMarker::Waiting);
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Google.de, Seite 1: Verbindung abgelehnt"));
+}
+
+// The pixels of a cell's right half that are drawn in ink rather than in the cell's colour.
+struct Mark {
+    QColor ground;
+    std::vector<QPoint> ink; // relative to the cell's top left
+    double contrast = 1;     // of the darkest ink against the ground
+};
+
+double luminance(const QColor &c)
+{
+    const auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Deuteranopia as Machado, Oliveira and Fernandes (2009) simulate it, at full severity.
+QImage asDeuteranope(const QImage &image)
+{
+    QImage out = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QColor c = out.pixelColor(x, y);
+            const double r = c.redF(), g = c.greenF(), b = c.blueF();
+            const auto clamp = [](double v) { return std::clamp(v, 0.0, 1.0); };
+            out.setPixelColor(x, y,
+                              QColor::fromRgbF(float(clamp(0.367322 * r + 0.860646 * g - 0.227968 * b)),
+                                               float(clamp(0.280085 * r + 0.672501 * g + 0.047413 * b)),
+                                               float(clamp(-0.011820 * r + 0.042940 * g + 0.968881 * b))));
+        }
+    }
+    return out;
+}
+
+Mark markIn(const QImage &image, const QRect &cell)
+{
+    Mark mark;
+    mark.ground = image.pixelColor(cell.center());
+    QColor darkest = mark.ground;
+    for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
+        for (int x = cell.center().x() + 1; x < cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (contrast(c, mark.ground) < 2)
+                continue;
+            mark.ink.push_back(QPoint(x, y) - cell.topLeft());
+            if (contrast(c, mark.ground) > contrast(darkest, mark.ground))
+                darkest = c;
+        }
+    }
+    mark.contrast = contrast(darkest, mark.ground);
+    return mark;
+}
+
+// Job 1 found, 2 not found, 3 failed, 4 on its way, 5 not requested.
+TEST_F(GridPainterTest, EachStateButNotRequestedCarriesItsOwnReadableMark)
+{
+    layOutAsTheWindowDoes();
+    state.setJobResult(1, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nwww.kunde.de"));
+    state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nnichts"));
+    state.failJob(3, JobFailure::ConnectRefused);
+    state.setJobResult(4, JobMarker::Waiting);
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+
+    const QImage seen = grid.grab().toImage();
+    const QImage deuteranope = asDeuteranope(seen);
+    const auto cellOf = [&](int job) {
+        return grid.visualRect(grid.model()->index(state.EngineRow[state.JobEngine[job]], state.JobPage[job]));
+    };
+    const char *names[] = {"", "found", "not found", "failed", "waiting", "not requested"};
+    std::vector<Mark> marks(6);
+    for (int job = 1; job <= 5; ++job) {
+        marks[size_t(job)] = markIn(seen, cellOf(job));
+        if (job == 5) {
+            EXPECT_TRUE(marks[5].ink.empty()) << names[job];
+            continue;
+        }
+        EXPECT_GE(marks[size_t(job)].ink.size(), 3u) << names[job];
+        EXPECT_GE(marks[size_t(job)].contrast, 4.5) << names[job];
+    }
+    // A deuteranope sees green and red alike; the marks still stand out and differ.
+    const Mark foundSeen = markIn(deuteranope, cellOf(1));
+    const Mark failedSeen = markIn(deuteranope, cellOf(3));
+    EXPECT_GE(foundSeen.ink.size(), 3u);
+    EXPECT_GE(failedSeen.ink.size(), 3u);
+    EXPECT_NE(foundSeen.ink, failedSeen.ink);
+    for (int a = 1; a <= 4; ++a) {
+        for (int b = a + 1; b <= 4; ++b)
+            EXPECT_NE(marks[size_t(a)].ink, marks[size_t(b)].ink) << names[a] << " and " << names[b] << " look alike";
+    }
+    EXPECT_EQ(grid.cellSymbol(1, 1), QStringLiteral("✓"));
+    EXPECT_EQ(grid.cellSymbol(2, 1), QStringLiteral("–"));
+    EXPECT_EQ(grid.cellSymbol(1, 2), QStringLiteral("✕"));
+    EXPECT_EQ(grid.cellSymbol(2, 2), QStringLiteral("…"));
+    EXPECT_EQ(grid.cellSymbol(1, 3), QString());
 }
 
 } // namespace

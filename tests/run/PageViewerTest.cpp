@@ -41,10 +41,12 @@ public:
     QString addressText() const override { return QString(); }
     void focusQuery() override {}
     void setStatusText(const QString &) override {}
+    void setProgressText(const QString &) override {}
     void showEngineRows(const QStringList &) override {}
     void showMessage(const QString &text) override { MsgBox::show(nullptr, text); }
     bool askYesNo(const QString &, const QString &) override { return false; }
     void PaintGrid() override {}
+    CellTally cellTally() const override { return {}; }
     void CloseMainWindow() override {}
     void HyperJump(const QString &url) override { Desktop::shellOpen(url); }
     void openFile(const QString &path) override { Desktop::openFile(path); }

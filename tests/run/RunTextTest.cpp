@@ -18,7 +18,27 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"UpdateSearch", RunText::UpdateSearch, "Suche nach aktueller Programmversion ..."},
         WordingCase{"UpdateTitle", RunText::UpdateTitle, "Update vorhanden"},
         WordingCase{"UpdateQuestion", RunText::UpdateQuestion,
-                    "Es ist eine aktuellere Progammversion vorhanden. Möchten Sie die aktuelle Version downloaden?"}),
+                    "Es ist eine aktuellere Progammversion vorhanden. Möchten Sie die aktuelle Version downloaden?"},
+        WordingCase{"Progress", RunText::progress(12, 40), "12 von 40"},
+        WordingCase{"Summary", RunText::summary(3, 30, 7, 0), "3 gefunden · 30 nicht gefunden · 7 fehlgeschlagen"},
+        WordingCase{"SummaryAfterStop", RunText::summary(1, 2, 0, 5),
+                    "1 gefunden · 2 nicht gefunden · 0 fehlgeschlagen · 5 nicht beendet"}),
+    RowName());
+
+// The cells' marks, their action and the proxy's share in their words.
+INSTANTIATE_TEST_SUITE_P(
+    CellText, Wording,
+    ::testing::Values(
+        WordingCase{"FoundMark", CellText::FoundMark, "✓"}, WordingCase{"NotFoundMark", CellText::NotFoundMark, "–"},
+        WordingCase{"FailedMark", CellText::FailedMark, "✕"}, WordingCase{"LoadingMark", CellText::LoadingMark, "…"},
+        WordingCase{"OpenAction", CellText::OpenAction, "Öffnen"},
+        WordingCase{
+            "ThroughProxy",
+            CellText::throughProxy(QStringLiteral("127.0.0.1"), QStringLiteral("3128"), CellText::ConnectRefused),
+            "Proxy 127.0.0.1:3128: Verbindung abgelehnt"},
+        WordingCase{"Unfinished", CellText::Unfinished, "nicht beendet (Abfrage angehalten)"},
+        WordingCase{"TunnelRefused", CellText::tunnelRefused(QStringLiteral("HTTP 403 Forbidden")),
+                    "Proxy lehnt die Verbindung ab: HTTP 403 Forbidden"}),
     RowName());
 
 // Why a TLS session failed, as its red cell says it.
@@ -55,11 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "TLS-Verbindung fehlgeschlagen: Verbindung abgebrochen"},
         WordingCase{"FailureStreamBroken", CellText::tls({Kind::StreamBroken, "bad record mac"}),
                     "TLS-Verbindung fehlgeschlagen: bad record mac"}),
-    RowName());
-
-INSTANTIATE_TEST_SUITE_P(
-    CellText, Wording,
-    ::testing::Values(WordingCase{"Unfinished", CellText::Unfinished, "nicht beendet (Abfrage angehalten)"}),
     RowName());
 
 } // namespace

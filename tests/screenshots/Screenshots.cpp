@@ -1,5 +1,7 @@
 // Saves the pictures of the main window and the three dialogs that the README shows.
 // Usage: zlv-screenshots FOLDER   (run with QT_QPA_PLATFORM=offscreen)
+//        zlv-screenshots --stay FOLDER   keeps the pictured main window open afterwards, its
+//        message boxes shown, for scripts/atspi-check.sh to read through the AT-SPI bus.
 
 #include "platform/MsgBoxTesting.h"
 #include "platform/ProgramFolderTesting.h"
@@ -40,12 +42,16 @@ int main(int argc, char *argv[])
     qputenv("HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     Application::setUp(app);
-    const QStringList arguments = QApplication::arguments();
+    QStringList arguments = QApplication::arguments();
+    const bool stay = arguments.size() == 3 && arguments.at(1) == QLatin1String("--stay");
+    if (stay)
+        arguments.removeAt(1);
     if (arguments.size() != 2) {
-        QTextStream(stderr) << "usage: zlv-screenshots FOLDER" << Qt::endl;
+        QTextStream(stderr) << "usage: zlv-screenshots [--stay] FOLDER" << Qt::endl;
         return 2;
     }
     const QString folder = QDir(arguments.at(1)).absolutePath();
+    QDir().mkpath(folder);
     const QString files = home.path() + QStringLiteral("/.local/share/zelvano-tavolin");
     QDir().mkpath(files);
     ProgramFolder::setOverride(files);
@@ -71,6 +77,7 @@ int main(int argc, char *argv[])
     state.setJobResult(24, JobMarker::Waiting);
     window.PaintGrid();
     window.setStatusText(RunText::requested(QStringLiteral("www.abacho.de")));
+    window.setProgressText(RunText::progress(window.cellTally().done(), state.JobCount));
 
     bool saved = save(window, folder + QStringLiteral("/main-window.png"));
     frmAbout about(&window);
@@ -79,6 +86,12 @@ int main(int argc, char *argv[])
     saved = save(settings, folder + QStringLiteral("/settings.png")) && saved;
     frmSuchmaschinen engines(state, &window);
     saved = save(engines, folder + QStringLiteral("/engines.png")) && saved;
+    if (stay && saved) {
+        about.hide();
+        settings.hide();
+        MsgBox::setHandler({});
+        return QApplication::exec();
+    }
     window.CloseMainWindow();
     return saved ? 0 : 1;
 }

@@ -144,7 +144,8 @@ TEST_F(MainWindowTest, TabWalksFromAddressToStartThroughTheBoxesAndSelectsFieldT
     QStringList order{"txtQuery", "butStart"};
     for (const char *box : kEngineBoxNames)
         order << QString::fromLatin1(box);
-    order << QStringList{"gridOutput", "butStop", "comboAnzSeiten", "txtURL"};
+    // The maker's link is reached last, so a keyboard user can open it too.
+    order << QStringList{"gridOutput", "butStop", "comboAnzSeiten", "lblZLV", "txtURL"};
     for (const QString &name : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget()->objectName(), name);

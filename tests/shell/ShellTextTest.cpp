@@ -10,6 +10,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WordingCase{"Ready", ShellText::Ready, "Bereit"},
         WordingCase{"EnginesMenu", ShellText::EnginesMenu, "Suchmaschinen ..."},
+        WordingCase{"GridName", ShellText::GridName, "Ergebnisse"},
+        WordingCase{"PageColumn", ShellText::pageColumn(3), "Seite 3"},
         WordingCase{"LinkToolTip", ShellText::LinkToolTip, "Klicken Sie hier, um zu Zelvano zu kommen"},
         WordingCase{"MakerLink", ShellText::makerLink(), ZLV_MAKER_HOST " - alle Infos zur Optimierung Ihrer Website"},
         WordingCase{"AboutTitle", ShellText::aboutTitle(), "Info zu Zelvano Tavolin"},

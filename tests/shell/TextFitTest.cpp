@@ -30,8 +30,13 @@
 
 namespace {
 
-// The face the windows are laid out for, and the Debian package that brings it.
-const QString kFace = QStringLiteral("Liberation Sans");
+// The face the windows are laid out for, and the Debian package that brings it. tests_fonts
+// runs these tests once more on a font configuration without Liberation, where DejaVu Sans
+// stands in.
+QString expectedFace()
+{
+    return qEnvironmentVariable("ZLV_EXPECTED_FACE", QStringLiteral("Liberation Sans"));
+}
 
 // What a text needs inside its control: from the control's left edge to the text's end,
 // and its height.
@@ -145,8 +150,9 @@ TEST_P(TextFitTest, EveryTextFitsItsBox)
         EXPECT_EQ(problem, "") << name;
         measured.insert(name);
     }
-    EXPECT_EQ(faces, std::set<std::string>{kFace.toStdString()})
-        << "the face " << kFace.toStdString()
+    const std::string face = expectedFace().toStdString();
+    EXPECT_EQ(faces, std::set<std::string>{face})
+        << "the face " << face
         << " is missing: install the Debian package fonts-liberation2 (scripts/install-deps.sh does)";
     for (const char *name : c.texts)
         EXPECT_TRUE(measured.count(name)) << name << " was not measured";
@@ -225,7 +231,12 @@ TEST(EngineBoxNames, AWideNameIsCutShortOnItsBoxAndWholeInItsToolTip)
         {3, u"WWWWWWWWWWWWWWWW", true},
         {4, u"Infoseek.de", false},
         {5, u"Bild & Ton & Film & Musik & mehr", true},
+    // Fits Liberation Sans, the shipped face; the wider fallback face cuts it.
+#ifdef ZLV_WITHOUT_LIBERATION_CONF
+        {7, u"Hotbot deutsch!", true},
+#else
         {7, u"Hotbot deutsch!", false},
+#endif
     };
     for (const Shown &row : rows) {
         auto *box = window->findChild<QCheckBox *>(engineBoxName(row.engine));

@@ -1,0 +1,250 @@
+#include "platform/FlexGrid.h"
+#include "run/JobTable.h"
+#include "run/RunText.h"
+#include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
+#include "support/EngineBoxes.h"
+#include "support/GridWindow.h"
+#include "support/RowName.h"
+#include "support/RunRig.h"
+#include "support/Seams.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+namespace {
+
+QString focusName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+bool activate(QWidget &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// Google's pages hold the address, Altavista's do not; both are long enough to be shown.
+TEST(KeyboardOnly, AWholeRunAndTheOpeningOfACell)
+{
+    RunRig rig([](const QByteArray &request) {
+        if (request.contains("Host: www.google.de"))
+            return HttpTestServer::Reply{QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.kunde.de/\">")
+                                         + QByteArray(200, 'g')};
+        return HttpTestServer::Reply{QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nnichts")};
+    });
+    ASSERT_TRUE(activate(rig.window));
+    ASSERT_EQ(focusName(), QStringLiteral("txtURL"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("www.kunde.de"));
+    press(Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kaffee"));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("butStart"));
+    // Altavista and Google stay ticked, Space unticks the other six.
+    for (int e = 1; e <= 8; ++e) {
+        press(Qt::Key_Tab);
+        ASSERT_EQ(focusName(), QString::fromLatin1(kEngineBoxNames[e - 1]));
+        if (e > 2)
+            press(Qt::Key_Space);
+    }
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("gridOutput"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("comboAnzSeiten"));
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    press(Qt::Key_Return); // the whole run happens here
+
+    EXPECT_EQ(rig.window.statusText(), RunText::FinishedStatus);
+    EXPECT_EQ(rig.state.PagesPerEngine, 1);
+    ASSERT_EQ(rig.state.JobCount, 2);
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
+    const int requests = int(rig.server.requests().size());
+    EXPECT_EQ(requests, 2);
+
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focusName(), QStringLiteral("gridOutput"));
+    FlexGrid &grid = rig.window.grid();
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 1));
+    press(Qt::Key_Down);
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(2, 1));
+    // What a mouse user reads when pointing at the cell.
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Google.de, Seite 1: Adresse gefunden"));
+
+    press(Qt::Key_Return);
+    ASSERT_EQ(rig.seams.opened.size(), 1);
+    EXPECT_EQ(rig.seams.opened[0], QStringLiteral("file://") + rig.seams.folder() + QStringLiteral("/1.html"));
+    // No second run.
+    EXPECT_EQ(int(rig.server.requests().size()), requests);
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
+}
+
+struct CellKeyCase : NamedRow {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int col;       // on Google's row: page 1 answered, page 2 on its way, page 3 not requested
+    bool opens;    // the page goes to the browser
+    bool explains; // a message says why nothing opens
+};
+
+class CellKeys : public ::testing::TestWithParam<CellKeyCase>
+{
+protected:
+    Seams seams;
+    GridWindow window{seams, 3};
+};
+
+TEST_P(CellKeys, OpenTheCellAsAClickDoesAndNeverStartARun)
+{
+    const CellKeyCase &c = GetParam();
+    RunState &state = frmZLVTesting::runState(*window);
+    state.setJobResult(2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n") + QByteArray(120, 'g'));
+    state.setJobResult(8 + 2, JobMarker::Waiting);
+    window->PaintGrid();
+    ASSERT_TRUE(activate(*window));
+    auto *start = window->findChild<QPushButton *>(QStringLiteral("butStart"));
+    QSignalSpy startClicks(start, &QPushButton::clicked);
+    FlexGrid &grid = window->grid();
+    grid.setFocus(Qt::TabFocusReason);
+    grid.setCurrentIndex(grid.model()->index(2, c.col));
+
+    QTest::keyClick(&grid, c.key, c.modifiers);
+
+    EXPECT_EQ(startClicks.count(), 0);
+    EXPECT_EQ(state.JobResult(8 + 2), JobMarker::Waiting);
+    EXPECT_EQ(seams.opened.size(), c.opens ? 1 : 0);
+    EXPECT_EQ(seams.messages.size(), c.explains ? 1u : 0u);
+    if (c.explains && !seams.messages.empty()) {
+        EXPECT_NE(seams.messages[0].text, RunText::QueryTooShort);
+    }
+    EXPECT_EQ(focusName(), QStringLiteral("gridOutput"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CellKeys,
+    ::testing::Values(CellKeyCase{"ReturnOnAnAnswer", Qt::Key_Return, Qt::NoModifier, 1, true, false},
+                      CellKeyCase{"KeypadEnterOnAnAnswer", Qt::Key_Enter, Qt::KeypadModifier, 1, true, false},
+                      CellKeyCase{"SpaceOnAnAnswer", Qt::Key_Space, Qt::NoModifier, 1, true, false},
+                      CellKeyCase{"ReturnOnACellOnItsWay", Qt::Key_Return, Qt::NoModifier, 2, false, true},
+                      CellKeyCase{"SpaceOnACellNotRequested", Qt::Key_Space, Qt::NoModifier, 3, false, true}),
+    RowName());
+
+class GridCursor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RunState &state = frmZLVTesting::runState(*window);
+        state.setJobResult(8 + 2, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nx")); // Google, page 2
+        window->PaintGrid();
+        ASSERT_TRUE(activate(*window));
+    }
+
+    QColor pixel(int row, int col, int dx)
+    {
+        FlexGrid &grid = window->grid();
+        const QRect cell = grid.visualRect(grid.model()->index(row, col));
+        return grid.viewport()->grab().toImage().pixelColor(cell.left() + dx, cell.center().y());
+    }
+
+    Seams seams;
+    GridWindow window{seams, 3};
+};
+
+TEST_F(GridCursor, ShowsAFrameOnlyWhileTheGridHasFocus)
+{
+    FlexGrid &grid = window->grid();
+    grid.setFocus(Qt::TabFocusReason);
+    grid.setCurrentIndex(grid.model()->index(2, 2));
+    EXPECT_EQ(pixel(2, 2, 1), QColor(Qt::black));
+    EXPECT_EQ(pixel(2, 2, 3), QColor(153, 153, 153));
+    press(Qt::Key_Tab);
+    ASSERT_NE(focusName(), QStringLiteral("gridOutput"));
+    EXPECT_EQ(pixel(2, 2, 1), QColor(153, 153, 153));
+}
+
+TEST_F(GridCursor, StaysOnTheResultCellsAndComesBackWhereItWasLeft)
+{
+    FlexGrid &grid = window->grid();
+    grid.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(1, 1));
+    // Neither the header row nor the captions nor the filling column take the cursor.
+    press(Qt::Key_Up);
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 1));
+    for (int i = 0; i < 8; ++i)
+        press(Qt::Key_Right);
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 5));
+    press(Qt::Key_End, Qt::ControlModifier);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(grid.currentIndex().row(), 8);
+    press(Qt::Key_Home);
+    press(Qt::Key_PageUp);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    ASSERT_EQ(grid.currentIndex(), grid.model()->index(2, 2));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Google.de, Seite 2: Adresse nicht gefunden"));
+
+    press(Qt::Key_Tab);
+    // A new run rebuilds the rows while the focus is elsewhere.
+    RunState &state = frmZLVTesting::runState(*window);
+    window->showEngineRows(BuildJobTable(*window, state, QStringLiteral("kaffee")));
+    window->PaintGrid();
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focusName(), QStringLiteral("gridOutput"));
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(2, 2));
+}
+
+// The maker's link is the last stop of the Tab chain; Enter and Space open it.
+TEST(KeyboardLink, TabReachesTheLinkAndEnterOrSpaceOpensIt)
+{
+    Seams seams;
+    frmZLV window;
+    seams.messages.clear();
+    ASSERT_TRUE(activate(window));
+    auto *link = window.findChild<QLabel *>(QStringLiteral("lblZLV"));
+    const QImage before = link->grab().toImage();
+    window.findChild<QWidget *>(QStringLiteral("comboAnzSeiten"))->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("lblZLV"));
+    EXPECT_NE(link->grab().toImage(), before) << "the link shows no focus";
+    press(Qt::Key_Return);
+    press(Qt::Key_Space);
+    EXPECT_EQ(seams.opened, (QStringList{"http://www.zelvano.de?ref=tq072", "http://www.zelvano.de?ref=tq072"}));
+    EXPECT_EQ(window.statusText(), QStringLiteral("Bereit"));
+}
+
+// Start is the default button and wears its frame always; focus must look different.
+TEST(KeyboardStart, StartLooksDifferentWithTheFocus)
+{
+    Seams seams;
+    frmZLV window;
+    ASSERT_TRUE(activate(window));
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("butStart"));
+    window.findChild<QWidget *>(QStringLiteral("txtQuery"))->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("butStart"));
+    const QImage focused = start->grab().toImage();
+    press(Qt::Key_Tab);
+    ASSERT_NE(focusName(), QStringLiteral("butStart"));
+    ASSERT_TRUE(start->isDefault());
+    EXPECT_NE(start->grab().toImage(), focused);
+}
+
+} // namespace
