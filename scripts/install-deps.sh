@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, plus any named on the command line.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-translations-l10n libssl-dev libxml2-dev pkg-config libgtest-dev libgmock-dev
           fonts-dejavu-core fonts-liberation2 xdg-utils clang-format "$@")
 # Building and checking the Debian package: shlibdeps, both validators, a virtual display.
 packages+=(dpkg-dev desktop-file-utils appstream xvfb xdotool)

@@ -32,11 +32,13 @@ RunDriver::RunDriver(RunView &runView, RunState &runState)
     : view(runView)
     , state(runState)
     , fetch(*this, runState)
+    , links(runState, [this] { paintUnlessClosed(); })
 {
 }
 
-void RunDriver::answerStored(int)
+void RunDriver::answerStored(int job)
 {
+    links.answerStored(job);
     paintUnlessClosed();
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/FlexGrid.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+
+#include <string>
+
+// What a screen reader says of cell (row, col) of the grid.
+inline std::string spoken(FlexGrid &grid, int row, int col)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+    if (!table || !table->tableInterface())
+        return "<no accessible table>";
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(row, col);
+    return cell ? cell->text(QAccessible::Name).toStdString() : "<no accessible cell>";
+}
