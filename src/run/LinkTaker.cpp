@@ -41,10 +41,19 @@ LinkTaker::~LinkTaker()
         queue.clear();
     }
     // A page being read ends at its next element.
-    stop = true;
+    ++era;
     wake.notify_all();
     if (reader.joinable())
         reader.join();
+}
+
+void LinkTaker::dropPending()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    // What was not begun is never posted back; the page being read is, and counts itself off.
+    handedOut -= int(queue.size());
+    queue.clear();
+    ++era;
 }
 
 void LinkTaker::answerStored(int job)
@@ -55,7 +64,8 @@ void LinkTaker::answerStored(int job)
               state.JobResult(job),
               state.JobUrl[job],
               state.EngineHost[size_t(engine)],
-              state.EngineCharset[size_t(engine)]};
+              state.EngineCharset[size_t(engine)],
+              era};
     if (work.answer.size() <= kReadAtOnceBytes) {
         keep(job, work.version, ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset));
         return;
@@ -92,7 +102,9 @@ void LinkTaker::readOnThread()
             work = std::move(queue.front());
             queue.pop_front();
         }
-        QList<QByteArray> links = ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset, &stop);
+        const std::uint64_t ownEra = work.era;
+        QList<QByteArray> links = ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset,
+                                                    [this, ownEra] { return era != ownEra; });
         QMetaObject::invokeMethod(
             &receiver,
             [this, job = work.job, version = work.version, links = std::move(links)] {

@@ -34,6 +34,8 @@ public:
     void answerStored(int job);
     // True while answers are still being read on the thread.
     bool busy() const { return handedOut > 0; }
+    // A new run begins: the answers still handed out are read no further.
+    void dropPending();
 
 private:
     struct Work {
@@ -43,6 +45,7 @@ private:
         QString jobUrl;
         QString engineHost;
         TermCharset charset = TermCharset::CodePageText;
+        std::uint64_t era = 0;
     };
     void keep(int job, std::uint64_t version, QList<QByteArray> links);
     void readOnThread();
@@ -56,6 +59,6 @@ private:
     std::condition_variable wake;
     std::deque<Work> queue;
     bool closing = false;
-    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> era{0}; // grows at every dropPending and when closing
     std::thread reader;
 };

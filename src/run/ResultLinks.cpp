@@ -197,7 +197,7 @@ struct Page {
     QByteArray base;
     QByteArray domain;
     bool utf8 = false;
-    const std::atomic<bool> *stop = nullptr;
+    const std::function<bool()> *stop = nullptr;
     htmlParserCtxtPtr parser = nullptr;
     QList<QByteArray> links;
 
@@ -242,7 +242,7 @@ struct Page {
     static void startElement(void *context, const xmlChar *name, const xmlChar **attributes)
     {
         Page &page = *static_cast<Page *>(context);
-        if (page.stop != nullptr && page.stop->load(std::memory_order_relaxed)) {
+        if (*page.stop && (*page.stop)()) {
             xmlStopParser(page.parser);
             return;
         }
@@ -284,7 +284,7 @@ void prepareParser()
 }
 
 QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
-                       const std::atomic<bool> *stop)
+                       const std::function<bool()> &stop)
 {
     QByteArray body = bodyOf(answer);
     if (body.isEmpty())
@@ -298,7 +298,7 @@ QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QS
     if (schemeEnd(page.base) < 0 && !page.base.isEmpty())
         page.base.prepend("http://");
     page.domain = engineDomain(engineHost);
-    page.stop = stop;
+    page.stop = &stop;
 
     xmlInitParser();
     const int size = int(std::min<qsizetype>(body.size(), std::numeric_limits<int>::max()));

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include <atomic>
+#include <functional>
 
 // The result links of an answer, in the order of the page: the href of each <a>, entities
 // decoded, resolved against the job's address. Links to the engine's own host and its
@@ -23,9 +23,10 @@ void prepareParser();
 
 // The result links of answer. engineHost is the engine's search host (its page 1); charset
 // says how the page's bytes are read: UTF-8 for Utf8, Windows-1252 for every other. Reading
-// ends early, with the links so far, once stop (when given) turns true. Safe on any thread.
+// ends early, with the links so far, once stop (when given) returns true; it is asked at every
+// element. Safe on any thread.
 QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
-                       const std::atomic<bool> *stop = nullptr);
+                       const std::function<bool()> &stop = {});
 
 // Index of the first link that contains address (exact, case-sensitive bytes), or -1.
 int firstContaining(const QList<QByteArray> &links, const QByteArray &address);

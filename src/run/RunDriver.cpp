@@ -108,6 +108,7 @@ void RunDriver::run()
     state.RunEnded = false;
 
     fetch.dropAllSlots();
+    links.dropPending();
     NextJob = 1;
     pass = 0;
 

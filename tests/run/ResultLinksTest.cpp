@@ -136,10 +136,12 @@ INSTANTIATE_TEST_SUITE_P(Pages, ResultLinksTable, ::testing::ValuesIn(kCases), R
 TEST(ResultLinks, ReadingEndsOnceStopped)
 {
     const QByteArray answer = page(QByteArray("<a href=\"http://www.kunde.de/\">Kunde</a>").repeated(1000));
-    const std::atomic<bool> running{false};
-    EXPECT_EQ(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText, &running).size(), 1);
-    const std::atomic<bool> stopped{true};
-    EXPECT_TRUE(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText, &stopped).isEmpty());
+    int asked = 0;
+    const auto running = [&asked] { return ++asked < 0; };
+    EXPECT_EQ(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText, running).size(), 1);
+    EXPECT_GE(asked, 1000);
+    const auto stopped = [] { return true; };
+    EXPECT_TRUE(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText, stopped).isEmpty());
 }
 
 struct ResolveCase : NamedRow {

@@ -139,8 +139,9 @@ TEST(ResultPosition, LinksOfAnAnswerReplacedWhileReadingAreNotKept)
     LinkTaker taker(big.state, [&] { ++kept; });
     taker.answerStored(1);
     ASSERT_TRUE(taker.busy());
-    // The next run hands the job out again.
+    // The next run hands the job out again, and the driver drops what is still being read.
     big.state.setJobResult(1, QByteArrayLiteral("s"));
+    taker.dropPending();
     ASSERT_TRUE(pumpUntil([&] { return !taker.busy(); }));
     EXPECT_EQ(big.state.jobLinks(1), nullptr);
     EXPECT_EQ(kept, 0);
