@@ -10,7 +10,7 @@
 
 namespace {
 
-// An answer up to this size is read at once: it takes a few milliseconds at the most.
+// An answer up to this size is read at once, on the GUI thread: about 10 ms at the most.
 constexpr qsizetype kReadAtOnceBytes = 256 * 1024;
 
 RunDriverTesting::LinksObserver &linksObserver()
