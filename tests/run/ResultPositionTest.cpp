@@ -1,6 +1,7 @@
 #include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/LinkTaker.h"
+#include "shell/frmZLVTesting.h"
 #include "support/RunRig.h"
 #include "support/SeamGuards.h"
 #include "support/Spoken.h"
@@ -88,7 +89,7 @@ TEST(ResultPosition, CellsSayThePlaceOfTheAddressAndHowManyResultsTheirPageHas)
 struct BigAnswer {
     // 70 bytes an entry: two links that alternate, so none of them repeats the one before.
     static constexpr int kEntries = 64 * 1024 * 1024 / 70;
-    BigAnswer()
+    explicit BigAnswer(int entries = kEntries)
     {
         state.JobCount = 1;
         state.JobEngine[1] = 2;
@@ -97,7 +98,7 @@ struct BigAnswer {
         state.JobUrl[1] = QStringLiteral("http://www.google.de/search?q=gartenbau");
         const QByteArray entry = "<p><a href=\"http://www.eins.de/\">E</a><a href=\"http://zwei.de/\">Z</a>\n";
         EXPECT_EQ(entry.size(), 70);
-        state.setJobResult(1, HttpTestServer::okResponse(entry.repeated(kEntries)));
+        state.setJobResult(1, HttpTestServer::okResponse(entry.repeated(entries)));
     }
     RunState state;
 };
@@ -130,6 +131,34 @@ TEST(ResultPosition, A64MiBAnswerIsReadBetweenTheWindowsEvents)
     EXPECT_EQ(links->value(1), "http://zwei.de/");
     std::cout << "[ MEASURE  ] links of a 64 MiB answer: " << ticksWhileReading
               << " ticks while reading, longest gap between 1 ms ticks " << longestGap << " ms" << std::endl;
+}
+
+// The same answer through a run of the window: its cell is coloured at once, its links follow
+// while the window goes on handling its events.
+TEST(ResultPosition, TheWindowKeepsTickingWhileTheLinksOfA64MiBAnswerAreRead)
+{
+    // As large as the fetch slot takes an answer, its head included.
+    constexpr int kEntries = BigAnswer::kEntries - 16;
+    BigAnswer big(kEntries);
+    const QByteArray reply = big.state.JobResult(1);
+    RunRig rig([reply](const QByteArray &) { return HttpTestServer::Reply{reply}; });
+    // Real passes and a time limit of 10 s: 64 MiB over loopback take their time under the sanitizers.
+    const PassLength realPasses(500);
+    rig.state.SockTimeOut = 1000000;
+    rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("zwei.de"), 1, {2});
+    int ticksWhileReading = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { ticksWhileReading += frmZLVTesting::runDriver(rig.window).takingLinks() ? 1 : 0; });
+    ticker.start(1);
+    rig.clickStart();
+    ticker.stop();
+
+    ASSERT_EQ(rig.state.JobResult(1).size(), reply.size());
+    EXPECT_GE(ticksWhileReading, 10);
+    expectCell(rig, 2, 1, 52224,
+               "Google.de, Seite 1: Adresse gefunden, Platz 2 (insgesamt 2): http://zwei.de/\n"
+                   + std::to_string(2 * kEntries) + " Ergebnisse auf der Seite");
 }
 
 TEST(ResultPosition, LinksOfAnAnswerReplacedWhileReadingAreNotKept)
