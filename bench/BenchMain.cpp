@@ -8,6 +8,8 @@
 #include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
+#include "run/LinkTaker.h"
+#include "run/ResultLinks.h"
 #include "support/HttpTestServer.h"
 #include "support/TestCertificates.h"
 #include "support/TlsTestServer.h"
@@ -21,6 +23,7 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -1008,6 +1011,88 @@ void scanRows()
     }
 }
 
+// Taking the result links of one answer, against one plain pass over the same bytes; then the
+// longest the GUI thread stands still while a 64 MiB answer's links are taken, against the same
+// 1 ms tick with nothing to do.
+void linkRows()
+{
+    progress(QStringLiteral("result links"));
+    const QString jobUrl = QStringLiteral("http://www.google.de/search?q=Gartenbau&start=10");
+    const QString engineHost = QStringLiteral("www.google.de");
+    for (const int mib : {1, 8}) {
+        const QByteArray answer = HttpTestServer::okResponse(resultPage(mib * kMiB - 64, kAddress));
+        Samples program;
+        Samples memory;
+        qsizetype links = 0;
+        int found = 0;
+        for (int r = 0; r < rounds(mib == 1 ? 15 : 9); ++r) {
+            std::int64_t t0 = monotonicNs();
+            const QList<QByteArray> taken = ResultLinks::take(answer, jobUrl, engineHost, TermCharset::CodePageText);
+            program.add(double(monotonicNs() - t0) / 1e6);
+            links = taken.size();
+            t0 = monotonicNs();
+            found += memchr(answer.constData(), 0x01, size_t(answer.size())) != nullptr ? 1 : 0;
+            memory.add(double(monotonicNs() - t0) / 1e6);
+        }
+        const Samples ratios = pairedRatios(program, memory);
+        const double rate = double(mib) / (program.median() / 1000);
+        addRow({QStringLiteral("Result links of a %1 MB result page (per page)%2")
+                    .arg(mib)
+                    .arg(found == 0 && links > 0 ? "" : " (no links)"),
+                spread(program, QStringLiteral("ms"), 2)
+                    + QStringLiteral(", %1 MB/s, %2 links").arg(fmt(rate, 0)).arg(links),
+                QStringLiteral("memchr pass over the same bytes: %1").arg(spread(memory, QStringLiteral("ms"), 3)),
+                spread(ratios, QString(), 0), QStringLiteral("- (information)"), QStringLiteral("-")});
+    }
+
+    // The answer arrives as it would from the fetch slot; the GUI thread goes on ticking.
+    auto state = std::make_unique<RunState>();
+    state->JobCount = 1;
+    state->JobEngine[1] = 2;
+    state->JobPage[1] = 1;
+    state->EngineHost[2] = engineHost;
+    state->JobUrl[1] = jobUrl;
+    const QByteArray answer = HttpTestServer::okResponse(resultPage(kMaxAnswerBytes - 64, kAddress));
+    Samples stall;
+    Samples idle;
+    Samples readMs;
+    bool complete = true;
+    auto longestGap = [](const std::function<bool()> &done, const std::function<void()> &begin) {
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        std::int64_t last = monotonicNs();
+        std::int64_t longest = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const std::int64_t now = monotonicNs();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        tick.start(1);
+        last = monotonicNs();
+        begin();
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return double(std::max(longest, monotonicNs() - last)) / 1e6;
+    };
+    for (int r = 0; r < rounds(5); ++r) {
+        state->setJobResult(1, answer);
+        LinkTaker taker(*state, {});
+        const std::int64_t t0 = monotonicNs();
+        stall.add(longestGap([&] { return !taker.busy(); }, [&] { taker.answerStored(1); }));
+        readMs.add(double(monotonicNs() - t0) / 1e6);
+        complete = complete && state->jobLinks(1) != nullptr && !state->jobLinks(1)->isEmpty();
+        const std::int64_t until = monotonicNs() + 300 * 1000000LL;
+        idle.add(longestGap([&] { return monotonicNs() >= until; }, [] {}));
+    }
+    addRow({QStringLiteral("Longest stall while the links of a 64 MiB answer are taken%1")
+                .arg(complete ? "" : " (links lost)"),
+            spread(stall, QStringLiteral("ms"), 1)
+                + QStringLiteral("; the links after %1").arg(spread(readMs, QStringLiteral("ms"), 0)),
+            QStringLiteral("1 ms tick with nothing to do: %1").arg(spread(idle, QStringLiteral("ms"), 1)),
+            QStringLiteral("worst %1 ms").arg(fmt(stall.max(), 1)), QStringLiteral("< 50 ms"),
+            yesNo(complete && !stall.empty() && stall.max() < 50)});
+}
+
 QString cpuModel()
 {
     QFile info(QStringLiteral("/proc/cpuinfo"));
@@ -1050,7 +1135,7 @@ int main(int argc, char *argv[])
         }
     }
 
-    // --only receive,stall (start-up, receive, cpu, stall, tls, idle, scan) measures those rows alone.
+    // --only receive,stall (start-up, receive, cpu, stall, tls, idle, scan, links) measures those rows alone.
     QStringList only;
     const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
     if (onlyAt > 0 && onlyAt + 1 < arguments.size())
@@ -1092,6 +1177,8 @@ int main(int argc, char *argv[])
         tlsRows();
     if (wanted("scan"))
         scanRows();
+    if (wanted("links"))
+        linkRows();
 
     std::printf("Measured %s on %s: %d cores of an %s, %s, Qt %s, windows on %s.\n\n",
                 qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"))),

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang and runs each for a while.
 # Usage: scripts/fuzz.sh [seconds per target, default 15]
 # Targets (tests/fuzz/CMakeLists.txt): EncodeQueryFuzz, EnginesFileFuzz, HttpStatusFuzz,
-# OptionsFileFuzz, UpdateReplyFuzz, UrlSplitFuzz; each starts from tests/fuzz/seeds/<target>.
+# OptionsFileFuzz, ResultLinksFuzz, UpdateReplyFuzz, UrlSplitFuzz; each starts from tests/fuzz/seeds/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}

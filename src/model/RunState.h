@@ -9,10 +9,12 @@
 #include "platform/TlsSession.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 struct FetchSlot {
     int Socket = 0;           // 0 = none
@@ -91,9 +93,26 @@ struct RunState {
     // Grows with every change of JobResult(job), so a painter can keep verdicts.
     std::uint64_t jobResultVersion(int job) const { return jobResultVersions[job]; }
 
+    // The result links of job's answer, once they have been taken from it; nullptr before
+    // that and as soon as the answer changes.
+    const QList<QByteArray> *jobLinks(int job) const
+    {
+        return linksVersions[job] != 0 && linksVersions[job] == jobResultVersions[job] ? &jobLinkLists[job] : nullptr;
+    }
+    // Keeps the links taken from the answer of that version; those of an older answer are dropped.
+    void setJobLinks(int job, std::uint64_t version, QList<QByteArray> links)
+    {
+        if (version != jobResultVersions[job])
+            return;
+        jobLinkLists[job] = std::move(links);
+        linksVersions[job] = version;
+    }
+
 private:
     std::array<QByteArray, kJobSlots> jobResults;
     std::array<std::uint64_t, kJobSlots> jobResultVersions{};
     std::array<JobFailure, kJobSlots> jobFailures{};
     std::array<TlsFailure, kJobSlots> tlsFailures{};
+    std::array<QList<QByteArray>, kJobSlots> jobLinkLists;
+    std::array<std::uint64_t, kJobSlots> linksVersions{};
 };

@@ -116,4 +116,23 @@ QString cell(const QString &engine, int page, const QString &what)
     return QStringLiteral("%1, Seite %2: %3").arg(engine, QString::number(page), what);
 }
 
+QString foundAt(int onPage, int overall, const QString &link)
+{
+    QString place = QStringLiteral("Adresse gefunden, Platz ") + QString::number(onPage);
+    if (overall > 0)
+        place += QStringLiteral(" (insgesamt %1)").arg(overall);
+    return place + QStringLiteral(": ") + link;
+}
+
+QString linksOnPage(int count)
+{
+    return count == 1 ? QStringLiteral("1 Ergebnis auf der Seite")
+                      : QStringLiteral("%1 Ergebnisse auf der Seite").arg(count);
+}
+
+QString cell(const QString &engine, int page, const QString &what, const QString &links)
+{
+    return cell(engine, page, what) + QLatin1Char('\n') + links;
+}
+
 } // namespace CellText

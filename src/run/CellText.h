@@ -73,4 +73,20 @@ QString throughProxy(const QString &server, const QString &port, const QString &
 // "Google.de, Seite 2: Adresse gefunden"
 QString cell(const QString &engine, int page, const QString &what);
 
+// What a cell says of its page's result links, once they have been read.
+// The address stands in the answer, but in none of its result links.
+inline const QString FoundOutsideLinks = QStringLiteral("Adresse gefunden, aber in keinem Ergebnislink");
+// A grey cell whose answer has no result link at all: most likely a block or a consent page.
+inline const QString NoResultLinks = QStringLiteral(
+    "keine Ergebnislinks erkannt – vielleicht keine Ergebnisseite (Sperre oder Zustimmungsseite?)");
+// "Adresse gefunden, Platz 4 (insgesamt 14): http://www.kunde.de/": the first result link that
+// holds the address, its place on the page and among the engine's pages so far; overall 0
+// where an earlier page's links are not known, which leaves "(insgesamt ...)" out.
+QString foundAt(int onPage, int overall, const QString &link);
+// "10 Ergebnisse auf der Seite"
+QString linksOnPage(int count);
+// The cell's words with a second line on its page's links:
+// "Google.de, Seite 2: Adresse nicht gefunden\n10 Ergebnisse auf der Seite".
+QString cell(const QString &engine, int page, const QString &what, const QString &links);
+
 } // namespace CellText

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/GridCells.h"
 #include "run/CellText.h"
+#include "run/ResultLinks.h"
 
 #include <string.h>
 
@@ -26,8 +27,10 @@ void GridPainter::useAddress(const QString &address)
     // Answers are held as the received bytes, so the address is compared in the same code page.
     addressEncodable = CodePage::canEncode(address);
     addressBytes = CodePage::fromUnicode(address);
-    for (Verdict &verdict : verdicts)
+    for (Verdict &verdict : verdicts) {
         verdict.foundKnown = false;
+        verdict.matchKnown = false;
+    }
 }
 
 GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const QString &address)
@@ -155,23 +158,87 @@ QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
     return verdicts[job].errorText;
 }
 
+int GridPainter::linksBefore(const RunState &state, int job)
+{
+    int before = 0;
+    for (int j = 1; j <= state.JobCount; ++j) {
+        if (state.JobEngine[j] != state.JobEngine[job] || state.JobPage[j] >= state.JobPage[job])
+            continue;
+        // A red page has no result links.
+        if (state.JobResult(j) == JobMarker::Timeout)
+            continue;
+        const QList<QByteArray> *links = state.jobLinks(j);
+        if (links == nullptr)
+            return -1;
+        before += int(links->size());
+    }
+    return before;
+}
+
+GridPainter::LinkView GridPainter::linkViewFor(const RunState &state, int job, Shown shown)
+{
+    LinkView view;
+    const QList<QByteArray> *links = state.jobLinks(job);
+    if ((shown != Shown::Found && shown != Shown::NotFound) || links == nullptr)
+        return view;
+    view.known = true;
+    view.count = int(links->size());
+    if (shown == Shown::Found) {
+        Verdict &verdict = verdicts[job];
+        if (!verdict.matchKnown) {
+            verdict.match = ResultLinks::firstContaining(*links, addressBytes);
+            verdict.matchKnown = true;
+        }
+        view.match = verdict.match;
+        const int before = view.match >= 0 ? linksBefore(state, job) : -1;
+        view.overall = before >= 0 ? before + view.match + 1 : 0;
+    }
+    return view;
+}
+
+QString GridPainter::wordsFor(const RunState &state, int job, Shown shown, const QString &what, const LinkView &links)
+{
+    const QString &engine = state.EngineTable[size_t(state.JobEngine[job])][1];
+    const int page = state.JobPage[job];
+    if (!links.known)
+        return CellText::cell(engine, page, what);
+    if (links.count == 0 && shown == Shown::NotFound)
+        return CellText::cell(engine, page, what, CellText::NoResultLinks);
+    QString said = what;
+    if (shown == Shown::Found) {
+        if (links.match < 0) {
+            said = CellText::FoundOutsideLinks;
+        } else {
+            // The link in the page's own character set, as it stands there.
+            const QByteArray &link = state.jobLinks(job)->at(links.match);
+            const bool utf8 = state.EngineCharset[size_t(state.JobEngine[job])] == TermCharset::Utf8;
+            said = CellText::foundAt(links.match + 1, links.overall,
+                                     utf8 ? QString::fromUtf8(link) : CodePage::toUnicode(link));
+        }
+    }
+    return CellText::cell(engine, page, said, CellText::linksOnPage(links.count));
+}
+
 const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
 {
     Tip &tip = tips[job];
     const QString &engine = state.EngineTable[size_t(state.JobEngine[job])][1];
     const int page = state.JobPage[job];
+    const LinkView links = linkViewFor(state, job, shown);
     if (!tip.valid || tip.version != state.jobResultVersion(job) || tip.failure != state.jobFailure(job)
         || tip.sockTimeOut != state.SockTimeOut || tip.shown != shown || tip.page != page || tip.engine != engine
-        || tip.proxy != faultyProxy) {
+        || tip.proxy != faultyProxy || tip.links.known != links.known || tip.links.count != links.count
+        || tip.links.match != links.match || tip.links.overall != links.overall) {
         tip.valid = true;
         tip.version = state.jobResultVersion(job);
         tip.failure = state.jobFailure(job);
         tip.sockTimeOut = state.SockTimeOut;
         tip.shown = shown;
+        tip.links = links;
         tip.page = page;
         tip.engine = engine;
         tip.proxy = faultyProxy;
-        tip.text = CellText::cell(engine, page, whatFor(state, job, shown));
+        tip.text = wordsFor(state, job, shown, whatFor(state, job, shown), links);
     }
     return tip.text;
 }

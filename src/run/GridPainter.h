@@ -24,7 +24,9 @@ constexpr std::uint32_t Grey = 10066329;
 // says the server or proxy failed is a failed download: red, with that status as the
 // reason; the status is the final answer's, after any interim 1xx answers. A chunked body is
 // also searched without its size lines. Keeps each answer's status and verdict until the answer or the address
-// changes, so repainting during a run does not rescan every page.
+// changes, so repainting during a run does not rescan every page. Once an answer's result links
+// have been read, its cell also says which link holds the address, at which place, and how many
+// links the page has; an address edit tests the kept links again without reading the page.
 class GridPainter
 {
 public:
@@ -51,7 +53,21 @@ private:
         qsizetype chunkedBody = -1; // where a chunked body begins, else -1
         bool foundKnown = false;
         bool found = false;
+        // The first result link that holds the address, once the links are known: -1 for none.
+        bool matchKnown = false;
+        int match = -1;
     };
+
+    // What the cell says of its page's result links; known only once they have been read.
+    struct LinkView {
+        bool known = false;
+        int count = 0;
+        int match = -1;
+        int overall = 0; // the match's place among the engine's pages so far, 0 when not known
+    };
+    LinkView linkViewFor(const RunState &state, int job, Shown shown);
+    // The result links of the engine's pages before job's in the run; -1 when one is not known.
+    static int linksBefore(const RunState &state, int job);
 
     // A cell's words are rebuilt only when something they depend on changed.
     struct Tip {
@@ -60,6 +76,7 @@ private:
         JobFailure failure = JobFailure::None;
         std::int32_t sockTimeOut = 0;
         Shown shown = Shown::NotRequested;
+        LinkView links;
         int page = 0;
         QString engine;
         QString proxy;
@@ -68,6 +85,7 @@ private:
     const QString &tipFor(const RunState &state, int job, Shown shown);
     QString faultyProxy; // proxyAtFault() of the PaintGrid under way
     CellTally lastTally;
+    static QString wordsFor(const RunState &state, int job, Shown shown, const QString &what, const LinkView &links);
 
     void useAddress(const QString &address);
 

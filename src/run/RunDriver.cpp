@@ -32,11 +32,13 @@ RunDriver::RunDriver(RunView &runView, RunState &runState)
     : view(runView)
     , state(runState)
     , fetch(*this, runState)
+    , links(runState, [this] { paintUnlessClosed(); })
 {
 }
 
-void RunDriver::answerStored(int)
+void RunDriver::answerStored(int job)
 {
+    links.answerStored(job);
     paintUnlessClosed();
 }
 
@@ -114,6 +116,7 @@ void RunDriver::run()
     view.setProgressText(RunText::progress(0, state.JobCount));
 
     fetch.dropAllSlots();
+    links.dropPending();
     NextJob = 1;
     pass = 0;
 

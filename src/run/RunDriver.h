@@ -2,6 +2,7 @@
 
 #include "fetch/Fetcher.h"
 #include "fetch/FetchEvents.h"
+#include "run/LinkTaker.h"
 
 #include <functional>
 
@@ -41,6 +42,9 @@ public:
     // True when slot k has been busy longer than the time limit allows.
     bool slotOverdue(int k) const;
 
+    // True while result links are still being read from answers that have arrived.
+    bool takingLinks() const { return links.busy(); }
+
     // Frees slot k; its job keeps its marker.
     void dropSlot(int k) { fetch.dropSlot(k); }
 
@@ -63,6 +67,7 @@ private:
     RunView &view;
     RunState &state;
     Fetcher fetch;
+    LinkTaker links;
     bool active = false;
     int NextJob = 1;
     int pass = 0;

@@ -11,3 +11,12 @@ using DispatchObserver = std::function<void(int job, int slot, int pass)>;
 DispatchObserver setDispatchObserver(DispatchObserver observer);
 
 } // namespace RunDriverTesting
+
+namespace RunDriverTesting {
+
+// Told each time the result links of a job's answer have been read and kept.
+using LinksObserver = std::function<void(int job)>;
+// Replaces the observer; returns the one it replaced.
+LinksObserver setLinksObserver(LinksObserver observer);
+
+} // namespace RunDriverTesting

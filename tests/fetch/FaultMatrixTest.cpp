@@ -6,6 +6,7 @@
 #include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/FailingRoute.h"
+#include "support/PageWords.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Wait.h"
@@ -160,27 +161,27 @@ const FaultCase kFaultCases[] = {
 // pinned by the painter's tests; here it is the reason that counts.
 const QString kOneSecond = CellText::timedOut(100000);
 const std::map<std::string, std::vector<QString>> kExpectedTips = {
-    {"AnswerAtOnce", {CellText::Found}},
-    {"ManySmallChunks", {CellText::Found}},
-    {"DelayThenAnswer", {CellText::Found}},
-    {"NulBytesInHeaderAndBody", {CellText::Found}},
-    {"AddressSplitAcrossTwoReads", {CellText::Found}},
-    {"FiftyMegabytes", {CellText::Found}},
-    {"CloseMidAnswerBeforeTheAddress", {CellText::NotFound}},
-    {"CloseMidAnswerAfterTheAddress", {CellText::Found}},
+    {"AnswerAtOnce", {PageWords::FoundInTheText}},
+    {"ManySmallChunks", {PageWords::FoundInTheText}},
+    {"DelayThenAnswer", {PageWords::FoundInTheText}},
+    {"NulBytesInHeaderAndBody", {PageWords::FoundInTheText}},
+    {"AddressSplitAcrossTwoReads", {PageWords::FoundInTheText}},
+    {"FiftyMegabytes", {PageWords::FoundInTheText}},
+    {"CloseMidAnswerBeforeTheAddress", {PageWords::NotFoundWithoutLinks}},
+    {"CloseMidAnswerAfterTheAddress", {PageWords::FoundInTheText}},
     {"DripLongerThanTheTimeLimit", {kOneSecond}},
-    {"DripWithinTheTimeLimit", {CellText::Found}},
+    {"DripWithinTheTimeLimit", {PageWords::FoundInTheText}},
     {"NeverAnswer", {kOneSecond}},
     {"CloseWithoutData", {CellText::ClosedWithoutAnswer}},
     {"ResetMidAnswer", {CellText::ConnectionLost}},
     {"CloseBeforeReading", {CellText::ClosedWithoutAnswer}},
     {"EndlessStreamPassesTheCap", {CellText::AnswerTooLarge}},
     {"ThreeFaultsThenAGoodPageInAFreedSlot",
-     {kOneSecond, CellText::ConnectionLost, CellText::ClosedWithoutAnswer, CellText::Found}},
+     {kOneSecond, CellText::ConnectionLost, CellText::ClosedWithoutAnswer, PageWords::FoundInTheText}},
     {"Refused", {CellText::ConnectRefused}},
     {"HostDoesNotResolve", {CellText::NameNotFound}},
     {"ConnectNeverAnswered", {CellText::timedOut(300000)}},
-    {"LookupSlowerThanAPass", {CellText::Found}},
+    {"LookupSlowerThanAPass", {PageWords::FoundInTheText}},
     {"LookupSlowerThanTheTimeLimit", {kOneSecond}},
     {"LookupNeverAnswers", {kOneSecond}},
     {"ProxyUnreachable", {CellText::ConnectRefused}},

@@ -5,6 +5,7 @@
 #include "support/CellColors.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "support/Spoken.h"
 #include "support/TestCertificates.h"
 #include "support/TlsTestServer.h"
 #include "support/TunnelProxy.h"
@@ -12,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAccessible>
-#include <QAccessibleInterface>
 #include <QTimer>
 
 #include <optional>
@@ -29,16 +28,6 @@ void askOverTls(RunRig &rig, std::uint16_t port)
 {
     rig.state.EngineTable[2][2] = QStringLiteral("https://www.beispiel.de:%1/suche?q=##query##").arg(port);
     rig.net.mapToLoopback(kHost);
-}
-
-std::string spoken(RunRig &rig, int row, int col)
-{
-    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&rig.window.grid());
-    if (!table || !table->tableInterface())
-        return "<no accessible table>";
-    // The accessible table holds the result cells only: its cell (0, 0) is the grid's (1, 1).
-    QAccessibleInterface *cell = table->tableInterface()->cellAt(row - 1, col - 1);
-    return cell ? cell->text(QAccessible::Name).toStdString() : "<no accessible cell>";
 }
 
 QByteArray expectedGet(std::uint16_t port)
@@ -82,7 +71,7 @@ TEST_P(DirectTls, EndsInItsColourAndSaysWhy)
     EXPECT_EQ(rig.cellColor(2, 1), c.color);
     const std::string tip = std::string("Google.de, Seite 1: ") + c.tip;
     EXPECT_EQ(rig.window.grid().cellTip(1, 1).toStdString(), tip);
-    EXPECT_EQ(spoken(rig, 1, 1), tip);
+    EXPECT_EQ(spoken(rig.window.grid(), 1, 1), tip);
     ASSERT_TRUE(server.waitUntilServed(1));
     const auto seen = server.connections();
     ASSERT_EQ(seen.size(), 1u);
@@ -106,71 +95,73 @@ using Fault = TlsTestServer::Fault;
 
 INSTANTIATE_TEST_SUITE_P(
     Certificates, DirectTls,
-    ::testing::Values(CertificateCase{{"ValidPageNamesTheAddress"},
-                                      {kHost},
-                                      Leaf::Valid,
-                                      Fault::None,
-                                      "<a href=\"http://www.kunde.de/\">",
-                                      Drawn::Green,
-                                      "Adresse gefunden",
-                                      true},
-                      CertificateCase{{"ValidPageWithoutTheAddress"},
-                                      {kHost},
-                                      Leaf::Valid,
-                                      Fault::None,
-                                      "<html>andere</html>",
-                                      Drawn::Grey,
-                                      "Adresse nicht gefunden",
-                                      true},
-                      // Many servers end without close_notify; the answer ends as with a plain close.
-                      CertificateCase{{"EndWithoutCloseNotify"},
-                                      {kHost},
-                                      Leaf::Valid,
-                                      Fault::NoCloseNotify,
-                                      "www.kunde.de",
-                                      Drawn::Green,
-                                      "Adresse gefunden",
-                                      true},
-                      CertificateCase{{"SelfSigned"},
-                                      {kHost},
-                                      Leaf::SelfSigned,
-                                      Fault::None,
-                                      "www.kunde.de",
-                                      Drawn::Red,
-                                      "Zertifikat nicht vertrauenswürdig (selbst signiert)",
-                                      false},
-                      CertificateCase{{"UnknownAuthority"},
-                                      {kHost},
-                                      Leaf::UnknownAuthority,
-                                      Fault::None,
-                                      "www.kunde.de",
-                                      Drawn::Red,
-                                      "Zertifikat nicht vertrauenswürdig (unbekannte Zertifizierungsstelle)",
-                                      false},
-                      CertificateCase{{"OtherHostName"},
-                                      {"www.andere.de"},
-                                      Leaf::Valid,
-                                      Fault::None,
-                                      "www.kunde.de",
-                                      Drawn::Red,
-                                      "Zertifikat gilt nicht für www.beispiel.de",
-                                      false},
-                      CertificateCase{{"Expired"},
-                                      {kHost},
-                                      Leaf::Expired,
-                                      Fault::None,
-                                      "www.kunde.de",
-                                      Drawn::Red,
-                                      "Zertifikat abgelaufen",
-                                      false},
-                      CertificateCase{{"ResetInTheHandshake"},
-                                      {kHost},
-                                      Leaf::Valid,
-                                      Fault::ResetInHandshake,
-                                      "www.kunde.de",
-                                      Drawn::Red,
-                                      "TLS-Verbindung fehlgeschlagen: Verbindung abgebrochen",
-                                      false}),
+    ::testing::Values(
+        CertificateCase{{"ValidPageNamesTheAddress"},
+                        {kHost},
+                        Leaf::Valid,
+                        Fault::None,
+                        "<a href=\"http://www.kunde.de/\">",
+                        Drawn::Green,
+                        "Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 Ergebnis auf der Seite",
+                        true},
+        CertificateCase{{"ValidPageWithoutTheAddress"},
+                        {kHost},
+                        Leaf::Valid,
+                        Fault::None,
+                        "<html>andere</html>",
+                        Drawn::Grey,
+                        "Adresse nicht gefunden\nkeine Ergebnislinks erkannt – vielleicht keine Ergebnisseite "
+                        "(Sperre oder Zustimmungsseite?)",
+                        true},
+        // Many servers end without close_notify; the answer ends as with a plain close.
+        CertificateCase{{"EndWithoutCloseNotify"},
+                        {kHost},
+                        Leaf::Valid,
+                        Fault::NoCloseNotify,
+                        "www.kunde.de",
+                        Drawn::Green,
+                        "Adresse gefunden, aber in keinem Ergebnislink\n0 Ergebnisse auf der Seite",
+                        true},
+        CertificateCase{{"SelfSigned"},
+                        {kHost},
+                        Leaf::SelfSigned,
+                        Fault::None,
+                        "www.kunde.de",
+                        Drawn::Red,
+                        "Zertifikat nicht vertrauenswürdig (selbst signiert)",
+                        false},
+        CertificateCase{{"UnknownAuthority"},
+                        {kHost},
+                        Leaf::UnknownAuthority,
+                        Fault::None,
+                        "www.kunde.de",
+                        Drawn::Red,
+                        "Zertifikat nicht vertrauenswürdig (unbekannte Zertifizierungsstelle)",
+                        false},
+        CertificateCase{{"OtherHostName"},
+                        {"www.andere.de"},
+                        Leaf::Valid,
+                        Fault::None,
+                        "www.kunde.de",
+                        Drawn::Red,
+                        "Zertifikat gilt nicht für www.beispiel.de",
+                        false},
+        CertificateCase{{"Expired"},
+                        {kHost},
+                        Leaf::Expired,
+                        Fault::None,
+                        "www.kunde.de",
+                        Drawn::Red,
+                        "Zertifikat abgelaufen",
+                        false},
+        CertificateCase{{"ResetInTheHandshake"},
+                        {kHost},
+                        Leaf::Valid,
+                        Fault::ResetInHandshake,
+                        "www.kunde.de",
+                        Drawn::Red,
+                        "TLS-Verbindung fehlgeschlagen: Verbindung abgebrochen",
+                        false}),
     RowName());
 
 // A server that takes the connection and never answers the handshake: the slot's time limit
@@ -289,7 +280,7 @@ TEST_P(ThroughTheProxy, AsksForATunnelToTheEngine)
     EXPECT_EQ(rig.cellColor(2, 1), c.color);
     const std::string tip = std::string("Google.de, Seite 1: ") + c.tip;
     EXPECT_EQ(rig.window.grid().cellTip(1, 1).toStdString(), tip);
-    EXPECT_EQ(spoken(rig, 1, 1), tip);
+    EXPECT_EQ(spoken(rig.window.grid(), 1, 1), tip);
     if (c.pageIsTheProxys) {
         EXPECT_EQ(rig.state.JobResult(1), TunnelProxy::refusalPage(c.answer));
     }
@@ -304,22 +295,27 @@ TEST_P(ThroughTheProxy, AsksForATunnelToTheEngine)
 
 INSTANTIATE_TEST_SUITE_P(
     Tunnels, ThroughTheProxy,
-    ::testing::Values(TunnelCase{{"Opened"}, TunnelProxy::Answer::Open, Drawn::Green, "Adresse gefunden", false},
-                      TunnelCase{{"Forbidden"},
-                                 TunnelProxy::Answer::Forbidden,
-                                 Drawn::Red,
-                                 "Proxy lehnt die Verbindung ab: HTTP 403 Forbidden",
-                                 true},
-                      TunnelCase{{"AuthenticationRequired"},
-                                 TunnelProxy::Answer::AuthenticationRequired,
-                                 Drawn::Red,
-                                 "Proxy lehnt die Verbindung ab: HTTP 407 Proxy Authentication Required",
-                                 true},
-                      TunnelCase{{"ClosedInTheHandshake"},
-                                 TunnelProxy::Answer::OpenThenClose,
-                                 Drawn::Red,
-                                 "TLS-Verbindung fehlgeschlagen: Verbindung abgebrochen",
-                                 false}),
+    ::testing::Values(
+        TunnelCase{{"Opened"},
+                   TunnelProxy::Answer::Open,
+                   Drawn::Green,
+                   "Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 Ergebnis auf der Seite",
+                   false},
+        TunnelCase{{"Forbidden"},
+                   TunnelProxy::Answer::Forbidden,
+                   Drawn::Red,
+                   "Proxy lehnt die Verbindung ab: HTTP 403 Forbidden",
+                   true},
+        TunnelCase{{"AuthenticationRequired"},
+                   TunnelProxy::Answer::AuthenticationRequired,
+                   Drawn::Red,
+                   "Proxy lehnt die Verbindung ab: HTTP 407 Proxy Authentication Required",
+                   true},
+        TunnelCase{{"ClosedInTheHandshake"},
+                   TunnelProxy::Answer::OpenThenClose,
+                   Drawn::Red,
+                   "TLS-Verbindung fehlgeschlagen: Verbindung abgebrochen",
+                   false}),
     RowName());
 
 // The same through a real proxy: squid from Debian, which scripts/test.sh starts on a loopback
@@ -341,7 +337,9 @@ TEST(ThroughSquid, TunnelsToTheEngine)
     rig.clickStart();
 
     EXPECT_EQ(rig.cellColor(2, 1), Drawn::Green);
-    EXPECT_EQ(rig.window.grid().cellTip(1, 1), QStringLiteral("Google.de, Seite 1: Adresse gefunden"));
+    EXPECT_EQ(rig.window.grid().cellTip(1, 1),
+              QStringLiteral("Google.de, Seite 1: Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 "
+                             "Ergebnis auf der Seite"));
     ASSERT_TRUE(server.waitUntilServed(1));
     EXPECT_EQ(server.connections()[0].serverName, QByteArray(kHost));
     EXPECT_EQ(server.connections()[0].request, expectedGet(server.port()));

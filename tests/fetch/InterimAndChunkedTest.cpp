@@ -1,6 +1,7 @@
 #include "platform/FlexGrid.h"
 #include "run/CellText.h"
 #include "support/CellColors.h"
+#include "support/PageWords.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
 
@@ -43,24 +44,24 @@ const OddAnswerCase kOddAnswers[] = {
      Fault::None, Drawn::Red, CellText::httpError(404, QStringLiteral("Not Found"))},
     {"ContinueThenPageWithTheAddress",
      kContinue + "HTTP/1.1 200 OK\r\n\r\n<a href=\"http://meine-seite.de/\">", Fault::None, Drawn::Green,
-     CellText::Found},
+     QStringLiteral("Adresse gefunden, Platz 1 (insgesamt 1): http://meine-seite.de/\n1 Ergebnis auf der Seite")},
     {"ContinueThenPageWithoutTheAddress",
      kContinue + "HTTP/1.1 200 OK\r\n\r\n<a href=\"http://andere-seite.de/\">", Fault::None, Drawn::Grey,
-     CellText::NotFound},
+     QStringLiteral("Adresse nicht gefunden\n1 Ergebnis auf der Seite")},
     // The verdict reads the whole answer, the interim head included, as for every other header.
     {"AddressInTheInterimHead",
      "HTTP/1.1 100 Continue\r\nX-Origin: meine-seite.de\r\n\r\nHTTP/1.1 200 OK\r\n\r\n<html></html>",
-     Fault::None, Drawn::Green, CellText::Found},
-    {"ChunkedAddressCutBySizeLine", kChunkedHead + kSplitAddress, Fault::None, Drawn::Green, CellText::Found},
+     Fault::None, Drawn::Green, PageWords::FoundInTheText},
+    {"ChunkedAddressCutBySizeLine", kChunkedHead + kSplitAddress, Fault::None, Drawn::Green, PageWords::FoundInTheText},
     {"ChunkedAddressCutBySizeLineInSmallReads", kChunkedHead + kSplitAddress, Fault::SmallChunks, Drawn::Green,
-     CellText::Found},
-    {"ChunkedAfterContinue", kContinue + kChunkedHead + kSplitAddress, Fault::None, Drawn::Green, CellText::Found},
+     PageWords::FoundInTheText},
+    {"ChunkedAfterContinue", kContinue + kChunkedHead + kSplitAddress, Fault::None, Drawn::Green, PageWords::FoundInTheText},
     {"ChunkedWithoutTheAddress",
      kChunkedHead + "e\r\n<html>andere-s\r\n19\r\neite.de</html>\r\n<p>ok</p>\r\n0\r\n\r\n", Fault::None,
-     Drawn::Grey, CellText::NotFound},
+     Drawn::Grey, PageWords::NotFoundWithoutLinks},
     // Without the chunked coding in the head the size line is part of the page.
     {"SizeLineInAPlainAnswer", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n" + kSplitAddress, Fault::None,
-     Drawn::Grey, CellText::NotFound},
+     Drawn::Grey, PageWords::NotFoundWithoutLinks},
     {"ChunkedErrorAnswer",
      "HTTP/1.1 502 Bad Gateway\r\nTransfer-Encoding: chunked\r\n\r\n" + kSplitAddress, Fault::None, Drawn::Red,
      CellText::httpError(502, QStringLiteral("Bad Gateway"))},

@@ -73,7 +73,8 @@ int main(int argc, char *argv[])
         const auto colour = rig.cellColor(engine, 1);
         const QString tip = rig.window.grid().cellTip(rig.state.EngineRow[engine], 1);
         std::printf("job %d %lld %lld %s\n", j, static_cast<long long>(rig.state.JobResult(j).size()),
-                    colour ? static_cast<long long>(*colour) : -1LL, tip.toUtf8().constData());
+                    colour ? static_cast<long long>(*colour) : -1LL,
+                    QString(tip).replace(QLatin1Char('\n'), QStringLiteral(" | ")).toUtf8().constData());
     }
     std::printf("open %d %d\n", Sockets::openSocketCount(), Sockets::startupCount());
     std::fflush(stdout);

@@ -41,4 +41,26 @@ TEST(RunState, StartsWithTheSixtySecondLimitNoProxyAndFreeSlots)
     }
 }
 
+// The links belong to the answer they were read from: a new answer has none until its own
+// are kept, and the links of an answer already replaced are never kept.
+TEST(RunState, ResultLinksGoWithTheirAnswer)
+{
+    RunState state;
+    EXPECT_EQ(state.jobLinks(3), nullptr);
+    state.setJobResult(3, QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.kunde.de/\">"));
+    const std::uint64_t first = state.jobResultVersion(3);
+    EXPECT_EQ(state.jobLinks(3), nullptr);
+    state.setJobLinks(3, first, {QByteArrayLiteral("http://www.kunde.de/")});
+    ASSERT_NE(state.jobLinks(3), nullptr);
+    EXPECT_EQ(*state.jobLinks(3), QList<QByteArray>{QByteArrayLiteral("http://www.kunde.de/")});
+    EXPECT_EQ(state.jobLinks(4), nullptr);
+
+    state.setJobResult(3, QByteArrayLiteral("s"));
+    EXPECT_EQ(state.jobLinks(3), nullptr);
+    state.setJobLinks(3, first, {QByteArrayLiteral("http://www.alt.de/")});
+    EXPECT_EQ(state.jobLinks(3), nullptr);
+    state.failJob(3, JobFailure::TimedOut);
+    EXPECT_EQ(state.jobLinks(3), nullptr);
+}
+
 } // namespace

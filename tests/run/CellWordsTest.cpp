@@ -3,26 +3,13 @@
 #include "run/GridPainter.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "support/Spoken.h"
 
 #include <gtest/gtest.h>
-
-#include <QAccessible>
-#include <QAccessibleInterface>
 
 #include <string>
 
 namespace {
-
-// What a screen reader says of cell (row, col) of the grid. Its accessible table holds the
-// result cells alone: grid row 1 and column 1 are its first.
-std::string spoken(FlexGrid &grid, int row, int col)
-{
-    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
-    if (!table || !table->tableInterface())
-        return "<no accessible table>";
-    QAccessibleInterface *cell = table->tableInterface()->cellAt(row - 1, col - 1);
-    return cell ? cell->text(QAccessible::Name).toStdString() : "<no accessible cell>";
-}
 
 // Colour, tool tip and spoken text of one cell, side by side.
 struct Cell {
@@ -128,12 +115,14 @@ TEST(AddressEditedDuringTheRun, CellsThatTurnGreyStopSayingFound)
     ASSERT_EQ(rig.state.JobCount, 4);
     ASSERT_TRUE(firstAnswered.has_value());
     EXPECT_EQ(firstAnswered->color, 52224u);
-    EXPECT_EQ(firstAnswered->tip, "Altavista.de, Seite 1: Adresse gefunden");
+    const std::string found = "Altavista.de, Seite 1: Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n"
+                              "1 Ergebnis auf der Seite";
+    EXPECT_EQ(firstAnswered->tip, found);
     const char *const names[] = {"", "Altavista.de", "Google.de"};
     for (int engine : {1, 2}) {
         for (int page : {1, 2}) {
             const std::string words = std::string(names[engine]) + ", Seite " + std::to_string(page)
-                                      + ": Adresse nicht gefunden";
+                                      + ": Adresse nicht gefunden\n1 Ergebnis auf der Seite";
             const Cell cell = cellAt(grid, rig.state.EngineRow[size_t(engine)], page);
             EXPECT_EQ(cell.color, 10066329u) << "engine " << engine << " page " << page;
             EXPECT_EQ(cell.tip, words) << "engine " << engine << " page " << page;
@@ -146,8 +135,8 @@ TEST(AddressEditedDuringTheRun, CellsThatTurnGreyStopSayingFound)
     rig.window.PaintGrid();
     const Cell back = cellAt(grid, rig.state.EngineRow[1], 1);
     EXPECT_EQ(back.color, 52224u);
-    EXPECT_EQ(back.tip, "Altavista.de, Seite 1: Adresse gefunden");
-    EXPECT_EQ(back.said, "Altavista.de, Seite 1: Adresse gefunden");
+    EXPECT_EQ(back.tip, found);
+    EXPECT_EQ(back.said, found);
 }
 
 } // namespace

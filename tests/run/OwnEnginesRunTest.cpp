@@ -135,7 +135,9 @@ TEST(OwnEnginesRun, AnHttpsRowIsAskedOverTls)
         "GET /s?q=gartenm%C3%B6bel&n=1 HTTP/1.0\r\nHost: tls.example:" + QByteArray::number(server.port()) + "\r\n"))
         << seen[0].request.toStdString();
     EXPECT_EQ(rig.cellColor(4, 1), Drawn::Green);
-    EXPECT_EQ(rig.window.grid().cellTip(1, 1), QStringLiteral("Sicher, Seite 1: Adresse gefunden"));
+    EXPECT_EQ(rig.window.grid().cellTip(1, 1),
+              QStringLiteral("Sicher, Seite 1: Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 "
+                             "Ergebnis auf der Seite"));
 }
 
 } // namespace

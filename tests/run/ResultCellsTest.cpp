@@ -1,6 +1,7 @@
 #include "platform/FileService.h"
 #include "platform/FlexGrid.h"
 #include "run/CellText.h"
+#include "support/PageWords.h"
 #include "support/RunRig.h"
 #include "support/TestFiles.h"
 
@@ -60,19 +61,41 @@ TEST(ResultCells, ErrorPagesAreRedAndEveryCellSaysWhatItShows)
         std::uint32_t color;
         std::array<int, 3> rgb;
         const char *engineName;
-        QString what;
+        QString what[2]; // pages 1 and 2
     } rows[] = {
-        {1, 255, {255, 0, 0}, "Altavista.de", CellText::httpError(502, QStringLiteral("Bad Gateway"))},
-        {2, 52224, {0, 204, 0}, "Google.de", CellText::Found},
-        {3, 10066329, {153, 153, 153}, "Fireball.de", CellText::NotFound},
-        {4, 255, {255, 0, 0}, "Infoseek.de", CellText::httpError(429, QStringLiteral("Too Many Requests"))},
+        {1,
+         255,
+         {255, 0, 0},
+         "Altavista.de",
+         {CellText::httpError(502, QStringLiteral("Bad Gateway")),
+          CellText::httpError(502, QStringLiteral("Bad Gateway"))}},
+        // Page 2's one result link follows page 1's.
+        {2,
+         52224,
+         {0, 204, 0},
+         "Google.de",
+         {QStringLiteral("Adresse gefunden, Platz 1 (insgesamt 1): http://www.altavista.de/\n1 Ergebnis auf der Seite"),
+          QStringLiteral(
+              "Adresse gefunden, Platz 1 (insgesamt 2): http://www.altavista.de/\n1 Ergebnis auf der Seite")}},
+        {3,
+         10066329,
+         {153, 153, 153},
+         "Fireball.de",
+         {QStringLiteral("Adresse nicht gefunden\n1 Ergebnis auf der Seite"),
+          QStringLiteral("Adresse nicht gefunden\n1 Ergebnis auf der Seite")}},
+        {4,
+         255,
+         {255, 0, 0},
+         "Infoseek.de",
+         {CellText::httpError(429, QStringLiteral("Too Many Requests")),
+          CellText::httpError(429, QStringLiteral("Too Many Requests"))}},
     };
     const QImage image = rig.window.grab().toImage();
     for (const auto &row : rows) {
         const int r = rig.state.EngineRow[row.engine];
         for (int page = 1; page <= 2; ++page) {
             EXPECT_EQ(rig.cellColor(row.engine, page), row.color) << "engine " << row.engine << " page " << page;
-            const QString tip = CellText::cell(QString::fromLatin1(row.engineName), page, row.what);
+            const QString tip = CellText::cell(QString::fromLatin1(row.engineName), page, row.what[page - 1]);
             EXPECT_EQ(grid.cellTip(r, page), tip);
             EXPECT_EQ(grid.model()->index(r, page).data(Qt::AccessibleTextRole).toString(), tip);
             const QRect cell = grid.visualRect(grid.model()->index(r, page));
@@ -111,7 +134,7 @@ TEST(ResultCells, WhileTheRunGoesOnCellsSayLoadingOrNotYetRequested)
     EXPECT_EQ(firstLoading, QStringList{CellText::cell(QStringLiteral("Altavista.de"), 1, CellText::Loading)});
     EXPECT_EQ(fourthBeforeItsTurn.value(0), CellText::cell(QStringLiteral("Infoseek.de"), 1, CellText::NotRequested));
     EXPECT_EQ(rig.window.grid().cellTip(rig.state.EngineRow[4], 1),
-              CellText::cell(QStringLiteral("Infoseek.de"), 1, CellText::Found));
+              CellText::cell(QStringLiteral("Infoseek.de"), 1, PageWords::FoundInTheText));
 }
 
 // Stop leaves the jobs under way yellow; their cells say the run was stopped before them,
@@ -152,7 +175,7 @@ TEST(ResultCells, CellsLeftYellowByStopSayTheyDidNotFinish)
         QString tip = CellText::cell(name, 1, CellText::Unfinished);
         std::array<int, 3> rgb = {255, 255, 0};
         if (engine == 1) {
-            tip = CellText::cell(name, 1, CellText::Found);
+            tip = CellText::cell(name, 1, PageWords::FoundInTheText);
             rgb = {0, 204, 0};
         } else if (rig.state.JobResult(engine).isEmpty()) {
             tip = CellText::cell(name, 1, CellText::NotRequested);

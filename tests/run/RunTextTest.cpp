@@ -77,4 +77,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "TLS-Verbindung fehlgeschlagen: bad record mac"}),
     RowName());
 
+// What a cell says of its page's result links.
+INSTANTIATE_TEST_SUITE_P(
+    CellTextLinks, Wording,
+    ::testing::Values(
+        WordingCase{"FoundOutsideLinks", CellText::FoundOutsideLinks, "Adresse gefunden, aber in keinem Ergebnislink"},
+        WordingCase{"NoResultLinks", CellText::NoResultLinks,
+                    "keine Ergebnislinks erkannt – vielleicht keine Ergebnisseite (Sperre oder Zustimmungsseite?)"},
+        WordingCase{"FoundAt", CellText::foundAt(4, 14, QStringLiteral("http://www.example-shop.de/angebote/")),
+                    "Adresse gefunden, Platz 4 (insgesamt 14): http://www.example-shop.de/angebote/"},
+        WordingCase{"FoundAtWithoutOverall", CellText::foundAt(3, 0, QStringLiteral("http://www.kunde.de/")),
+                    "Adresse gefunden, Platz 3: http://www.kunde.de/"},
+        WordingCase{"LinksOnPage", CellText::linksOnPage(10), "10 Ergebnisse auf der Seite"},
+        WordingCase{"OneLinkOnPage", CellText::linksOnPage(1), "1 Ergebnis auf der Seite"},
+        WordingCase{"NoLinkOnPage", CellText::linksOnPage(0), "0 Ergebnisse auf der Seite"},
+        WordingCase{"CellWithLinks",
+                    CellText::cell(QStringLiteral("Google.de"), 2,
+                                   CellText::foundAt(4, 14, QStringLiteral("http://www.example-shop.de/angebote/")),
+                                   CellText::linksOnPage(10)),
+                    "Google.de, Seite 2: Adresse gefunden, Platz 4 (insgesamt 14): "
+                    "http://www.example-shop.de/angebote/\n10 Ergebnisse auf der Seite"}),
+    RowName());
+
 } // namespace

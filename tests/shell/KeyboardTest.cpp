@@ -85,7 +85,8 @@ TEST(KeyboardOnly, AWholeRunAndTheOpeningOfACell)
     ASSERT_EQ(grid.currentIndex(), grid.model()->index(2, 1));
     // What a mouse user reads when pointing at the cell.
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Google.de, Seite 1: Adresse gefunden"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Google.de, Seite 1: Adresse gefunden, Platz 1 (insgesamt 1): "
+                                               "http://www.kunde.de/\n1 Ergebnis auf der Seite"));
 
     press(Qt::Key_Return);
     ASSERT_EQ(rig.seams.opened.size(), 1);

@@ -64,6 +64,8 @@ void RunRig::prepare(const QString &query, const QString &address, int pages, st
 void RunRig::clickStart()
 {
     window.findChild<QPushButton *>(QStringLiteral("butStart"))->click();
+    // The result links of the last large answers may still be read between events.
+    pumpUntil([this] { return !frmZLVTesting::runDriver(window).takingLinks(); }, 60000);
 }
 
 void RunRig::throughProxyOnly(const QString &proxy)

@@ -59,6 +59,7 @@ using SendBufferSize = SeamGuard<&Sockets::setSendBufferSize>;
 // Watching the run: each job handed out, each slot freed.
 using DispatchWatch = SeamGuard<&RunDriverTesting::setDispatchObserver>;
 using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
+using LinksWatch = SeamGuard<&RunDriverTesting::setLinksObserver>;
 // Something done to a name between a caller's look at it and createNew's create.
 using BeforeCreate = SeamGuard<&FileService::setBeforeCreateHook>;
 // Told where and when each large block of releaseLater goes back to the system.

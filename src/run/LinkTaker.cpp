@@ -1,0 +1,149 @@
+#include "run/LinkTaker.h"
+
+#include "model/RunState.h"
+#include "run/ResultLinks.h"
+#include "run/RunDriverTesting.h"
+
+#include <QMetaObject>
+
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// An answer up to this size is read at once, on the GUI thread: about 10 ms at the most.
+constexpr qsizetype kReadAtOnceBytes = 256 * 1024;
+
+RunDriverTesting::LinksObserver &linksObserver()
+{
+    static RunDriverTesting::LinksObserver observer;
+    return observer;
+}
+
+} // namespace
+
+RunDriverTesting::LinksObserver RunDriverTesting::setLinksObserver(LinksObserver observer)
+{
+    return std::exchange(linksObserver(), std::move(observer));
+}
+
+LinkTaker::LinkTaker(RunState &runState, std::function<void()> whenTaken)
+    : state(runState)
+    , taken(std::move(whenTaken))
+{
+    ResultLinks::prepareParser();
+}
+
+LinkTaker::~LinkTaker()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        closing = true;
+        queue.clear();
+    }
+    // A page being read ends at its next element.
+    ++era;
+    wake.notify_all();
+    if (reader.joinable())
+        reader.join();
+}
+
+void LinkTaker::dropPending()
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    // What was not begun is never posted back; the page being read is, and counts itself off.
+    handedOut -= int(queue.size());
+    queue.clear();
+    ++era;
+}
+
+void LinkTaker::answerStored(int job)
+{
+    const int engine = state.JobEngine[job];
+    Work work{job,
+              state.jobResultVersion(job),
+              state.JobResult(job),
+              state.JobUrl[job],
+              state.EngineHost[size_t(engine)],
+              state.EngineCharset[size_t(engine)],
+              era};
+    if (work.answer.size() <= kReadAtOnceBytes) {
+        if (auto links = takeOrNothing(work, {}))
+            keep(job, work.version, std::move(*links));
+        return;
+    }
+    ++handedOut;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        queue.push_back(std::move(work));
+    }
+    wake.notify_one();
+    if (!reader.joinable()) {
+        try {
+            reader = std::thread([this] { readOnThread(); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the answer keeps its words without links.
+            const std::lock_guard<std::mutex> guard(lock);
+            queue.clear();
+            handedOut = 0;
+        }
+    }
+}
+
+// The links of work's answer, or nothing when the machine has no memory left to read them:
+// the cell then keeps the words it has, and the program runs on.
+std::optional<QList<QByteArray>> LinkTaker::takeOrNothing(const Work &work, const std::function<bool()> &stop)
+{
+    // The parser turns the whole page into UTF-8 first, up to twice its bytes, beside buffers
+    // of its own: where that much memory cannot be had, the page is not read at all.
+    void *room = std::malloc(size_t(work.answer.size()) * 3 + 1);
+    if (room == nullptr)
+        return std::nullopt;
+    std::free(room);
+    try {
+        return ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset, stop);
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+}
+
+void LinkTaker::keep(int job, std::uint64_t version, QList<QByteArray> links)
+{
+    // An answer replaced meanwhile (the next run has begun) keeps nothing.
+    if (state.jobResultVersion(job) != version)
+        return;
+    state.setJobLinks(job, version, std::move(links));
+    if (linksObserver())
+        linksObserver()(job);
+}
+
+void LinkTaker::readOnThread()
+{
+    for (;;) {
+        Work work;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            wake.wait(guard, [this] { return closing || !queue.empty(); });
+            if (closing)
+                return;
+            work = std::move(queue.front());
+            queue.pop_front();
+        }
+        const std::uint64_t ownEra = work.era;
+        std::optional<QList<QByteArray>> links = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
+        QMetaObject::invokeMethod(
+            &receiver,
+            [this, job = work.job, version = work.version, links = std::move(links)] {
+                --handedOut;
+                const bool current = state.jobResultVersion(job) == version;
+                if (links)
+                    keep(job, version, *links);
+                if (current && taken)
+                    taken();
+            },
+            Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,175 @@
+#include "run/ResultLinks.h"
+#include "support/RowName.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace {
+
+const QString kJobUrl = QStringLiteral("http://www.google.de/search/web?q=gartenbau&start=10");
+const QString kEngineHost = QStringLiteral("www.google.de");
+
+// The bytes of a literal, NULs included.
+template <size_t N>
+QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
+QByteArray page(const QByteArray &body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + body;
+}
+
+// One answer, the result links it holds and the place of the first that holds the address.
+struct LinksCase : NamedRow {
+    QByteArray answer;
+    std::vector<QByteArray> links;
+    QByteArray address;
+    int place = 0; // from 1; 0 for none
+    QString engineHost = kEngineHost;
+    TermCharset charset = TermCharset::CodePageText;
+};
+
+// clang-format off
+const LinksCase kCases[] = {
+    {"AbsoluteLinks",
+     page("<a href=\"http://www.kunde.de/\">Kunde</a> <a href=\"https://www.andere.de/seite\">Andere</a>"),
+     {"http://www.kunde.de/", "https://www.andere.de/seite"}, "www.andere.de", 2},
+    // Without an engine host nothing is left out, so every kind of relative address shows.
+    {"RelativeLinksResolvedAgainstTheJob",
+     page("<a href=\"seite2.html\"><a href=\"../bilder/a.png\"><a href=\"//cdn.kunde.de/x\"><a href=\"?q=rasen\">"
+          "<a href=\"/impressum\"><a href=\"./a/./b/../c\">"),
+     {"http://www.google.de/search/seite2.html", "http://www.google.de/bilder/a.png", "http://cdn.kunde.de/x",
+      "http://www.google.de/search/web?q=rasen", "http://www.google.de/impressum",
+      "http://www.google.de/search/a/c"},
+     "cdn.kunde.de", 3, QString()},
+    {"AmpersandEntityDecoded",
+     page("<a href=\"http://www.kunde.de/shop?a=1&amp;b=2\">Shop</a>"),
+     {"http://www.kunde.de/shop?a=1&b=2"}, "www.kunde.de/shop?a=1&b=2", 1},
+    {"BrokenMarkup",
+     page("<A HREF=http://www.kunde.de/angebote/>Kunde<p><a href='http://www.zwei.de/'>nicht geschlossen <div>"
+          "<a href=http://www.drei.de/x?y=1&amp;z=2><td><b><a  href = \"http://www.vier.de/\"</b>"),
+     {"http://www.kunde.de/angebote/", "http://www.zwei.de/", "http://www.drei.de/x?y=1&z=2", "http://www.vier.de/"},
+     "www.drei.de", 3},
+    {"LinksInNestedElements",
+     page("<table><tr><td><div class=g><h3><a href=\"http://www.eins.de/\"><b>Eins</b></a></h3></div></td></tr>"
+          "</table><ul><li><span><em><a href=\"http://www.zwei.de/\">Zwei</a></em></span></li></ul>"),
+     {"http://www.eins.de/", "http://www.zwei.de/"}, "www.zwei.de", 2},
+    {"EnginesOwnLinksLeftOut",
+     page("<a href=\"/search?q=gartenbau&amp;start=20\">2</a><a href=\"http://www.google.de/preferences\">E</a>"
+          "<a href=\"http://maps.google.de/\">Karten</a><a href=\"https://GOOGLE.DE/advanced\">Erweitert</a>"
+          "<a href=\"http://www.kunde.de/\">Kunde</a><a href=\"#oben\">oben</a>"),
+     {"http://www.kunde.de/"}, "www.kunde.de", 1},
+    {"RedirectLinksCountAsTheirTarget",
+     page("<a href=\"/url?q=http://www.kunde.de/angebote/&amp;sa=U\">Kunde</a>"
+          "<a href=\"http://www.google.de/aclk?sa=l&u=https%3A%2F%2Fwww.werbung.de%2Fx\">Anzeige</a>"
+          "<a href=\"/search?q=cache:abc:www.kunde.de/\">Im Cache</a>"),
+     {"http://www.kunde.de/angebote/", "https://www.werbung.de/x"}, "www.werbung.de", 2},
+    // A result's title and its snippet often link the same address one after the other.
+    {"RepeatedLinksCountOnce",
+     page("<a href=http://www.eins.de/>Titel</a> <a href=http://www.eins.de/>mehr</a> <a href=http://www.zwei.de/>"
+          "<a href=http://www.eins.de/>"),
+     {"http://www.eins.de/", "http://www.zwei.de/", "http://www.eins.de/"}, "www.zwei.de", 2},
+    {"AddressOnlyInTheText",
+     page("<p>Besuchen Sie www.kunde.de</p><a href=\"http://www.andere.de/\">Andere</a>"),
+     {"http://www.andere.de/"}, "www.kunde.de", 0},
+    {"OtherSchemesLeftOut",
+     page("<a href=\"mailto:info@kunde.de\"><a href=\"javascript:void(0)\"><a href=\"ftp://ftp.kunde.de/\">"
+          "<a name=\"oben\"><a href>"),
+     {}, "kunde.de", 0},
+    {"EmptyPage", page(""), {}, "www.kunde.de", 0},
+    {"HeadWithoutEnd", "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n<a href=\"http://www.kunde.de/\">", {},
+     "www.kunde.de", 0},
+    {"ErrorAnswer", "HTTP/1.0 503 Service Unavailable\r\n\r\n<a href=\"http://www.kunde.de/\">", {},
+     "www.kunde.de", 0},
+    {"BinaryGarbage",
+     page(bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\xff\xfe<\x01\x02>\xc3\x28<<a\0href=\x80\x81")), {},
+     "www.kunde.de", 0},
+    {"LinksBetweenNulBytes",
+     page(bytes("ab\0cd<a href=\"http://www.eins.de/\">x</a>\0\0<a href=\"http://www.zwei.de/\">")),
+     {"http://www.eins.de/", "http://www.zwei.de/"}, "www.zwei.de", 2},
+    {"AnswerWithoutStatusLine", "<html><a href=\"http://www.kunde.de/\">", {"http://www.kunde.de/"},
+     "www.kunde.de", 1},
+    // The chunk's size line stands inside the link.
+    {"ChunkedBody",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+     "f\r\n<a href=\"http:/\r\n1a\r\n/www.kunde.de/\">Kunde</a>\r\n0\r\n\r\n",
+     {"http://www.kunde.de/"}, "www.kunde.de", 1},
+    // Windows-1252 pages: a byte and an entity for the same letter give the same link, in the
+    // bytes the colour's test compares; a charset hint in the page changes nothing.
+    {"Windows1252LettersAndEntities",
+     page("<meta charset=utf-8><a href=\"http://www.m\xfcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/&euro;\">"),
+     {"http://www.m\xfcller.de/", "http://www.m\xfcller.de/\x80"}, "www.m\xfcller.de/\x80", 2},
+    {"Utf8PageKeepsItsBytes",
+     page("<a href=\"http://www.m\xc3\xbcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/x\">"),
+     {"http://www.m\xc3\xbcller.de/", "http://www.m\xc3\xbcller.de/x"}, "/x", 2, kEngineHost, TermCharset::Utf8},
+    // The test is the colour's: exact bytes, case-sensitive.
+    {"AddressTestIsCaseSensitive",
+     page("<a href=\"http://www.Kunde.de/\"><a href=\"http://www.kunde.de/\">"),
+     {"http://www.Kunde.de/", "http://www.kunde.de/"}, "www.kunde.de", 2},
+};
+// clang-format on
+
+struct ResultLinksTable : ::testing::TestWithParam<LinksCase> {};
+
+std::vector<QByteArray> asVector(const QList<QByteArray> &links)
+{
+    return std::vector<QByteArray>(links.begin(), links.end());
+}
+
+TEST_P(ResultLinksTable, GivesTheLinksInPageOrderAndThePlaceOfTheAddress)
+{
+    const LinksCase &c = GetParam();
+    const QList<QByteArray> links = ResultLinks::take(c.answer, kJobUrl, c.engineHost, c.charset);
+    EXPECT_EQ(asVector(links), c.links);
+    EXPECT_EQ(ResultLinks::firstContaining(links, c.address) + 1, c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ResultLinksTable, ::testing::ValuesIn(kCases), RowName());
+
+// Closing the window ends the reading of a page at its next element.
+TEST(ResultLinks, ReadingEndsOnceStopped)
+{
+    const QByteArray answer = page(QByteArray("<a href=\"http://www.kunde.de/\">Kunde</a>").repeated(1000));
+    int asked = 0;
+    const auto running = [&asked] { return ++asked < 0; };
+    EXPECT_EQ(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText, running).size(), 1);
+    EXPECT_GE(asked, 1000);
+    const auto stopped = [] { return true; };
+    EXPECT_TRUE(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText, stopped).isEmpty());
+}
+
+struct ResolveCase : NamedRow {
+    const char *base;
+    const char *ref;
+    const char *expected;
+};
+
+struct Resolving : ::testing::TestWithParam<ResolveCase> {};
+
+TEST_P(Resolving, ReadsTheReferenceAsABrowserWould)
+{
+    const ResolveCase &c = GetParam();
+    EXPECT_EQ(ResultLinks::resolved(c.base, c.ref), QByteArray(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, Resolving,
+    ::testing::Values(ResolveCase{"Absolute", "http://a.de/b/c?d", "https://x.de/y", "https://x.de/y"},
+                      ResolveCase{"SchemeRelative", "https://a.de/b", "//x.de/y", "https://x.de/y"},
+                      ResolveCase{"RootPath", "http://a.de/b/c?d#e", "/x?y", "http://a.de/x?y"},
+                      ResolveCase{"QueryOnly", "http://a.de/b/c?d#e", "?x", "http://a.de/b/c?x"},
+                      ResolveCase{"Fragment", "http://a.de/b/c?d#e", "#f", "http://a.de/b/c?d#f"},
+                      ResolveCase{"SiblingPath", "http://a.de/b/c", "x/y", "http://a.de/b/x/y"},
+                      ResolveCase{"DotsAboveTheRootStop", "http://a.de/b/c", "../../../x", "http://a.de/x"},
+                      ResolveCase{"BaseWithoutPath", "http://a.de", "x", "http://a.de/x"},
+                      ResolveCase{"BaseWithPortAndQuery", "http://a.de:8080?q=1", "x", "http://a.de:8080/x"},
+                      ResolveCase{"TrailingDotDot", "http://a.de/b/c/d", "..", "http://a.de/b/"}),
+    RowName());
+
+} // namespace
