@@ -26,7 +26,7 @@ TEST(AnswerCap, SixtyFourMebibytesAreTakenOneByteMoreFails)
         return HttpTestServer::Reply{answerOf(atTheCap ? 67108864 : 67108865)};
     });
     // A long limit: only the size of an answer may fail it.
-    rig.state.SockTimeOut = 4000000;
+    rig.state.SockTimeOut = 40000000; // 800 passes
     rig.prepare(QStringLiteral("abc"), QStringLiteral("meine-seite.de"), 1, {1, 2});
 
     rig.clickStart();
@@ -65,7 +65,8 @@ TEST(AnswerCap, TheRunsLimitCountsTheMemoryAnAnswerTakesNotItsBytes)
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         return HttpTestServer::Reply{last};
     });
-    rig.state.SockTimeOut = 4000000; // forty seconds: only the sizes may fail a job
+    // Eight hundred passes (forty seconds of the tests' short passes): only the sizes may fail a job.
+    rig.state.SockTimeOut = 40000000;
     rig.prepare(QStringLiteral("abc"), QStringLiteral("meine-seite.de"), 3, {1, 2, 3});
 
     rig.clickStart();

@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     Application::setUp(app);
     RunRig rig;
     rig.net.setDirectPort(port);
-    rig.state.SockTimeOut = 4000000; // forty seconds: only memory may fail a job
+    rig.state.SockTimeOut = 40000000; // 800 passes: only memory may fail a job
     rig.prepare(QStringLiteral("abc"), QStringLiteral("meine-seite.de"), 1, {1});
     if (engines == 2)
         rig.tickOnly({1, 2});

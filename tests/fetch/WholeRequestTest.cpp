@@ -25,7 +25,7 @@ TEST_P(SlowReader, GetsTheLongRequestWholeAndInOrder)
     rig.server.setSlowReading(1024, 2);
     const QByteArray term = QByteArray("ab") + QByteArray(20000, 'x') + "yz";
     rig.prepare(QString::fromLatin1(term), QStringLiteral("ok"), 1, {2});
-    rig.state.SockTimeOut = 1000000; // ten seconds: far more than the slow reading takes
+    rig.state.SockTimeOut = 10000000; // 200 passes: far more than the slow reading takes
     if (c.viaProxy)
         rig.throughProxyOnly(QStringLiteral("proxy.test"));
     rig.clickStart();

@@ -148,28 +148,15 @@ HttpTestServer::HttpTestServer(Handler requestHandler, Loopback on, std::uint16_
     if (listenFd < 0)
         return;
     listenPort = portOf(address);
-    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
+    if (!threads.start([this] { acceptLoop(); }))
         ADD_FAILURE() << "the test server has no wake-up pipe";
-        return;
-    }
-    acceptor = std::thread([this] { acceptLoop(); });
 }
 
 HttpTestServer::~HttpTestServer()
 {
-    stopFlag = true;
-    if (wakePipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &byte, 1);
-    }
-    if (acceptor.joinable())
-        acceptor.join();
-    for (std::thread &worker : workers)
-        worker.join();
-    for (int fd : {listenFd, wakePipe[0], wakePipe[1]}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    threads.stop();
+    if (listenFd >= 0)
+        ::close(listenFd);
 }
 
 void HttpTestServer::setReply(const Reply &reply)
@@ -240,7 +227,7 @@ void HttpTestServer::acceptLoop()
 {
     const auto end = Clock::now() + kLifetime;
     while (!stopping() && Clock::now() < end) {
-        pollfd p[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        pollfd p[2] = {{listenFd, POLLIN, 0}, {threads.wakePipe[0], POLLIN, 0}};
         if (poll(p, 2, 100) <= 0 || !(p[0].revents & POLLIN))
             continue;
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -256,7 +243,7 @@ void HttpTestServer::acceptLoop()
         arrivals.push_back(-1);
         sent.push_back(0);
         ++active;
-        workers.emplace_back([this, fd, index] { serve(fd, index); });
+        threads.workers.emplace_back([this, fd, index] { serve(fd, index); });
     }
 }
 
@@ -309,7 +296,7 @@ void HttpTestServer::serve(int fd, int index)
             break;
         }
         request.append(buffer, int(n));
-        if (pauseMs > 0 && !pause(pauseMs, stopFlag))
+        if (pauseMs > 0 && !pause(pauseMs, threads.stopFlag))
             break;
     }
     {
@@ -321,7 +308,9 @@ void HttpTestServer::serve(int fd, int index)
     }
 
     qint64 sentBytes = 0;
-    const auto push = [&](const char *data, size_t size) { return sendAll(fd, data, size, stopFlag, sentBytes); };
+    const auto push = [&](const char *data, size_t size) {
+        return sendAll(fd, data, size, threads.stopFlag, sentBytes);
+    };
     if (!closeAtOnce && !clientGone) {
         const Reply reply = replyFor(request);
         const QByteArray &bytes = reply.bytes;
@@ -334,18 +323,18 @@ void HttpTestServer::serve(int fd, int index)
             const qsizetype step = std::max(reply.chunkSize, 1);
             for (qsizetype at = 0; at < bytes.size() && !stopping(); at += step) {
                 const size_t size = size_t(std::min<qsizetype>(step, bytes.size() - at));
-                if (!push(bytes.constData() + at, size) || !pause(1, stopFlag))
+                if (!push(bytes.constData() + at, size) || !pause(1, threads.stopFlag))
                     break;
             }
             break;
         }
         case Fault::Delay:
-            if (pause(reply.delayMs, stopFlag))
+            if (pause(reply.delayMs, threads.stopFlag))
                 push(bytes.constData(), size_t(bytes.size()));
             break;
         case Fault::NeverAnswer:
             // Silent until the client closes, the hold runs out or the server stops.
-            quietFor(fd, msLeft(deadline), stopFlag);
+            quietFor(fd, msLeft(deadline), threads.stopFlag);
             break;
         case Fault::CloseWithoutData:
         case Fault::CloseBeforeReading:
@@ -365,14 +354,14 @@ void HttpTestServer::serve(int fd, int index)
             for (qsizetype at = 0; at < bytes.size() && Clock::now() < deadline; at += step) {
                 const size_t size = size_t(std::min<qsizetype>(step, bytes.size() - at));
                 if (!push(bytes.constData() + at, size)
-                    || (at + qsizetype(size) < bytes.size() && !quietFor(fd, reply.delayMs, stopFlag)))
+                    || (at + qsizetype(size) < bytes.size() && !quietFor(fd, reply.delayMs, threads.stopFlag)))
                     break;
             }
             break;
         }
         case Fault::SplitPause: {
             const size_t first = size_t(std::clamp<qsizetype>(reply.splitAt, 0, bytes.size()));
-            if (push(bytes.constData(), first) && quietFor(fd, reply.delayMs, stopFlag))
+            if (push(bytes.constData(), first) && quietFor(fd, reply.delayMs, threads.stopFlag))
                 push(bytes.constData() + first, size_t(bytes.size()) - first);
             break;
         }

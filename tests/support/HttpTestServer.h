@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ServerThreads.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -89,12 +91,10 @@ private:
     void acceptLoop();
     void serve(int fd, int index);
     Reply replyFor(const QByteArray &request);
-    bool stopping() const { return stopFlag.load(); }
+    bool stopping() const { return threads.stopping(); }
 
     int listenFd = -1;
-    int wakePipe[2] = {-1, -1};
     std::uint16_t listenPort = 0;
-    std::atomic<bool> stopFlag{false};
     std::atomic<int> readBytes{0}; // 0: as much as there is
     std::atomic<int> readPauseMs{0};
 
@@ -108,8 +108,8 @@ private:
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::vector<qint64> sent;
     int active = 0;
-    std::vector<std::thread> workers;
-    std::thread acceptor;
+    // Last, so that they are stopped before anything they use goes.
+    ServerThreads threads;
 };
 
 // A port on 127.0.0.1 that refuses every connection for the object's life: a socket holds

@@ -132,28 +132,15 @@ TlsTestServer::TlsTestServer(const TestCertificates::Identity &identity, Loopbac
     listenFd = listenOnLoopback(address, listenPort);
     if (listenFd < 0)
         return;
-    if (pipe2(wakePipe, O_CLOEXEC) != 0) {
+    if (!threads.start([this] { acceptLoop(); }))
         ADD_FAILURE() << "the TLS test server has no wake-up pipe";
-        return;
-    }
-    acceptor = std::thread([this] { acceptLoop(); });
 }
 
 TlsTestServer::~TlsTestServer()
 {
-    stopFlag = true;
-    if (wakePipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &byte, 1);
-    }
-    if (acceptor.joinable())
-        acceptor.join();
-    for (std::thread &worker : workers)
-        worker.join();
-    for (int fd : {listenFd, wakePipe[0], wakePipe[1]}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    threads.stop();
+    if (listenFd >= 0)
+        ::close(listenFd);
     SSL_CTX_free(context);
 }
 
@@ -194,7 +181,7 @@ void TlsTestServer::acceptLoop()
 {
     const auto end = Clock::now() + kLifetime;
     while (!stopping() && Clock::now() < end) {
-        pollfd p[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        pollfd p[2] = {{listenFd, POLLIN, 0}, {threads.wakePipe[0], POLLIN, 0}};
         if (poll(p, 2, 100) <= 0 || !(p[0].revents & POLLIN))
             continue;
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -208,7 +195,7 @@ void TlsTestServer::acceptLoop()
         const int index = int(seen.size());
         seen.emplace_back();
         ++active;
-        workers.emplace_back([this, fd, index] { serve(fd, index); });
+        threads.workers.emplace_back([this, fd, index] { serve(fd, index); });
     }
 }
 
@@ -243,9 +230,9 @@ void TlsTestServer::serve(int fd, int index)
 
     Connection connection;
     if (early == Fault::SilentHandshake) {
-        silentUntil(fd, deadline, stopFlag, false);
+        silentUntil(fd, deadline, threads.stopFlag, false);
     } else if (early == Fault::ResetInHandshake) {
-        silentUntil(fd, requestDeadline, stopFlag, true);
+        silentUntil(fd, requestDeadline, threads.stopFlag, true);
         const linger hard{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     } else if (SSL *ssl = SSL_new(context)) {
@@ -260,7 +247,7 @@ void TlsTestServer::serve(int fd, int index)
         }
         int result = 0;
         connection.handshake = drive(
-            ssl, fd, requestDeadline, stopFlag, [ssl] { return SSL_do_handshake(ssl); }, result);
+            ssl, fd, requestDeadline, threads.stopFlag, [ssl] { return SSL_do_handshake(ssl); }, result);
         if (const char *name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name))
             connection.serverName = name;
         std::vector<char> buffer(64 * 1024);
@@ -268,8 +255,8 @@ void TlsTestServer::serve(int fd, int index)
         while (connection.handshake && early != Fault::CloseAfterHandshake && !complete
                && connection.request.size() < kMaxRequestBytes
                && drive(
-                   ssl, fd, requestDeadline, stopFlag, [&] { return SSL_read(ssl, buffer.data(), int(buffer.size())); },
-                   result)) {
+                   ssl, fd, requestDeadline, threads.stopFlag,
+                   [&] { return SSL_read(ssl, buffer.data(), int(buffer.size())); }, result)) {
             // Only the new bytes and the three before them can complete the empty line.
             const qsizetype from = std::max<qsizetype>(connection.request.size() - 3, 0);
             connection.request.append(buffer.data(), result);
@@ -283,14 +270,14 @@ void TlsTestServer::serve(int fd, int index)
             while (
                 at < end
                 && drive(
-                    ssl, fd, deadline, stopFlag,
+                    ssl, fd, deadline, threads.stopFlag,
                     [&] { return SSL_write(ssl, bytes.constData() + at, int(std::min<qsizetype>(end - at, INT_MAX))); },
                     result))
                 at += result;
             // SSL_shutdown gives 0 once close_notify is out; the client's own is not awaited.
             if (at == bytes.size() && reply.fault == Fault::None)
                 drive(
-                    ssl, fd, deadline, stopFlag,
+                    ssl, fd, deadline, threads.stopFlag,
                     [ssl] {
                         const int done = SSL_shutdown(ssl);
                         return done == 0 ? 1 : done;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ServerThreads.h"
+
 #include "support/TestCertificates.h"
 
 #include <QByteArray>
@@ -76,13 +78,11 @@ private:
     void acceptLoop();
     void serve(int fd, int index);
     Reply replyFor(const QByteArray &request);
-    bool stopping() const { return stopFlag.load(); }
+    bool stopping() const { return threads.stopping(); }
 
     ssl_ctx_st *context = nullptr;
     int listenFd = -1;
-    int wakePipe[2] = {-1, -1};
     std::uint16_t listenPort = 0;
-    std::atomic<bool> stopFlag{false};
 
     mutable std::mutex mutex;
     std::condition_variable idle;
@@ -91,6 +91,6 @@ private:
     Reply fixedReply;
     std::vector<Connection> seen;
     int active = 0;
-    std::vector<std::thread> workers;
-    std::thread acceptor;
+    // Last, so that they are stopped before anything they use goes.
+    ServerThreads threads;
 };

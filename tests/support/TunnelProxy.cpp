@@ -64,30 +64,21 @@ TunnelProxy::TunnelProxy(Answer how)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listenFd, 16) != 0 || ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0
-        || ::pipe2(wakePipe, O_CLOEXEC) != 0) {
+        || ::listen(listenFd, 16) != 0
+        || ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         ADD_FAILURE() << "the tunnel proxy cannot listen: " << std::strerror(errno);
         return;
     }
     listenPort = ntohs(address.sin_port);
-    acceptor = std::thread([this] { acceptLoop(); });
+    if (!threads.start([this] { acceptLoop(); }))
+        ADD_FAILURE() << "the tunnel proxy has no wake-up pipe";
 }
 
 TunnelProxy::~TunnelProxy()
 {
-    stopFlag = true;
-    if (wakePipe[1] >= 0) {
-        const char wake = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &wake, 1);
-    }
-    if (acceptor.joinable())
-        acceptor.join();
-    for (std::thread &worker : workers)
-        worker.join();
-    for (int fd : {listenFd, wakePipe[0], wakePipe[1]}) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    threads.stop();
+    if (listenFd >= 0)
+        ::close(listenFd);
 }
 
 std::vector<QByteArray> TunnelProxy::heads() const
@@ -105,11 +96,11 @@ QByteArray TunnelProxy::refusalPage(Answer how)
 void TunnelProxy::acceptLoop()
 {
     const auto end = Clock::now() + std::chrono::minutes(2);
-    while (!stopFlag && readable(listenFd, wakePipe[0], end)) {
+    while (!threads.stopFlag && readable(listenFd, threads.wakePipe[0], end)) {
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        workers.emplace_back([this, fd] {
+        threads.workers.emplace_back([this, fd] {
             serve(fd);
             ::close(fd);
         });
@@ -120,7 +111,7 @@ void TunnelProxy::serve(int fd)
 {
     QByteArray head;
     const auto headDeadline = Clock::now() + std::chrono::seconds(3);
-    while (head.indexOf("\r\n\r\n") < 0 && readable(fd, wakePipe[0], headDeadline)) {
+    while (head.indexOf("\r\n\r\n") < 0 && readable(fd, threads.wakePipe[0], headDeadline)) {
         char chunk[1024];
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0)
@@ -154,9 +145,9 @@ void TunnelProxy::serve(int fd)
     const auto end = Clock::now() + std::chrono::seconds(15);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0 || stopFlag)
+        if (left <= 0 || threads.stopFlag)
             break;
-        pollfd fds[3] = {{fd, POLLIN, 0}, {far, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        pollfd fds[3] = {{fd, POLLIN, 0}, {far, POLLIN, 0}, {threads.wakePipe[0], POLLIN, 0}};
         if (::poll(fds, 3, int(left)) <= 0 || fds[2].revents != 0)
             break;
         char chunk[65536];

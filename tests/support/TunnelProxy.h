@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ServerThreads.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -40,11 +42,9 @@ private:
 
     Answer answer;
     int listenFd = -1;
-    int wakePipe[2] = {-1, -1};
     std::uint16_t listenPort = 0;
-    std::atomic<bool> stopFlag{false};
     mutable std::mutex mutex;
     std::vector<QByteArray> seen;
-    std::vector<std::thread> workers;
-    std::thread acceptor;
+    // Last, so that they are stopped before anything they use goes.
+    ServerThreads threads;
 };
