@@ -225,26 +225,17 @@ QByteArray HttpTestServer::okResponse(const QByteArray &body)
 
 void HttpTestServer::acceptLoop()
 {
-    const auto end = Clock::now() + kLifetime;
-    while (!stopping() && Clock::now() < end) {
-        pollfd p[2] = {{listenFd, POLLIN, 0}, {threads.wakePipe[0], POLLIN, 0}};
-        if (poll(p, 2, 100) <= 0 || !(p[0].revents & POLLIN))
-            continue;
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
+    threads.acceptUntilStopped(listenFd, SOCK_CLOEXEC, kLifetime, [this](int fd) -> std::function<void()> {
         std::lock_guard<std::mutex> lock(mutex);
-        if (int(recorded.size()) >= kMaxConnections) {
-            ::close(fd);
-            continue;
-        }
+        if (int(recorded.size()) >= kMaxConnections)
+            return {};
         const int index = int(recorded.size());
         recorded.emplace_back();
         arrivals.push_back(-1);
         sent.push_back(0);
         ++active;
-        threads.workers.emplace_back([this, fd, index] { serve(fd, index); });
-    }
+        return [this, fd, index] { serve(fd, index); };
+    });
 }
 
 HttpTestServer::Reply HttpTestServer::replyFor(const QByteArray &request)

@@ -1,6 +1,8 @@
 #include "support/ServerThreads.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 bool ServerThreads::start(std::function<void()> accept)
@@ -29,5 +31,23 @@ void ServerThreads::stop()
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+    }
+}
+
+void ServerThreads::acceptUntilStopped(int listenFd, int flags, std::chrono::milliseconds lifetime, const Admit &admit)
+{
+    const auto end = std::chrono::steady_clock::now() + lifetime;
+    while (!stopping() && std::chrono::steady_clock::now() < end) {
+        pollfd p[2] = {{listenFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        if (::poll(p, 2, 100) <= 0 || !(p[0].revents & POLLIN))
+            continue;
+        const int fd = ::accept4(listenFd, nullptr, nullptr, flags);
+        if (fd < 0)
+            continue;
+        std::function<void()> work = admit(fd);
+        if (work)
+            workers.emplace_back(std::move(work));
+        else
+            ::close(fd);
     }
 }

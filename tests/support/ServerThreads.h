@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -19,6 +20,11 @@ struct ServerThreads {
     // Idempotent; the server calls it first in its destructor, before closing what the threads use.
     void stop();
     bool stopping() const { return stopFlag.load(); }
+    // Accepts on listenFd (with accept4's flags) until stopped or until lifetime has passed.
+    // admit gets each connection and returns what its worker runs, or nothing to refuse it;
+    // a refused connection is closed. Runs on the acceptor.
+    using Admit = std::function<std::function<void()>(int fd)>;
+    void acceptUntilStopped(int listenFd, int flags, std::chrono::milliseconds lifetime, const Admit &admit);
 
     std::atomic<bool> stopFlag{false};
     int wakePipe[2] = {-1, -1};

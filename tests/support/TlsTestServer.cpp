@@ -179,24 +179,16 @@ bool TlsTestServer::waitUntilServed(int count, int timeoutMs)
 
 void TlsTestServer::acceptLoop()
 {
-    const auto end = Clock::now() + kLifetime;
-    while (!stopping() && Clock::now() < end) {
-        pollfd p[2] = {{listenFd, POLLIN, 0}, {threads.wakePipe[0], POLLIN, 0}};
-        if (poll(p, 2, 100) <= 0 || !(p[0].revents & POLLIN))
-            continue;
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
-            continue;
-        std::lock_guard<std::mutex> lock(mutex);
-        if (int(seen.size()) >= kMaxConnections) {
-            ::close(fd);
-            continue;
-        }
-        const int index = int(seen.size());
-        seen.emplace_back();
-        ++active;
-        threads.workers.emplace_back([this, fd, index] { serve(fd, index); });
-    }
+    threads.acceptUntilStopped(listenFd, SOCK_CLOEXEC | SOCK_NONBLOCK, kLifetime,
+                               [this](int fd) -> std::function<void()> {
+                                   std::lock_guard<std::mutex> lock(mutex);
+                                   if (int(seen.size()) >= kMaxConnections)
+                                       return {};
+                                   const int index = int(seen.size());
+                                   seen.emplace_back();
+                                   ++active;
+                                   return [this, fd, index] { serve(fd, index); };
+                               });
 }
 
 TlsTestServer::Reply TlsTestServer::replyFor(const QByteArray &request)

@@ -95,16 +95,12 @@ QByteArray TunnelProxy::refusalPage(Answer how)
 
 void TunnelProxy::acceptLoop()
 {
-    const auto end = Clock::now() + std::chrono::minutes(2);
-    while (!threads.stopFlag && readable(listenFd, threads.wakePipe[0], end)) {
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        threads.workers.emplace_back([this, fd] {
+    threads.acceptUntilStopped(listenFd, SOCK_CLOEXEC, std::chrono::minutes(2), [this](int fd) {
+        return std::function<void()>([this, fd] {
             serve(fd);
             ::close(fd);
         });
-    }
+    });
 }
 
 void TunnelProxy::serve(int fd)
