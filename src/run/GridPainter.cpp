@@ -261,6 +261,75 @@ void GridPainter::PaintGrid(const RunState &state, GridCells &grid, const QStrin
     }
 }
 
+JobRecord GridPainter::jobRecord(const RunState &state, int job, const QString &address)
+{
+    JobRecord record;
+    record.engine = state.JobEngine[job];
+    record.page = state.JobPage[job];
+    faultyProxy = proxyAtFault(state);
+    const Shown shown = shownFor(state, job, address);
+    const QByteArray &result = state.JobResult(job);
+    const bool answered = !result.isEmpty() && result != JobMarker::Waiting && result != JobMarker::Timeout;
+    if (answered) {
+        record.answerSize = result.size();
+        if (const auto status = HttpStatus::finalStatus(result))
+            record.httpStatus = status->code;
+    }
+    switch (shown) {
+    case Shown::NotRequested:
+    case Shown::Loading:
+    case Shown::Unfinished:
+        record.outcome = JobOutcome::Unfinished;
+        record.reason = CellText::Unfinished;
+        return record;
+    case Shown::Failed:
+        record.outcome = JobOutcome::Failed;
+        record.reason = whatFor(state, job, shown);
+        return record;
+    case Shown::Found:
+        record.outcome = JobOutcome::Found;
+        break;
+    case Shown::NotFound:
+        record.outcome = JobOutcome::NotFound;
+        break;
+    }
+    const LinkView links = linkViewFor(state, job, shown);
+    if (!links.known)
+        return record;
+    record.linkCount = links.count;
+    if (shown == Shown::NotFound) {
+        if (links.count == 0)
+            record.reason = CellText::NoResultLinks;
+        return record;
+    }
+    if (links.match < 0) {
+        record.reason = CellText::FoundOutsideLinks;
+        return record;
+    }
+    record.position = links.match + 1;
+    record.overall = links.overall;
+    const QByteArray &link = state.jobLinks(job)->at(links.match);
+    const bool utf8 = state.EngineCharset[size_t(state.JobEngine[job])] == TermCharset::Utf8;
+    record.link = utf8 ? QString::fromUtf8(link) : CodePage::toUnicode(link);
+    return record;
+}
+
+RunRecord GridPainter::runRecord(const RunState &state, const QString &address, const QString &term)
+{
+    RunRecord record;
+    record.address = address;
+    record.term = term;
+    record.pagesPerEngine = state.PagesPerEngine;
+    for (int e = 1; e <= kEngineCount; ++e) {
+        if (!state.EngineEnabled[size_t(e)] || state.EngineTable[size_t(e)][1].isEmpty())
+            continue;
+        record.engines.append(EngineRecord{e, state.EngineTable[size_t(e)][1], state.EngineTable[size_t(e)][2]});
+    }
+    for (int j = 1; j <= state.JobCount; ++j)
+        record.jobs.append(jobRecord(state, j, address));
+    return record;
+}
+
 void GridPainter::count(Shown shown)
 {
     switch (shown) {

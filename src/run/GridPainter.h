@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RunRecord.h"
 #include "model/RunState.h"
 #include "run/CellTally.h"
 
@@ -33,6 +34,12 @@ public:
     void PaintGrid(const RunState &state, GridCells &grid, const QString &address);
     // The cells of the last PaintGrid, counted by what they showed.
     const CellTally &tally() const { return lastTally; }
+
+    // What job's cell tells about its result, for keeping and exporting the run. A job without
+    // its result (still waiting, or never asked) is unfinished.
+    JobRecord jobRecord(const RunState &state, int job, const QString &address);
+    // The run's inputs, ticked engines and every job's record; the caller sets id, time and ending.
+    RunRecord runRecord(const RunState &state, const QString &address, const QString &term);
 
 private:
     // What job's cell shows; its colour and its words both follow from it.
