@@ -32,8 +32,16 @@ RunDriver::RunDriver(RunView &runView, RunState &runState)
     : view(runView)
     , state(runState)
     , fetch(*this, runState)
-    , links(runState, [this] { paintUnlessClosed(); })
+    , links(runState, [this] {
+        paintUnlessClosed();
+        if (linkWait.isActive() && !links.busy())
+            tellEnd();
+    })
 {
+    // The links of large answers take about two seconds per 64 MiB on the thread.
+    linkWait.setSingleShot(true);
+    linkWait.setInterval(30000);
+    linkWait.callOnTimeout([this] { tellEnd(); });
 }
 
 void RunDriver::answerStored(int job)
@@ -101,6 +109,8 @@ void RunDriver::stopClicked()
 
 void RunDriver::run()
 {
+    // A run still waiting for its links is kept with what it has, before the table changes.
+    tellEnd();
     const auto encodedQuery = PrepareRun(view, state);
     if (!encodedQuery)
         return;
@@ -113,6 +123,7 @@ void RunDriver::run()
     }
     view.showEngineRows(BuildJobTable(view, state, *encodedQuery));
     state.RunEnded = false;
+    untold = RunEnding::Closed;
     view.setProgressText(RunText::progress(0, state.JobCount));
 
     fetch.dropAllSlots();
@@ -162,10 +173,22 @@ void RunDriver::finishRun()
     // took goes back to the system.
     fetch.dropAllSlots();
     state.SpareAnswers.releaseAll();
+    untold = state.StopRequested ? RunEnding::Stopped : RunEnding::Done;
+    if (links.busy())
+        linkWait.start();
+    else
+        tellEnd();
     view.showMessage(RunText::Finished);
     if (view.windowClosed())
         return;
     view.PaintGrid();
+}
+
+void RunDriver::tellEnd()
+{
+    linkWait.stop();
+    if (const std::optional<RunEnding> ending = std::exchange(untold, std::nullopt))
+        view.runEnded(*ending);
 }
 
 void RunDriver::countPass()

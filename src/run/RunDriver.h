@@ -2,9 +2,13 @@
 
 #include "fetch/Fetcher.h"
 #include "fetch/FetchEvents.h"
+#include "model/RunRecord.h"
 #include "run/LinkTaker.h"
 
+#include <QTimer>
+
 #include <functional>
+#include <optional>
 
 class RunView;
 struct RunState;
@@ -20,6 +24,11 @@ public:
     void startClicked();
     void stopClicked();
     bool runActive() const { return active; }
+
+    // Tells the view now how the last run ended, if it has not been told: a run under way
+    // (the window closes) as Closed, one whose links are still being read as it ended, with
+    // what it has. For the window's close and the next Start.
+    void tellEndNow() { tellEnd(); }
 
     // Frees the fetch slots when the window closes: their jobs keep their markers, and
     // their lookups, sockets and start-ups are given back.
@@ -63,6 +72,8 @@ private:
     void run();
     void finishRun();
     void countPass();
+    // Tells the view how the run ended, once; nothing when it has been told.
+    void tellEnd();
 
     RunView &view;
     RunState &state;
@@ -73,4 +84,8 @@ private:
     int pass = 0;
     bool startupLost = false;
     std::function<void()> updateCheck;
+    // How the run ends if it ends now: Closed while it runs, its ending once it has ended and
+    // its links are being read; empty once the view has been told.
+    std::optional<RunEnding> untold;
+    QTimer linkWait; // bounds the wait for the links after the run
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RunRecord.h"
 #include "run/CellTally.h"
 
 #include <QString>
@@ -37,4 +38,7 @@ public:
     virtual void openFile(const QString &path) = 0;
     // True once the window has been closed; running loops stop then.
     virtual bool windowClosed() const = 0;
+    // A run that began has ended: told once per run, after the links of its answers are read
+    // (or after a bounded wait for them), so that what its cells show can be kept.
+    virtual void runEnded(RunEnding) {}
 };

@@ -84,6 +84,7 @@ frmZLV::frmZLV(QWidget *parent)
     : QMainWindow(parent)
     , driver(*this, state)
     , viewer(*this)
+    , history([this](const QString &message) { historyFault(message); })
 {
     setObjectName(QStringLiteral("frmZLV"));
     setWindowTitle(AppInfo::AppTitle);
@@ -204,7 +205,16 @@ void frmZLV::buildControls()
 
     keepTextsWhole(client);
 
-    connect(butStart, &QPushButton::clicked, this, [this] { driver.startClicked(); });
+    connect(butStart, &QPushButton::clicked, this, [this] {
+        if (!driver.runActive()) {
+            // The last run is kept before its inputs give way to this one's.
+            driver.tellEndNow();
+            runStartUtc = QDateTime::currentDateTimeUtc();
+            runTerm = queryText();
+        }
+        driver.startClicked();
+        showHeldMessages();
+    });
     connect(butStop, &QPushButton::clicked, this, [this] { driver.stopClicked(); });
 
     // Enter starts a run from the fields, the check boxes and the list, as the default button
@@ -413,10 +423,37 @@ bool frmZLV::shutDown()
 {
     if (closed)
         return false;
+    // Taken while the window still shows it: a run under way is kept as closed.
+    driver.tellEndNow();
     closed = true;
     driver.closeSlotSockets();
     viewer.DeleteSavedPages();
+    // The process may end right after this (exit() when the display goes away).
+    history.finish(HistoryWriter::kEndWaitMs);
     return true;
+}
+
+void frmZLV::runEnded(RunEnding ending)
+{
+    RunRecord record = painter.runRecord(state, txtURL->text(), runTerm);
+    record.startUtc = runStartUtc;
+    record.ending = ending;
+    history.save(std::move(record));
+}
+
+void frmZLV::historyFault(const QString &message)
+{
+    if (closed)
+        return;
+    // A box during a run would hold the run's passes until it is answered.
+    heldMessages << message;
+    showHeldMessages();
+}
+
+void frmZLV::showHeldMessages()
+{
+    while (!driver.runActive() && !closed && !heldMessages.isEmpty())
+        showMessage(heldMessages.takeFirst());
 }
 
 void frmZLV::CloseMainWindow()

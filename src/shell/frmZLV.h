@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "history/HistoryWriter.h"
 #include "model/RunState.h"
 #include "run/GridPainter.h"
 #include "run/PageViewer.h"
@@ -49,6 +50,7 @@ public:
     void HyperJump(const QString &url) override;
     void openFile(const QString &path) override;
     bool windowClosed() const override { return closed; }
+    void runEnded(RunEnding ending) override;
 
     static QString homePageAddress();
     static QString helpAddress();
@@ -81,12 +83,20 @@ private:
     void gridClicked();
     // Message boxes stand on their own once the window has closed.
     QWidget *dialogParent();
+    // A fault of the history file: shown once the run under way, if any, has ended.
+    void historyFault(const QString &message);
+    void showHeldMessages();
 
     RunState state;
     GridPainter painter;
     RunDriver driver;
     PageViewer viewer;
+    HistoryWriter history;
     bool closed = false;
+    // The Start click of the run under way, and its term, for its record.
+    QDateTime runStartUtc;
+    QString runTerm;
+    QStringList heldMessages;
 
     SelectAllLineEdit *txtURL = nullptr;
     SelectAllLineEdit *txtQuery = nullptr;

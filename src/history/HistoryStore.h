@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/RunRecord.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class QSqlError;
+
+// Why runs cannot be stored in the file; each leaves the file as it was.
+enum class HistoryFault : std::uint8_t {
+    None,
+    NotAFile,     // a link, folder, FIFO or device stands at its name or its -wal or -shm name
+    CannotCreate, // missing, and the folder takes no file
+    ReadOnly,     // the file may not be written
+    Locked,       // another program held its lock through every retry
+    Damaged,      // no database, or none of ours
+    Newer,        // made by a newer version of the program
+    WriteFailed,  // anything else the disk or the database refused
+};
+
+// "verlauf.sqlite" opened for writing: created when missing or empty, upgraded when it is of
+// an older version, in WAL mode with foreign keys on. Everything that could tell a reason to
+// leave the file alone (its kind, its access, whether it is a database and its version) is
+// read before the first write, so a refused file stays byte for byte as it was. The store
+// lives on one thread, which alone uses its connection.
+class HistoryStore
+{
+public:
+    // ProgramFolder::path() + "/verlauf.sqlite".
+    static QString defaultPath();
+
+    // Opens path through a connection of this name, which no other store may use meanwhile.
+    HistoryStore(const QString &path, const QString &connectionName);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore &) = delete;
+    HistoryStore &operator=(const HistoryStore &) = delete;
+
+    const QString &path() const { return filePath; }
+    // True while runs can be saved.
+    bool isOpen() const { return lastFault == HistoryFault::None; }
+    // What went wrong when opening or at the last save.
+    HistoryFault fault() const { return lastFault; }
+    // The message for fault(), empty for none.
+    QString faultText() const;
+
+    // Saves run with its engines and jobs in one transaction. Its id, or 0 when it could not
+    // be saved (fault() says why; a locked file is waited for and tried again first).
+    qint64 save(const RunRecord &run);
+
+    // The tables of version 1, the first one: without run_engines.best and best_page and
+    // without jobs.link_count. Kept for the upgrade's tests, which make such files.
+    static QStringList firstVersionStatements();
+
+private:
+    HistoryFault open();
+    HistoryFault checkName() const;
+    // Reads the version and the tables, writing nothing; true in needsSchema when the file
+    // is empty or of an older version.
+    HistoryFault checkContents(bool &needsSchema);
+    HistoryFault useWal();
+    HistoryFault writeSchema();
+    HistoryFault upgradeFromFirst();
+    // Runs work between BEGIN IMMEDIATE and COMMIT, rolled back when it fails; a lock held
+    // by another program is waited for and tried again a few times.
+    HistoryFault inTransaction(const std::function<HistoryFault()> &work);
+    // The fault an error of the database stands for; kept as the store's fault.
+    HistoryFault failed(const QSqlError &error);
+    // Runs one statement without values: None, or the fault its error stands for.
+    HistoryFault exec(const QString &statement);
+
+    QString filePath;
+    QString connection;
+    QSqlDatabase db;
+    HistoryFault lastFault = HistoryFault::None;
+    QString lastReason; // the database's words for WriteFailed
+};

@@ -1,0 +1,120 @@
+#include "history/HistoryWriter.h"
+
+#include <QMetaObject>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static std::atomic<int> writers{0};
+    return QStringLiteral("verlauf-schreiber-%1").arg(++writers);
+}
+
+} // namespace
+
+HistoryWriter::HistoryWriter(FaultReport faultReport)
+    : report(std::move(faultReport))
+    , connectionName(nextConnectionName())
+{
+}
+
+HistoryWriter::~HistoryWriter()
+{
+    finish(kEndWaitMs);
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        closing = true;
+        // What did not begin within the wait is lost; the run being saved is completed or
+        // rolled back by the database.
+        queue.clear();
+    }
+    wake.notify_all();
+    if (writer.joinable())
+        writer.join();
+}
+
+void HistoryWriter::save(RunRecord run, QString path)
+{
+    if (path.isEmpty())
+        path = HistoryStore::defaultPath();
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        queue.push_back(Work{std::move(run), std::move(path)});
+    }
+    wake.notify_one();
+    if (writer.joinable())
+        return;
+    try {
+        writer = std::thread([this] { writeOnThread(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the run is not kept, and the program runs on.
+        const std::lock_guard<std::mutex> guard(lock);
+        queue.clear();
+    }
+}
+
+bool HistoryWriter::finish(int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    return idle.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return queue.empty() && !writing; });
+}
+
+void HistoryWriter::writeOnThread()
+{
+    std::unique_ptr<HistoryStore> store;
+    for (;;) {
+        Work work;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            wake.wait(guard, [this] { return closing || !queue.empty(); });
+            if (closing)
+                break;
+            work = std::move(queue.front());
+            queue.pop_front();
+            writing = true;
+        }
+        if (store && store->path() != work.path)
+            store.reset();
+        if (!store)
+            store = std::make_unique<HistoryStore>(work.path, connectionName);
+        store->save(work.run);
+        if (store->fault() != HistoryFault::None) {
+            tell(store->fault(), store->faultText());
+            // The next run looks at the file afresh: the user may have mended it meanwhile.
+            store.reset();
+        }
+        bool more = false;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            more = !queue.empty();
+        }
+        // Closed, outside the lock, while nothing waits, so that the file stands alone on the
+        // disk between runs.
+        if (!more)
+            store.reset();
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            writing = false;
+            if (queue.empty())
+                idle.notify_all();
+        }
+    }
+    store.reset();
+}
+
+void HistoryWriter::tell(HistoryFault fault, const QString &message)
+{
+    QMetaObject::invokeMethod(
+        &receiver,
+        [this, fault, message] {
+            if (reported.insert(fault).second && report)
+                report(message);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "history/HistoryStore.h"
+#include "model/RunRecord.h"
+
+#include <QObject>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+
+// Saves the runs the GUI thread hands it on a thread of its own, with a connection of its
+// own, so that the window never waits on the disk or on another instance's lock. The thread
+// starts with the first run and, while nothing is queued, sleeps in a blocking wait; the file
+// is closed whenever the queue is empty.
+class HistoryWriter
+{
+public:
+    // Told on the GUI thread with the message of a fault, once per kind of fault in the
+    // writer's life: a file that cannot take runs says so once, not after every run.
+    using FaultReport = std::function<void(const QString &message)>;
+
+    explicit HistoryWriter(FaultReport report);
+    // Waits for what is queued, at most kEndWaitMs, and ends the thread.
+    ~HistoryWriter();
+    HistoryWriter(const HistoryWriter &) = delete;
+    HistoryWriter &operator=(const HistoryWriter &) = delete;
+
+    // How long the end of the program waits for runs still being saved.
+    static constexpr int kEndWaitMs = 10000;
+
+    // Queues run for the file at path; the program folder's file when path is empty.
+    void save(RunRecord run, QString path = {});
+    // Waits at most timeoutMs until every queued run has been saved or given up; true when
+    // none is left.
+    bool finish(int timeoutMs);
+
+private:
+    struct Work {
+        RunRecord run;
+        QString path;
+    };
+    void writeOnThread();
+    void tell(HistoryFault fault, const QString &message);
+
+    FaultReport report;
+    std::set<HistoryFault> reported; // GUI thread only
+    QObject receiver;                // lives on the GUI thread: what the thread posts runs there
+    const QString connectionName;
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Work> queue;
+    bool writing = false;
+    bool closing = false;
+    std::thread writer;
+};
