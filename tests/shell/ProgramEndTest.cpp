@@ -4,6 +4,7 @@
 // ends it, and the page must be gone.
 #include "platform/FlexGrid.h"
 #include "shell/frmZLV.h"
+#include "support/HistoryFile.h"
 #include "support/HttpTestServer.h"
 #include "support/RowName.h"
 #include "support/Seams.h"
@@ -282,7 +283,10 @@ TEST_P(EndedBySignal, EndsAsBeendenDoesAndTakesTheSavedPageAlong)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "killed by the signal";
     EXPECT_EQ(program.exitCode(), 0) << log().constData();
     EXPECT_FALSE(QFileInfo::exists(pagePath()));
-    EXPECT_EQ(programFolderEntries(), (QStringList{QStringLiteral("optionen.ini"), QStringLiteral("zelvano-tavolin")}));
+    // The run stays in the history, its file closed: no -wal or -shm beside it.
+    EXPECT_EQ(programFolderEntries(), (QStringList{QStringLiteral("optionen.ini"), QStringLiteral("verlauf.sqlite"),
+                                                   QStringLiteral("zelvano-tavolin")}));
+    EXPECT_EQ(HistoryFile(programFolder() + QStringLiteral("/verlauf.sqlite")).number("SELECT count(*) FROM runs"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -303,7 +307,10 @@ TEST_F(RealProgram, TheDisplayGoingAwayTakesTheSavedPageAlong)
     // The toolkit ends the process itself, with its own exit code.
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_FALSE(QFileInfo::exists(pagePath())) << log().constData();
-    EXPECT_EQ(programFolderEntries(), (QStringList{QStringLiteral("optionen.ini"), QStringLiteral("zelvano-tavolin")}));
+    // The run stays in the history, its file closed: no -wal or -shm beside it.
+    EXPECT_EQ(programFolderEntries(), (QStringList{QStringLiteral("optionen.ini"), QStringLiteral("verlauf.sqlite"),
+                                                   QStringLiteral("zelvano-tavolin")}));
+    EXPECT_EQ(HistoryFile(programFolder() + QStringLiteral("/verlauf.sqlite")).number("SELECT count(*) FROM runs"), 1);
 }
 
 // The box at the end of a run has an event loop of its own; the end must not wait for it.

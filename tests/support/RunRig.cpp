@@ -66,6 +66,8 @@ void RunRig::clickStart()
     window.findChild<QPushButton *>(QStringLiteral("butStart"))->click();
     // The result links of the last large answers may still be read between events.
     pumpUntil([this] { return !frmZLVTesting::runDriver(window).takingLinks(); }, 60000);
+    // Then the run is kept, on the writer's thread.
+    frmZLVTesting::history(window).finish(10000);
 }
 
 void RunRig::throughProxyOnly(const QString &proxy)

@@ -31,7 +31,8 @@ struct RunRig {
     // All four at once: the usual set-up of a run.
     void prepare(const QString &query, const QString &address, int pages,
                  std::initializer_list<int> engines = {1, 2, 3, 4, 5, 6, 7, 8});
-    // Clicks Start; returns when the whole run is over and the links of its answers are read.
+    // Clicks Start; returns when the whole run is over, the links of its answers are read and
+    // the run is in the history file.
     void clickStart();
     // Every job goes through the proxy setting, at the server's port: Google.de's host
     // resolves no more and direct connections are refused. A name as proxy resolves to
