@@ -5,11 +5,13 @@
 // 127.0.0.1, and curl only ever fetches from those servers.
 #include "ResultPage.h"
 
+#include "history/HistoryStore.h"
 #include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
 #include "run/LinkTaker.h"
 #include "run/ResultLinks.h"
+#include "support/HistoryFile.h"
 #include "support/HttpTestServer.h"
 #include "support/TestCertificates.h"
 #include "support/TlsTestServer.h"
@@ -18,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -1093,6 +1096,52 @@ void linkRows()
             yesNo(complete && !stall.empty() && stall.max() < 50)});
 }
 
+// The growth of verlauf.sqlite per 40-job run: runs of forty jobs as a typical run leaves them
+// (ten result links per answer, the address found on a few pages, reasons on the others) saved
+// one transaction each, the file closed (and so checkpointed) after each round.
+void historySizeRows()
+{
+    progress(QStringLiteral("history file growth"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("verlauf.sqlite"));
+    constexpr int kRunsPerRound = 100;
+    Samples perRun;
+    Samples payload;
+    bool saved = true;
+    int seed = 0;
+    auto fileSize = [&path] { return double(QFileInfo(path).size()); };
+    // The first runs give the file its tables; the rounds measure the file as it grows on.
+    {
+        HistoryStore store(path, QStringLiteral("bench-history"));
+        saved = store.save(sampleRun(seed++)) > 0;
+    }
+    for (int r = 0; r < rounds(5); ++r) {
+        const double before = fileSize();
+        double texts = 0;
+        {
+            HistoryStore store(path, QStringLiteral("bench-history"));
+            for (int i = 0; i < kRunsPerRound; ++i) {
+                const RunRecord run = sampleRun(seed++);
+                // What the run holds: its texts in UTF-8 and four bytes per number.
+                texts += double(run.address.toUtf8().size() + run.term.toUtf8().size() + 24 + 3 * 4);
+                for (const EngineRecord &engine : run.engines)
+                    texts += double(engine.name.toUtf8().size() + engine.address.toUtf8().size() + 4 * 4);
+                for (const JobRecord &job : run.jobs)
+                    texts += double(job.reason.toUtf8().size() + job.link.toUtf8().size() + 8 * 4);
+                saved = saved && store.save(run) > 0;
+            }
+        }
+        perRun.add((fileSize() - before) / kRunsPerRound / 1024);
+        payload.add(texts / kRunsPerRound / 1024);
+    }
+    const Samples ratios = pairedRatios(perRun, payload);
+    addRow({QStringLiteral("Growth of verlauf.sqlite per 40-job run%1").arg(saved ? "" : " (runs lost)"),
+            spread(perRun, QStringLiteral("KB"), 2),
+            QStringLiteral("the run's texts and numbers: %1").arg(spread(payload, QStringLiteral("KB"), 2)),
+            spread(ratios, QString(), 2), QStringLiteral("< 20 KB"),
+            yesNo(saved && !perRun.empty() && perRun.max() < 20)});
+}
+
 QString cpuModel()
 {
     QFile info(QStringLiteral("/proc/cpuinfo"));
@@ -1135,7 +1184,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    // --only receive,stall (start-up, receive, cpu, stall, tls, idle, scan, links) measures those rows alone.
+    // --only receive,stall (start-up, receive, cpu, stall, tls, idle, scan, links, history-size) measures those
+    // rows alone.
     QStringList only;
     const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
     if (onlyAt > 0 && onlyAt + 1 < arguments.size())
@@ -1179,6 +1229,8 @@ int main(int argc, char *argv[])
         scanRows();
     if (wanted("links"))
         linkRows();
+    if (wanted("history-size"))
+        historySizeRows();
 
     std::printf("Measured %s on %s: %d cores of an %s, %s, Qt %s, windows on %s.\n\n",
                 qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"))),
