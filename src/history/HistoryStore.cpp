@@ -5,8 +5,8 @@
 #include "platform/FileService.h"
 #include "platform/ProgramFolder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -19,10 +19,21 @@
 
 namespace {
 
-// How long one statement waits for another program's lock, and how often a transaction that
-// found the file locked is tried again: about three seconds in all.
+// How long one statement waits for another program's lock, and how long a step that found the
+// file locked is tried again, a short pause between the tries. Some locks (another instance
+// switching the file to WAL, or recovering it) are reported at once, without the wait.
 constexpr int kBusyTimeoutMs = 1000;
-constexpr int kLockedTries = 3;
+constexpr int kLockedWaitMs = 3000;
+constexpr int kRetryPauseMs = 50;
+
+// After a short pause, true while the lock has been waited for less than kLockedWaitMs.
+bool waitAgain(const QElapsedTimer &since)
+{
+    if (since.elapsed() >= kLockedWaitMs)
+        return false;
+    ::usleep(kRetryPauseMs * 1000);
+    return true;
+}
 
 // SQLite's primary result codes, as the driver reports them.
 constexpr int kSqlitePerm = 3;
@@ -204,8 +215,13 @@ HistoryFault HistoryStore::open()
         return failed(db.lastError());
 
     bool needsSchema = false;
-    if (const HistoryFault fault = checkContents(needsSchema); fault != HistoryFault::None)
-        return fault;
+    QElapsedTimer since;
+    since.start();
+    HistoryFault contents = HistoryFault::None;
+    while ((contents = checkContents(needsSchema)) == HistoryFault::Locked && waitAgain(since)) {
+    }
+    if (contents != HistoryFault::None)
+        return contents;
     // From here on the file is ours to write.
     if (const HistoryFault fault = useWal(); fault != HistoryFault::None)
         return fault;
@@ -218,24 +234,26 @@ HistoryFault HistoryStore::open()
 
 HistoryFault HistoryStore::checkContents(bool &needsSchema)
 {
+    // One statement, so one snapshot: another instance may write the tables meanwhile, and a
+    // version read before its transaction beside tables read after it would look like a
+    // stranger's file.
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version),"
+                                   " (SELECT count(*) FROM sqlite_master WHERE type = 'table'),"
+                                   " (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                                   "  AND name IN ('runs', 'run_engines', 'jobs'))"))
+        || !query.next())
         return failed(query.lastError());
     const int version = query.value(0).toInt();
+    const int tables = query.value(1).toInt();
+    const bool ours = query.value(2).toInt() == 3;
+    query.finish();
     if (version > HistorySchema::Version)
         return HistoryFault::Newer;
-    QSet<QString> tables;
-    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-        return failed(query.lastError());
-    while (query.next())
-        tables.insert(query.value(0).toString());
-    query.finish();
-    if (version == 0 && tables.isEmpty()) {
+    if (version == 0 && tables == 0) {
         needsSchema = true;
         return HistoryFault::None;
     }
-    const bool ours = tables.contains(QStringLiteral("runs")) && tables.contains(QStringLiteral("run_engines"))
-                      && tables.contains(QStringLiteral("jobs"));
     if (version < 1 || !ours)
         return HistoryFault::Damaged;
     needsSchema = version < HistorySchema::Version;
@@ -249,18 +267,18 @@ HistoryFault HistoryStore::useWal()
         return failed(query.lastError());
     if (query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
         return HistoryFault::None;
-    for (int attempt = 0; attempt < kLockedTries; ++attempt) {
+    QElapsedTimer since;
+    since.start();
+    do {
         if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next()) {
             if (failed(query.lastError()) != HistoryFault::Locked)
                 return lastFault;
-            continue;
-        }
-        // The mode stays as it was while another connection has the file open in it.
-        if (query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+        } else if (query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0) {
             return HistoryFault::None;
+        }
+        // Otherwise the mode stays as it was while another connection has the file open in it.
         query.finish();
-        ::usleep(kBusyTimeoutMs * 1000);
-    }
+    } while (waitAgain(since));
     return HistoryFault::Locked;
 }
 
@@ -339,7 +357,9 @@ HistoryFault HistoryStore::upgradeFromFirst()
 
 HistoryFault HistoryStore::inTransaction(const std::function<HistoryFault()> &work)
 {
-    for (int attempt = 0; attempt < kLockedTries; ++attempt) {
+    QElapsedTimer since;
+    since.start();
+    do {
         // IMMEDIATE takes the write lock at once, so a transaction never fails half way for a
         // lock that another instance took after it began.
         HistoryFault fault = exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -356,7 +376,7 @@ HistoryFault HistoryStore::inTransaction(const std::function<HistoryFault()> &wo
         }
         if (fault != HistoryFault::Locked)
             return fault;
-    }
+    } while (waitAgain(since));
     return HistoryFault::Locked;
 }
 
