@@ -309,6 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
                   " ist keine gewöhnliche Datei, sondern eine Verknüpfung, ein Ordner oder etwas anderes; es bleibt, "
                   "wie es ist.",
                   true, [](FileFault &, const QString &file) { ASSERT_TRUE(QFile::remove(file)); }},
+        FaultCase{"InAFolderThatTakesNoFile",
+                  [](FileFault &, const QString &file) {
+                      historyWithARun(file);
+                      setMode(folderOf(file), 0500);
+                  },
+                  " ist schreibgeschützt.", true,
+                  [](FileFault &, const QString &file) { setMode(folderOf(file), 0700); }},
         FaultCase{"FolderTakesNoFile", [](FileFault &, const QString &file) { setMode(folderOf(file), 0500); },
                   " kann nicht angelegt werden.", true,
                   [](FileFault &, const QString &file) { setMode(folderOf(file), 0700); }}),
