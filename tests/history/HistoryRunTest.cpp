@@ -321,4 +321,30 @@ INSTANTIATE_TEST_SUITE_P(
                   [](FileFault &, const QString &file) { setMode(folderOf(file), 0700); }}),
     RowName());
 
+// A box during a run would hold its passes until answered: the fault of the first run's save
+// comes back while the second runs, and is shown once that one has ended.
+TEST(HistoryRun, AFaultThatComesBackDuringARunIsShownWhenTheRunHasEnded)
+{
+    std::optional<HistoryFile> holder;
+    RunRig rig({}, [&holder](const QString &folder) {
+        const QString file = folder + QStringLiteral("/verlauf.sqlite");
+        historyWithARun(file);
+        holder.emplace(file, false);
+        holder->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    });
+    rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 1, {2});
+    // Returns once the save has given up; its fault is still on its way to the window.
+    rig.clickStart();
+    rig.clickStart();
+    ASSERT_TRUE(pumpUntil([&rig] { return rig.seams.messages.size() >= 3; }, 20000));
+
+    QStringList texts;
+    for (const MsgBox::Request &message : rig.seams.messages)
+        texts << message.text;
+    EXPECT_EQ(texts, (QStringList{QString::fromUtf8(kFinished), QString::fromUtf8(kFinished),
+                                  QStringLiteral("Verlauf kann nicht gespeichert werden: ") + historyPath(rig)
+                                      + QStringLiteral(" ist von einem anderen Programm gesperrt.")}));
+    holder->exec(QStringLiteral("ROLLBACK"));
+}
+
 } // namespace
