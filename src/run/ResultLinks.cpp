@@ -205,6 +205,27 @@ QByteArray engineDomain(const QString &engineHost)
     return host;
 }
 
+// The last "<a" or "<A" in text, or nullptr. An <a> element begins at such a pair and nowhere
+// else: the parser takes a tag's name from the byte right after its '<', in lower case.
+const char *lastAnchorStart(const char *text, qsizetype size)
+{
+    qsizetype before = size - 1; // a '<' needs a byte after it
+    while (before > 0) {
+        const char *lt = static_cast<const char *>(memrchr(text, '<', size_t(before)));
+        if (lt == nullptr)
+            return nullptr;
+        if ((lt[1] | 0x20) == 'a')
+            return lt;
+        before = lt - text;
+    }
+    return nullptr;
+}
+
+bool isAscii(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (uchar(c) & 0x80) == 0; });
+}
+
 // The job's address taken apart once, so that every link of its page is resolved against it
 // into the same two buffers.
 class Resolver
@@ -306,6 +327,33 @@ struct Page {
     QList<QByteArray> links;
     QByteArray converted; // an href beyond ASCII of a page read as Latin-1, in the page's bytes
     QByteArray unbroken;  // an href with its line breaks and tabs taken out
+    // The parser's input where the last place an <a> can begin was looked for, and that place.
+    const xmlChar *searchedBegin = nullptr;
+    const xmlChar *searchedEnd = nullptr;
+    const xmlChar *lastAnchor = nullptr;
+
+    // True once the parser has read past the last place where an <a> can begin, with the
+    // whole page in its buffer: every later tag begins after its position, so no result
+    // link can follow.
+    bool pastLastAnchor()
+    {
+        const xmlParserInputPtr in = parser->input;
+        if (parser->inputNr != 1 || in == nullptr || in->buf == nullptr || in->buf->buffer == nullptr
+            || (in->buf->raw != nullptr && xmlBufUse(in->buf->raw) != 0))
+            return false;
+        const xmlChar *begin = xmlBufContent(in->buf->buffer);
+        const xmlChar *end = xmlBufEnd(in->buf->buffer);
+        if (begin == nullptr || in->cur < begin || in->cur > end)
+            return false;
+        if (begin != searchedBegin || end != searchedEnd) {
+            // The parser has moved or dropped what it had read.
+            searchedBegin = begin;
+            searchedEnd = end;
+            lastAnchor = reinterpret_cast<const xmlChar *>(
+                lastAnchorStart(reinterpret_cast<const char *>(begin), end - begin));
+        }
+        return lastAnchor == nullptr || in->cur > lastAnchor;
+    }
 
     // The parser's UTF-8 of a page read as Latin-1, as the page's own bytes.
     void convert(QByteArrayView text)
@@ -362,14 +410,18 @@ struct Page {
             xmlStopParser(page.parser);
             return;
         }
-        if (attributes == nullptr || name[0] != 'a' || name[1] != '\0')
+        if (name[0] != 'a' || name[1] != '\0')
             return;
-        for (const xmlChar **a = attributes; a[0] != nullptr; a += 2) {
+        for (const xmlChar **a = attributes; a != nullptr && a[0] != nullptr; a += 2) {
             if (a[1] != nullptr && strcmp(reinterpret_cast<const char *>(a[0]), "href") == 0) {
                 page.anchor(reinterpret_cast<const char *>(a[1]));
-                return;
+                break;
             }
         }
+        // Asked only here, where the whole of the <a> tag has been read: the elements the
+        // parser adds by itself (html, body, p) are told while it is inside a tag.
+        if (page.pastLastAnchor())
+            xmlStopParser(page.parser);
     }
 };
 
@@ -408,6 +460,9 @@ QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QS
     // The parser would take a NUL byte for the end of the page; a browser passes over it.
     if (memchr(body.constData(), 0, size_t(body.size())) != nullptr)
         body.removeIf([](char c) { return c == '\0'; });
+    // A page without a place where an <a> can begin has no result links: it need not be read.
+    if (lastAnchorStart(body.constData(), body.size()) == nullptr)
+        return {};
     const bool utf8 = charset == TermCharset::Utf8;
     QByteArray base = utf8 ? jobUrl.toUtf8() : CodePage::fromUnicode(jobUrl);
     if (schemeEnd(base) < 0 && !base.isEmpty())
@@ -428,7 +483,9 @@ QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QS
     page.parser->userData = &page;
     // Read as Latin-1, every byte stands for itself; the page's own charset hint is ignored,
     // so a <meta> tag cannot change how its bytes are read. Nothing is ever fetched.
-    xmlSwitchEncoding(page.parser, page.utf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_8859_1);
+    // A page of ASCII alone reads the same either way and is spared the conversion.
+    const bool asUtf8 = page.utf8 || isAscii(body);
+    xmlSwitchEncoding(page.parser, asUtf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_8859_1);
     htmlCtxtUseOptions(page.parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
                                         | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
     htmlParseDocument(page.parser);
