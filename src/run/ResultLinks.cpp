@@ -8,6 +8,8 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -37,6 +39,21 @@ char asciiLower(char c)
 bool isBlank(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// text.indexOf(c, from) and text.lastIndexOf(c) through memchr, without Qt's general search.
+qsizetype find(QByteArrayView text, char c, qsizetype from = 0)
+{
+    if (from >= text.size())
+        return -1;
+    const void *at = memchr(text.data() + from, uchar(c), size_t(text.size() - from));
+    return at == nullptr ? -1 : static_cast<const char *>(at) - text.data();
+}
+
+qsizetype findLast(QByteArrayView text, char c)
+{
+    const void *at = text.isEmpty() ? nullptr : memrchr(text.data(), uchar(c), size_t(text.size()));
+    return at == nullptr ? -1 : static_cast<const char *>(at) - text.data();
 }
 
 // Where the scheme of url ends (its ':'), or -1 when url has none.
@@ -96,7 +113,7 @@ qsizetype queryOrFragmentStart(QByteArrayView text, qsizetype from = 0)
 
 qsizetype fragmentStart(QByteArrayView text, qsizetype from = 0)
 {
-    const qsizetype hash = text.indexOf('#', from);
+    const qsizetype hash = find(text, '#', from);
     return hash < 0 ? text.size() : hash;
 }
 
@@ -111,7 +128,7 @@ void appendWithoutDots(QByteArray &out, QByteArrayView path)
     const qsizetype start = out.size();
     qsizetype at = 1;
     for (;;) {
-        const qsizetype slash = path.indexOf('/', at);
+        const qsizetype slash = find(path, '/', at);
         const bool last = slash < 0;
         const QByteArrayView segment = path.sliced(at, (last ? path.size() : slash) - at);
         if (segment == ".") {
@@ -119,7 +136,7 @@ void appendWithoutDots(QByteArray &out, QByteArrayView path)
                 out += '/';
         } else if (segment == "..") {
             if (out.size() > start)
-                out.truncate(out.lastIndexOf('/'));
+                out.truncate(findLast(out, '/'));
             if (last)
                 out += '/';
         } else {
@@ -142,14 +159,14 @@ QByteArrayView hostOf(QByteArrayView url)
         return QByteArrayView();
     const qsizetype start = colon + 3;
     QByteArrayView authority = url.sliced(start, pathOrQueryStart(url, start) - start);
-    const qsizetype at = authority.lastIndexOf('@');
+    const qsizetype at = findLast(authority, '@');
     if (at >= 0)
         authority = authority.sliced(at + 1);
     if (authority.startsWith('[')) {
-        const qsizetype close = authority.indexOf(']');
+        const qsizetype close = find(authority, ']');
         authority = close < 0 ? authority : authority.first(close + 1);
     } else {
-        const qsizetype port = authority.indexOf(':');
+        const qsizetype port = find(authority, ':');
         if (port >= 0)
             authority = authority.first(port);
     }
@@ -168,15 +185,15 @@ bool isWithin(QByteArrayView host, QByteArrayView domain)
 // The first query parameter of url whose value is an absolute web address, decoded.
 QByteArray redirectTarget(QByteArrayView url)
 {
-    const qsizetype question = url.indexOf('?');
+    const qsizetype question = find(url, '?');
     if (question < 0)
         return QByteArray();
     const qsizetype end = fragmentStart(url, question);
     QByteArrayView query = url.sliced(question + 1, end - question - 1);
     while (!query.isEmpty()) {
-        const qsizetype amp = query.indexOf('&');
+        const qsizetype amp = find(query, '&');
         const QByteArrayView param = amp < 0 ? query : query.first(amp);
-        const qsizetype eq = param.indexOf('=');
+        const qsizetype eq = find(param, '=');
         // A decoded value begins with its own first byte unless that byte is a '%': only
         // such values can become an address, and only they are decoded.
         if (eq >= 0 && eq + 1 < param.size()) {
@@ -221,9 +238,52 @@ const char *lastAnchorStart(const char *text, qsizetype size)
     return nullptr;
 }
 
-bool isAscii(QByteArrayView text)
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+
+// How many bytes of text lie beyond ASCII, counted eight at a time.
+qsizetype highBytes(QByteArrayView text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (uchar(c) & 0x80) == 0; });
+    const char *p = text.data();
+    const qsizetype size = text.size();
+    qsizetype count = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        memcpy(&word, p + i, 8);
+        if ((word & kHighBits) != 0)
+            count += qPopulationCount(word & kHighBits);
+    }
+    for (; i < size; ++i)
+        count += uchar(p[i]) >> 7;
+    return count;
+}
+
+// text read as Latin-1, in UTF-8 (high more bytes than text): what the parser's own
+// conversion gives, with the runs of ASCII copied whole.
+QByteArray latin1AsUtf8(QByteArrayView text, qsizetype high)
+{
+    QByteArray utf8(text.size() + high, Qt::Uninitialized);
+    char *out = utf8.data();
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *run = p;
+        for (quint64 word; end - p >= 8; p += 8) {
+            memcpy(&word, p, 8);
+            if ((word & kHighBits) != 0)
+                break;
+        }
+        while (p < end && (uchar(*p) & 0x80) == 0)
+            ++p;
+        memcpy(out, run, size_t(p - run));
+        out += p - run;
+        if (p < end) {
+            const uchar c = uchar(*p++);
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    return utf8;
 }
 
 // The job's address taken apart once, so that every link of its page is resolved against it
@@ -278,7 +338,7 @@ public:
             if (basePath.isEmpty())
                 merged += '/';
             else
-                merged += basePath.first(basePath.lastIndexOf('/') + 1);
+                merged += basePath.first(findLast(basePath, '/') + 1);
             merged += refPath;
             appendWithoutDots(out, merged);
         }
@@ -313,6 +373,7 @@ struct Page {
         : base(std::move(baseAddress))
         , domain(std::move(engineDomain))
         , resolve(base)
+        , relativeOnEngine(!domain.isEmpty() && isWebAddress(base) && isWithin(hostOf(base), domain))
     {
     }
     Page(const Page &) = delete;
@@ -321,6 +382,9 @@ struct Page {
     const QByteArray base;
     const QByteArray domain;
     Resolver resolve;
+    // The job's address is on the engine's host, and so is every relative link but "//host/...":
+    // resolved, it keeps the host of the job and the ref's own query from its first '?' on.
+    const bool relativeOnEngine;
     bool utf8 = false;
     const std::function<bool()> *stop = nullptr;
     htmlParserCtxtPtr parser = nullptr;
@@ -368,7 +432,8 @@ struct Page {
     void anchor(const char *href)
     {
         QByteArrayView ref(href, qsizetype(strlen(href)));
-        if (!utf8 && std::any_of(ref.begin(), ref.end(), [](char c) { return (uchar(c) & 0x80) != 0; })) {
+        const bool breaks = find(ref, '\n') >= 0 || find(ref, '\r') >= 0 || find(ref, '\t') >= 0;
+        if (!utf8 && highBytes(ref) > 0) {
             convert(ref);
             ref = converted;
         }
@@ -377,26 +442,33 @@ struct Page {
             ref = ref.sliced(1);
         while (!ref.isEmpty() && isBlank(ref.back()))
             ref.chop(1);
-        const auto isBreak = [](char c) { return c == '\n' || c == '\r' || c == '\t'; };
-        if (std::any_of(ref.begin(), ref.end(), isBreak)) {
+        if (breaks) {
             unbroken.resize(0);
             for (const char c : ref) {
-                if (!isBreak(c))
+                if (c != '\n' && c != '\r' && c != '\t')
                     unbroken += c;
             }
             ref = unbroken;
         }
         if (ref.isEmpty() || ref.startsWith('#'))
             return;
-        QByteArrayView link = resolve(ref);
-        if (!isWebAddress(link))
-            return;
         QByteArray target;
-        if (!domain.isEmpty() && isWithin(hostOf(link), domain)) {
-            target = redirectTarget(link);
+        QByteArrayView link;
+        if (relativeOnEngine && schemeEnd(ref) < 0 && !ref.startsWith("//")) {
+            target = redirectTarget(ref);
             if (target.isEmpty())
                 return;
             link = target;
+        } else {
+            link = resolve(ref);
+            if (!isWebAddress(link))
+                return;
+            if (!domain.isEmpty() && isWithin(hostOf(link), domain)) {
+                target = redirectTarget(link);
+                if (target.isEmpty())
+                    return;
+                link = target;
+            }
         }
         if (!links.isEmpty() && links.last() == link)
             return;
@@ -471,20 +543,33 @@ QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QS
     page.utf8 = utf8;
     page.stop = &stop;
 
+    // Read as Latin-1, every byte stands for itself. The parser gets the page in UTF-8 and
+    // converts nothing: a page of ASCII alone is UTF-8 already, and other bytes are converted
+    // here, faster than the parser does it. Only a page mostly beyond ASCII is left to the
+    // parser's own conversion, so the copies together stay below three times the page.
+    bool asUtf8 = page.utf8;
+    if (!asUtf8) {
+        const qsizetype high = highBytes(body);
+        if (high <= body.size() / 4) {
+            if (high > 0)
+                body = latin1AsUtf8(body, high);
+            asUtf8 = true;
+        }
+    }
     xmlInitParser();
     const int size = int(std::min<qsizetype>(body.size(), std::numeric_limits<int>::max()));
     page.parser = htmlCreateMemoryParserCtxt(body.constData(), size);
     if (page.parser == nullptr)
         return {};
+    // The parser holds a copy.
+    body = QByteArray();
     htmlSAXHandler sax;
     memset(&sax, 0, sizeof sax);
     sax.startElement = &Page::startElement;
     memcpy(page.parser->sax, &sax, sizeof sax);
     page.parser->userData = &page;
-    // Read as Latin-1, every byte stands for itself; the page's own charset hint is ignored,
-    // so a <meta> tag cannot change how its bytes are read. Nothing is ever fetched.
-    // A page of ASCII alone reads the same either way and is spared the conversion.
-    const bool asUtf8 = page.utf8 || isAscii(body);
+    // The page's own charset hint is ignored, so a <meta> tag cannot change how its bytes are
+    // read. Nothing is ever fetched.
     xmlSwitchEncoding(page.parser, asUtf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_8859_1);
     htmlCtxtUseOptions(page.parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
                                         | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
