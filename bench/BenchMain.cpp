@@ -6,6 +6,7 @@
 #include "ResultPage.h"
 
 #include "history/HistoryStore.h"
+#include "model/EngineCatalogue.h"
 #include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
@@ -544,6 +545,7 @@ void receiveRows(Child &window)
 
 struct RunFigures {
     Samples cpuMs;
+    Samples linksMs;    // reading the result links of the run's answers, in this process
     Samples emptyCpuMs; // the same run with answers of a few bytes
     Samples curlCpuMs;
     Samples wall;
@@ -553,6 +555,39 @@ struct RunFigures {
 
 RunFigures gHundredKb;
 RunFigures gOneMb;
+
+// The CPU time this process takes to read the result links of a 40-job run's answers: reply as
+// the answer of each of the built-in engines' five pages, read against that page's address and
+// its engine's host and character set, as the window reads them.
+double linksCpuMs(const QByteArray &reply)
+{
+    struct Job {
+        QString url;
+        QString engineHost;
+        TermCharset charset;
+    };
+    static const std::vector<Job> jobs = [] {
+        auto state = std::make_unique<RunState>();
+        FillEngineCatalogue(*state);
+        std::vector<Job> all;
+        for (size_t e = 1; e <= size_t(kEngineCount); ++e) {
+            for (size_t row = 2; row < size_t(2 + kMaxPages); ++row)
+                all.push_back({QString(state->EngineTable[e][row])
+                                   .replace(QStringLiteral("##query##"), QStringLiteral("Gartenbau")),
+                               state->EngineHost[e], state->EngineCharset[e]});
+        }
+        return all;
+    }();
+    timespec start{};
+    timespec end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    qsizetype links = 0;
+    for (const Job &job : jobs)
+        links += ResultLinks::take(reply, job.url, job.engineHost, job.charset).size();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return links > 0 ? double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6
+                     : std::nan("");
+}
 
 // One 40-job run, then curl fetching the same forty answers.
 void measureFortyJobs(Child &window, const QByteArray &reply, RunFigures &figures)
@@ -575,6 +610,9 @@ void measureFortyJobs(Child &window, const QByteArray &reply, RunFigures &figure
             figures.curlCpuMs.add(curlMs);
         }
     }
+    const double linksMs = linksCpuMs(reply);
+    if (!std::isnan(linksMs))
+        figures.linksMs.add(linksMs);
 }
 
 // over names the way the answers came ("over TLS"), for the program and curl alike.
@@ -584,11 +622,16 @@ void cpuRow(const QString &pages, const RunFigures &figures, const Samples &empt
     const Samples ratios = pairedRatios(figures.cpuMs, figures.curlCpuMs);
     const double ratio = ratios.median();
     const QString space = over.isEmpty() ? QString() : QStringLiteral(" ") + over;
+    const QString links = figures.linksMs.empty()
+                              ? QString()
+                              : QStringLiteral("; reading the result links of the 40 answers: %1, %2 % of the run")
+                                    .arg(spread(figures.linksMs, QStringLiteral("ms"), 1),
+                                         fmt(100 * figures.linksMs.median() / figures.cpuMs.median(), 0));
     addRow({QStringLiteral("CPU per 40-job run%1, %2 pages%3")
                 .arg(space, pages, figures.complete ? QString() : QStringLiteral(" (answers lost)")),
             spread(figures.cpuMs, QStringLiteral("ms"), 1)
                 + QStringLiteral("; the same run with 2-byte pages: %1").arg(spread(emptyRun, QStringLiteral("ms"), 1))
-                + more,
+                + links + more,
             QStringLiteral("curl fetching the 40 answers%1: %2")
                 .arg(space, spread(figures.curlCpuMs, QStringLiteral("ms"), 1)),
             spread(ratios, QString(), 2), QStringLiteral("<= 3"), yesNo(figures.complete && ratio <= 3)});

@@ -8,10 +8,13 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string.h>
+#include <utility>
 
 namespace ResultLinks {
 
@@ -25,6 +28,32 @@ bool isAlpha(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// The blanks QByteArray::trimmed() takes off.
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// text.indexOf(c, from) and text.lastIndexOf(c) through memchr, without Qt's general search.
+qsizetype find(QByteArrayView text, char c, qsizetype from = 0)
+{
+    if (from >= text.size())
+        return -1;
+    const void *at = memchr(text.data() + from, uchar(c), size_t(text.size() - from));
+    return at == nullptr ? -1 : static_cast<const char *>(at) - text.data();
+}
+
+qsizetype findLast(QByteArrayView text, char c)
+{
+    const void *at = text.isEmpty() ? nullptr : memrchr(text.data(), uchar(c), size_t(text.size()));
+    return at == nullptr ? -1 : static_cast<const char *>(at) - text.data();
 }
 
 // Where the scheme of url ends (its ':'), or -1 when url has none.
@@ -42,98 +71,138 @@ qsizetype schemeEnd(QByteArrayView url)
     return -1;
 }
 
-bool startsWithNoCase(QByteArrayView text, const char *lowerCase)
+// lowerCase, a literal in lower case, equals text (ASCII letters in any case).
+bool equalsNoCase(QByteArrayView text, QByteArrayView lowerCase)
 {
-    const qsizetype length = qsizetype(strlen(lowerCase));
-    return text.size() >= length && qstrnicmp(text.data(), lowerCase, size_t(length)) == 0;
+    if (text.size() != lowerCase.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i]) != lowerCase[i])
+            return false;
+    }
+    return true;
 }
 
 bool isWebAddress(QByteArrayView url)
 {
-    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
+    return (url.size() >= 7 && equalsNoCase(url.first(7), "http://"))
+           || (url.size() >= 8 && equalsNoCase(url.first(8), "https://"));
 }
 
-qsizetype firstOf(QByteArrayView text, const char *chars, qsizetype from = 0)
+// Where the authority or the path of an address ends: its first '/', '?' or '#' from from on,
+// or its size.
+qsizetype pathOrQueryStart(QByteArrayView text, qsizetype from)
 {
     for (qsizetype i = from; i < text.size(); ++i) {
-        if (strchr(chars, text[i]) != nullptr && text[i] != '\0')
+        const char c = text[i];
+        if (c == '/' || c == '?' || c == '#')
             return i;
     }
     return text.size();
 }
 
-// The path with its "." and ".." segments taken out.
-QByteArray withoutDots(QByteArrayView path)
+// Where the path of an address ends: its first '?' or '#' from from on, or its size.
+qsizetype queryOrFragmentStart(QByteArrayView text, qsizetype from = 0)
 {
-    if (!path.startsWith('/'))
-        return path.toByteArray();
-    QList<QByteArrayView> kept;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == '?' || text[i] == '#')
+            return i;
+    }
+    return text.size();
+}
+
+qsizetype fragmentStart(QByteArrayView text, qsizetype from = 0)
+{
+    const qsizetype hash = find(text, '#', from);
+    return hash < 0 ? text.size() : hash;
+}
+
+// Appends path to out with its "." and ".." segments taken out.
+void appendWithoutDots(QByteArray &out, QByteArrayView path)
+{
+    if (!path.startsWith('/')) {
+        out += path;
+        return;
+    }
+    // Each segment kept stands in out as "/segment"; dropping the last cuts at its slash.
+    const qsizetype start = out.size();
     qsizetype at = 1;
     for (;;) {
-        const qsizetype slash = path.indexOf('/', at);
+        const qsizetype slash = find(path, '/', at);
         const bool last = slash < 0;
         const QByteArrayView segment = path.sliced(at, (last ? path.size() : slash) - at);
         if (segment == ".") {
             if (last)
-                kept.append(QByteArrayView());
+                out += '/';
         } else if (segment == "..") {
-            if (!kept.isEmpty())
-                kept.removeLast();
+            if (out.size() > start)
+                out.truncate(findLast(out, '/'));
             if (last)
-                kept.append(QByteArrayView());
+                out += '/';
         } else {
-            kept.append(segment);
+            out += '/';
+            out += segment;
         }
         if (last)
             break;
         at = slash + 1;
     }
-    QByteArray out;
-    for (const QByteArrayView &segment : kept) {
+    if (out.size() == start)
         out += '/';
-        out += segment;
-    }
-    return out.isEmpty() ? QByteArray("/") : out;
 }
 
-// The host of an absolute address, in lower case, without user and port.
-QByteArray hostOf(QByteArrayView url)
+// The host of an absolute address, without user and port, as it stands in url.
+QByteArrayView hostOf(QByteArrayView url)
 {
     const qsizetype colon = schemeEnd(url);
     if (colon < 0 || !url.sliced(colon + 1).startsWith("//"))
-        return QByteArray();
+        return QByteArrayView();
     const qsizetype start = colon + 3;
-    QByteArrayView authority = url.sliced(start, firstOf(url, "/?#", start) - start);
-    const qsizetype at = authority.lastIndexOf('@');
+    QByteArrayView authority = url.sliced(start, pathOrQueryStart(url, start) - start);
+    const qsizetype at = findLast(authority, '@');
     if (at >= 0)
         authority = authority.sliced(at + 1);
     if (authority.startsWith('[')) {
-        const qsizetype close = authority.indexOf(']');
+        const qsizetype close = find(authority, ']');
         authority = close < 0 ? authority : authority.first(close + 1);
     } else {
-        const qsizetype port = authority.indexOf(':');
+        const qsizetype port = find(authority, ':');
         if (port >= 0)
             authority = authority.first(port);
     }
-    return authority.toByteArray().toLower();
+    return authority;
+}
+
+// host is domain or one of its subdomains; domain is in lower case, host in any.
+bool isWithin(QByteArrayView host, QByteArrayView domain)
+{
+    if (host.size() == domain.size())
+        return equalsNoCase(host, domain);
+    return host.size() > domain.size() && host[host.size() - domain.size() - 1] == '.'
+           && equalsNoCase(host.last(domain.size()), domain);
 }
 
 // The first query parameter of url whose value is an absolute web address, decoded.
 QByteArray redirectTarget(QByteArrayView url)
 {
-    const qsizetype question = url.indexOf('?');
+    const qsizetype question = find(url, '?');
     if (question < 0)
         return QByteArray();
-    const qsizetype end = firstOf(url, "#", question);
+    const qsizetype end = fragmentStart(url, question);
     QByteArrayView query = url.sliced(question + 1, end - question - 1);
     while (!query.isEmpty()) {
-        const qsizetype amp = query.indexOf('&');
+        const qsizetype amp = find(query, '&');
         const QByteArrayView param = amp < 0 ? query : query.first(amp);
-        const qsizetype eq = param.indexOf('=');
-        if (eq >= 0) {
-            const QByteArray value = QByteArray::fromPercentEncoding(param.sliced(eq + 1).toByteArray());
-            if (isWebAddress(value))
-                return value;
+        const qsizetype eq = find(param, '=');
+        // A decoded value begins with its own first byte unless that byte is a '%': only
+        // such values can become an address, and only they are decoded.
+        if (eq >= 0 && eq + 1 < param.size()) {
+            const char first = param[eq + 1];
+            if (first == 'h' || first == 'H' || first == '%') {
+                QByteArray value = QByteArray::fromPercentEncoding(param.sliced(eq + 1).toByteArray());
+                if (isWebAddress(value))
+                    return value;
+            }
         }
         if (amp < 0)
             break;
@@ -153,90 +222,257 @@ QByteArray engineDomain(const QString &engineHost)
     return host;
 }
 
+// The last "<a" or "<A" in text, or nullptr. An <a> element begins at such a pair and nowhere
+// else: the parser takes a tag's name from the byte right after its '<', in lower case.
+const char *lastAnchorStart(const char *text, qsizetype size)
+{
+    qsizetype before = size - 1; // a '<' needs a byte after it
+    while (before > 0) {
+        const char *lt = static_cast<const char *>(memrchr(text, '<', size_t(before)));
+        if (lt == nullptr)
+            return nullptr;
+        if ((lt[1] | 0x20) == 'a')
+            return lt;
+        before = lt - text;
+    }
+    return nullptr;
+}
+
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+
+// How many bytes of text lie beyond ASCII, counted eight at a time.
+qsizetype highBytes(QByteArrayView text)
+{
+    const char *p = text.data();
+    const qsizetype size = text.size();
+    qsizetype count = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        memcpy(&word, p + i, 8);
+        if ((word & kHighBits) != 0)
+            count += qPopulationCount(word & kHighBits);
+    }
+    for (; i < size; ++i)
+        count += uchar(p[i]) >> 7;
+    return count;
+}
+
+// text read as Latin-1, in UTF-8 (high more bytes than text): what the parser's own
+// conversion gives, with the runs of ASCII copied whole.
+QByteArray latin1AsUtf8(QByteArrayView text, qsizetype high)
+{
+    QByteArray utf8(text.size() + high, Qt::Uninitialized);
+    char *out = utf8.data();
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *run = p;
+        for (quint64 word; end - p >= 8; p += 8) {
+            memcpy(&word, p, 8);
+            if ((word & kHighBits) != 0)
+                break;
+        }
+        while (p < end && (uchar(*p) & 0x80) == 0)
+            ++p;
+        memcpy(out, run, size_t(p - run));
+        out += p - run;
+        if (p < end) {
+            const uchar c = uchar(*p++);
+            *out++ = char(0xc0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    return utf8;
+}
+
+// The job's address taken apart once, so that every link of its page is resolved against it
+// into the same two buffers.
+class Resolver
+{
+public:
+    explicit Resolver(QByteArrayView baseAddress)
+        : base(baseAddress)
+        , colon(schemeEnd(baseAddress))
+    {
+        if (colon < 0)
+            return;
+        qsizetype pathStart = colon + 1;
+        if (base.sliced(pathStart).startsWith("//"))
+            pathStart = pathOrQueryStart(base, pathStart + 2);
+        prefix = base.first(pathStart);
+        basePath = base.sliced(pathStart, queryOrFragmentStart(base, pathStart) - pathStart);
+        withoutFragment = base.first(fragmentStart(base));
+    }
+
+    // ref read against the base as a browser would (RFC 3986). The view is ref itself when
+    // ref stands as it is, else the buffer, good until the next call.
+    QByteArrayView operator()(QByteArrayView ref)
+    {
+        if (schemeEnd(ref) > 0 || colon < 0)
+            return ref;
+        out.resize(0);
+        if (ref.startsWith("//")) {
+            out += base.first(colon);
+            out += ':';
+            out += ref;
+            return out;
+        }
+        if (ref.startsWith('#')) {
+            out += withoutFragment;
+            out += ref;
+            return out;
+        }
+        out += prefix;
+        if (ref.startsWith('?')) {
+            out += basePath;
+            out += ref;
+            return out;
+        }
+        const qsizetype refPathEnd = queryOrFragmentStart(ref);
+        const QByteArrayView refPath = ref.first(refPathEnd);
+        if (refPath.startsWith('/')) {
+            appendWithoutDots(out, refPath);
+        } else {
+            merged.resize(0);
+            if (basePath.isEmpty())
+                merged += '/';
+            else
+                merged += basePath.first(findLast(basePath, '/') + 1);
+            merged += refPath;
+            appendWithoutDots(out, merged);
+        }
+        out += ref.sliced(refPathEnd);
+        return out;
+    }
+
+private:
+    QByteArrayView base;
+    qsizetype colon;
+    QByteArrayView prefix; // scheme and authority
+    QByteArrayView basePath;
+    QByteArrayView withoutFragment;
+    QByteArray merged;
+    QByteArray out;
+};
+
 } // namespace
 
 QByteArray resolved(const QByteArray &base, const QByteArray &ref)
 {
-    if (schemeEnd(ref) > 0)
-        return ref;
-    const qsizetype colon = schemeEnd(base);
-    if (colon < 0)
-        return ref;
-    const QByteArrayView baseView(base);
-    const QByteArrayView scheme = baseView.first(colon);
-    if (ref.startsWith("//"))
-        return scheme.toByteArray() + ':' + ref;
-    qsizetype pathStart = colon + 1;
-    if (baseView.sliced(pathStart).startsWith("//"))
-        pathStart = firstOf(baseView, "/?#", pathStart + 2);
-    const QByteArrayView prefix = baseView.first(pathStart); // scheme and authority
-    const qsizetype pathEnd = firstOf(baseView, "?#", pathStart);
-    const QByteArrayView basePath = baseView.sliced(pathStart, pathEnd - pathStart);
-    if (ref.startsWith('#'))
-        return baseView.first(firstOf(baseView, "#")).toByteArray() + ref;
-    if (ref.startsWith('?'))
-        return prefix.toByteArray() + basePath.toByteArray() + ref;
-    const qsizetype refPathEnd = firstOf(ref, "?#");
-    const QByteArrayView refPath = QByteArrayView(ref).first(refPathEnd);
-    const QByteArrayView tail = QByteArrayView(ref).sliced(refPathEnd);
-    QByteArray merged;
-    if (refPath.startsWith('/')) {
-        merged = refPath.toByteArray();
-    } else if (basePath.isEmpty()) {
-        merged = '/' + refPath.toByteArray();
-    } else {
-        merged = basePath.first(basePath.lastIndexOf('/') + 1).toByteArray() + refPath.toByteArray();
-    }
-    return prefix.toByteArray() + withoutDots(merged) + tail.toByteArray();
+    Resolver resolver(base);
+    const QByteArrayView link = resolver(ref);
+    return link.data() == ref.data() ? ref : link.toByteArray();
 }
 
 namespace {
 
 // What the parser's callback works with while it reads one page.
 struct Page {
-    QByteArray base;
-    QByteArray domain;
+    Page(QByteArray baseAddress, QByteArray engineDomain)
+        : base(std::move(baseAddress))
+        , domain(std::move(engineDomain))
+        , resolve(base)
+        , relativeOnEngine(!domain.isEmpty() && isWebAddress(base) && isWithin(hostOf(base), domain))
+    {
+    }
+    Page(const Page &) = delete;
+    Page &operator=(const Page &) = delete;
+
+    const QByteArray base;
+    const QByteArray domain;
+    Resolver resolve;
+    // The job's address is on the engine's host, and so is every relative link but "//host/...":
+    // resolved, it keeps the host of the job and the ref's own query from its first '?' on.
+    const bool relativeOnEngine;
     bool utf8 = false;
     const std::function<bool()> *stop = nullptr;
     htmlParserCtxtPtr parser = nullptr;
     QList<QByteArray> links;
+    QByteArray converted; // an href beyond ASCII of a page read as Latin-1, in the page's bytes
+    QByteArray unbroken;  // an href with its line breaks and tabs taken out
+    // The parser's input where the last place an <a> can begin was looked for, and that place.
+    const xmlChar *searchedBegin = nullptr;
+    const xmlChar *searchedEnd = nullptr;
+    const xmlChar *lastAnchor = nullptr;
 
-    // The parser's UTF-8 as the page's own bytes.
-    QByteArray pageBytes(const char *text) const
+    // True once the parser has read past the last place where an <a> can begin, with the
+    // whole page in its buffer: every later tag begins after its position, so no result
+    // link can follow.
+    bool pastLastAnchor()
     {
-        const QByteArray bytes(text);
-        if (utf8 || std::all_of(bytes.begin(), bytes.end(), [](char c) { return (uchar(c) & 0x80) == 0; }))
-            return bytes;
-        // The page was read as Latin-1, so a character below 256 is the byte it came from;
-        // one above came from an entity and takes its byte in the code page.
-        QByteArray out;
-        for (const QChar c : QString::fromUtf8(bytes))
-            out += c.unicode() < 256 ? char(c.unicode()) : CodePage::fromUnicode(QString(c)).front();
-        return out;
+        const xmlParserInputPtr in = parser->input;
+        if (parser->inputNr != 1 || in == nullptr || in->buf == nullptr || in->buf->buffer == nullptr
+            || (in->buf->raw != nullptr && xmlBufUse(in->buf->raw) != 0))
+            return false;
+        const xmlChar *begin = xmlBufContent(in->buf->buffer);
+        const xmlChar *end = xmlBufEnd(in->buf->buffer);
+        if (begin == nullptr || in->cur < begin || in->cur > end)
+            return false;
+        if (begin != searchedBegin || end != searchedEnd) {
+            // The parser has moved or dropped what it had read.
+            searchedBegin = begin;
+            searchedEnd = end;
+            lastAnchor = reinterpret_cast<const xmlChar *>(
+                lastAnchorStart(reinterpret_cast<const char *>(begin), end - begin));
+        }
+        return lastAnchor == nullptr || in->cur > lastAnchor;
+    }
+
+    // The parser's UTF-8 of a page read as Latin-1, as the page's own bytes.
+    void convert(QByteArrayView text)
+    {
+        // A character below 256 is the byte it came from; one above came from an entity and
+        // takes its byte in the code page.
+        converted.resize(0);
+        for (const QChar c : QString::fromUtf8(text))
+            converted += c.unicode() < 256 ? char(c.unicode()) : CodePage::fromUnicode(QString(c)).front();
     }
 
     void anchor(const char *href)
     {
-        QByteArray ref = pageBytes(href);
+        QByteArrayView ref(href, qsizetype(strlen(href)));
+        const bool breaks = find(ref, '\n') >= 0 || find(ref, '\r') >= 0 || find(ref, '\t') >= 0;
+        if (!utf8 && highBytes(ref) > 0) {
+            convert(ref);
+            ref = converted;
+        }
         // Browsers drop the blanks around an address and the line breaks and tabs in it.
-        ref = ref.trimmed();
-        ref.removeIf([](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+        while (!ref.isEmpty() && isBlank(ref.front()))
+            ref = ref.sliced(1);
+        while (!ref.isEmpty() && isBlank(ref.back()))
+            ref.chop(1);
+        if (breaks) {
+            unbroken.resize(0);
+            for (const char c : ref) {
+                if (c != '\n' && c != '\r' && c != '\t')
+                    unbroken += c;
+            }
+            ref = unbroken;
+        }
         if (ref.isEmpty() || ref.startsWith('#'))
             return;
-        QByteArray link = resolved(base, ref);
-        if (!isWebAddress(link))
-            return;
-        if (!domain.isEmpty()) {
-            const QByteArray host = hostOf(link);
-            if (host == domain || host.endsWith('.' + domain)) {
-                link = redirectTarget(link);
-                if (link.isEmpty())
+        QByteArray target;
+        QByteArrayView link;
+        if (relativeOnEngine && schemeEnd(ref) < 0 && !ref.startsWith("//")) {
+            target = redirectTarget(ref);
+            if (target.isEmpty())
+                return;
+            link = target;
+        } else {
+            link = resolve(ref);
+            if (!isWebAddress(link))
+                return;
+            if (!domain.isEmpty() && isWithin(hostOf(link), domain)) {
+                target = redirectTarget(link);
+                if (target.isEmpty())
                     return;
+                link = target;
             }
         }
         if (!links.isEmpty() && links.last() == link)
             return;
-        links.append(link);
+        links.append(target.isEmpty() ? link.toByteArray() : std::move(target));
     }
 
     static void startElement(void *context, const xmlChar *name, const xmlChar **attributes)
@@ -246,14 +482,18 @@ struct Page {
             xmlStopParser(page.parser);
             return;
         }
-        if (attributes == nullptr || strcmp(reinterpret_cast<const char *>(name), "a") != 0)
+        if (name[0] != 'a' || name[1] != '\0')
             return;
-        for (const xmlChar **a = attributes; a[0] != nullptr; a += 2) {
+        for (const xmlChar **a = attributes; a != nullptr && a[0] != nullptr; a += 2) {
             if (a[1] != nullptr && strcmp(reinterpret_cast<const char *>(a[0]), "href") == 0) {
                 page.anchor(reinterpret_cast<const char *>(a[1]));
-                return;
+                break;
             }
         }
+        // Asked only here, where the whole of the <a> tag has been read: the elements the
+        // parser adds by itself (html, body, p) are told while it is inside a tag.
+        if (page.pastLastAnchor())
+            xmlStopParser(page.parser);
     }
 };
 
@@ -292,27 +532,45 @@ QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QS
     // The parser would take a NUL byte for the end of the page; a browser passes over it.
     if (memchr(body.constData(), 0, size_t(body.size())) != nullptr)
         body.removeIf([](char c) { return c == '\0'; });
-    Page page;
-    page.utf8 = charset == TermCharset::Utf8;
-    page.base = page.utf8 ? jobUrl.toUtf8() : CodePage::fromUnicode(jobUrl);
-    if (schemeEnd(page.base) < 0 && !page.base.isEmpty())
-        page.base.prepend("http://");
-    page.domain = engineDomain(engineHost);
+    // A page without a place where an <a> can begin has no result links: it need not be read.
+    if (lastAnchorStart(body.constData(), body.size()) == nullptr)
+        return {};
+    const bool utf8 = charset == TermCharset::Utf8;
+    QByteArray base = utf8 ? jobUrl.toUtf8() : CodePage::fromUnicode(jobUrl);
+    if (schemeEnd(base) < 0 && !base.isEmpty())
+        base.prepend("http://");
+    Page page(std::move(base), engineDomain(engineHost));
+    page.utf8 = utf8;
     page.stop = &stop;
 
+    // Read as Latin-1, every byte stands for itself. The parser gets the page in UTF-8 and
+    // converts nothing: a page of ASCII alone is UTF-8 already, and other bytes are converted
+    // here, faster than the parser does it. Only a page mostly beyond ASCII is left to the
+    // parser's own conversion, so the copies together stay below three times the page.
+    bool asUtf8 = page.utf8;
+    if (!asUtf8) {
+        const qsizetype high = highBytes(body);
+        if (high <= body.size() / 4) {
+            if (high > 0)
+                body = latin1AsUtf8(body, high);
+            asUtf8 = true;
+        }
+    }
     xmlInitParser();
     const int size = int(std::min<qsizetype>(body.size(), std::numeric_limits<int>::max()));
     page.parser = htmlCreateMemoryParserCtxt(body.constData(), size);
     if (page.parser == nullptr)
         return {};
+    // The parser holds a copy.
+    body = QByteArray();
     htmlSAXHandler sax;
     memset(&sax, 0, sizeof sax);
     sax.startElement = &Page::startElement;
     memcpy(page.parser->sax, &sax, sizeof sax);
     page.parser->userData = &page;
-    // Read as Latin-1, every byte stands for itself; the page's own charset hint is ignored,
-    // so a <meta> tag cannot change how its bytes are read. Nothing is ever fetched.
-    xmlSwitchEncoding(page.parser, page.utf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_8859_1);
+    // The page's own charset hint is ignored, so a <meta> tag cannot change how its bytes are
+    // read. Nothing is ever fetched.
+    xmlSwitchEncoding(page.parser, asUtf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_8859_1);
     htmlCtxtUseOptions(page.parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
                                         | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
     htmlParseDocument(page.parser);

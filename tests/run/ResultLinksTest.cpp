@@ -112,6 +112,48 @@ const LinksCase kCases[] = {
     {"AddressTestIsCaseSensitive",
      page("<a href=\"http://www.Kunde.de/\"><a href=\"http://www.kunde.de/\">"),
      {"http://www.Kunde.de/", "http://www.kunde.de/"}, "www.kunde.de", 2},
+    // A Windows-1252 page of ASCII alone, one with a few letters beyond it and one mostly beyond
+    // it give the same link, in the code page's bytes.
+    {"AsciiPageEntityInTheCodePage",
+     page("<p>Gruesse</p><a href=\"http://www.m&uuml;ller.de/\">"),
+     {"http://www.m\xfcller.de/"}, "www.m\xfcller.de", 1},
+    {"Latin1PageEntityInTheCodePage",
+     page("<p>Gr\xfc\xdf" "e</p><a href=\"http://www.m&uuml;ller.de/\">"),
+     {"http://www.m\xfcller.de/"}, "www.m\xfcller.de", 1},
+    {"PageMostlyBeyondAscii",
+     page("<a href=\"http://www.m&uuml;ller.de/\"><a href=\"http://www.m\xfcller.de/\xa7\x80\">"
+          + QByteArray(300, '\xe4')),
+     {"http://www.m\xfcller.de/", "http://www.m\xfcller.de/\xa7\x80"}, "www.m\xfcller.de", 1},
+    {"LettersBeyondAsciiAcrossTheLink",
+     page("<p>Ergebnisse 1 bis 10 von ungefaehr 1.230</p>"
+          "<a href=\"http://www.gr\xfcn-\xe4hre.de/\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf/\xa7\xb0\x80/a\xe9\">"),
+     {"http://www.gr\xfcn-\xe4hre.de/\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf/\xa7\xb0\x80/a\xe9"}, "/a\xe9", 1},
+    // The parser adds html and body while it is still inside the tag.
+    {"OnlyAnchorOpensThePage", page("<a href=\"http://www.kunde.de/\">Kunde"), {"http://www.kunde.de/"},
+     "www.kunde.de", 1},
+    {"UnclosedAnchorEndsThePage", page("Ergebnisse <b>1</b>: <a href=http://www.kunde.de/angebote/"),
+     {"http://www.kunde.de/angebote/"}, "www.kunde.de", 1},
+    {"CapitalAnchorAfterTheLastSmallOne",
+     page("<a href=http://www.eins.de/>1</a> <A HREF=http://www.zwei.de/>2</A> <b>Ende</b>"),
+     {"http://www.eins.de/", "http://www.zwei.de/"}, "www.zwei.de", 2},
+    {"CapitalAnchorsOnly", page("<P><A HREF=\"http://www.kunde.de/\">Kunde</A>"), {"http://www.kunde.de/"},
+     "www.kunde.de", 1},
+    // The last "<a" of these pages begins no link.
+    {"LastAnchorTextInScriptCommentAndAbbr",
+     page("<a href=http://www.eins.de/>1</a><script>document.write(\"<a href=http://www.zwei.de/>\")</script>"
+          "<!-- <a href=http://www.drei.de/> --><abbr>x</abbr>"),
+     {"http://www.eins.de/"}, "www.zwei.de", 0},
+    // The job's address is not on the engine's host: its relative links are results.
+    {"JobOffTheEnginesHost",
+     page("<a href=\"/seite2.html\">2</a><a href=\"?q=rasen\">r</a><a href=/url?q=http://www.kunde.de/>k</a>"),
+     {"http://www.google.de/seite2.html", "http://www.google.de/search/web?q=rasen",
+      "http://www.google.de/url?q=http://www.kunde.de/"},
+     "www.kunde.de", 3, QStringLiteral("www.bing.de")},
+    // On a subdomain of the engine every relative link is the engine's, but "//host/..." leaves it.
+    {"JobOnASubdomainOfTheEngine",
+     page("<a href=\"/seite2.html\">2</a><a href=\"//www.google.de/x\">g</a><a href=/url?q=http://www.kunde.de/>k</a>"
+          "<a href=//cdn.kunde.de/y>c</a>"),
+     {"http://www.kunde.de/", "http://cdn.kunde.de/y"}, "cdn.kunde.de", 2, QStringLiteral("google.de")},
 };
 // clang-format on
 
@@ -142,6 +184,22 @@ TEST(ResultLinks, ReadingEndsOnceStopped)
     EXPECT_GE(asked, 1000);
     const auto stopped = [] { return true; };
     EXPECT_TRUE(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText, stopped).isEmpty());
+}
+
+// A page stopped part of the way keeps the links it had read up to there.
+TEST(ResultLinks, ReadingStoppedHalfWayKeepsTheLinksSoFar)
+{
+    QByteArray body;
+    for (int n = 0; n < 1000; ++n)
+        body += "<a href=\"http://www.kunde.de/" + QByteArray::number(n) + "\">Kunde</a>";
+    int asked = 0;
+    const auto stopAtTheTenth = [&asked] { return ++asked >= 10; };
+    const QList<QByteArray> links = ResultLinks::take(page(body), kJobUrl, kEngineHost, TermCharset::CodePageText,
+                                                      stopAtTheTenth);
+    ASSERT_GE(links.size(), 5);
+    EXPECT_LE(links.size(), 9);
+    for (qsizetype n = 0; n < links.size(); ++n)
+        EXPECT_EQ(links[n], "http://www.kunde.de/" + QByteArray::number(n));
 }
 
 struct ResolveCase : NamedRow {
