@@ -530,16 +530,17 @@ void receiveRows(Child &window)
                                    .arg(complete ? "" : " (answer lost)");
         const QString parts = QStringLiteral("; of which receiving %1, colouring %2 ms")
                                   .arg(fmt(received.median(), 1), fmt(program.median() - received.median(), 1));
+        const double firstRatio = firstRun.median() / memory.median();
         const QString firstRunText = QStringLiteral("; the first run after start: %1, %2 x curl")
-                                         .arg(spread(firstRun, QStringLiteral("ms"), 1),
-                                              fmt(firstRun.median() / memory.median(), 2));
+                                         .arg(spread(firstRun, QStringLiteral("ms"), 1), fmt(firstRatio, 2));
         const QString yardstick =
             QStringLiteral("curl to memory: %1; to /dev/null: %2; fresh memory for the answer: %3")
                 .arg(spread(memory, QStringLiteral("ms"), 1), spread(null, QStringLiteral("ms"), 1),
                      spread(fresh, QStringLiteral("ms"), 1));
         addRow({figure, spread(program, QStringLiteral("ms"), 1) + parts + firstRunText, yardstick,
-                spread(ratios, QString(), 2), QStringLiteral("<= 1.2 x curl to memory"),
-                yesNo(complete && ratio <= 1.2)});
+                spread(ratios, QString(), 2),
+                QStringLiteral("<= 1.2 x curl to memory; the first run after start <= 1.1"),
+                yesNo(complete && ratio <= 1.2 && firstRatio <= 1.1)});
     }
 }
 
@@ -1052,8 +1053,7 @@ void scanRows()
                     .arg(right ? "" : " (wrong colours)"),
                 spread(program, QStringLiteral("ms"), 3) + QStringLiteral(", %1 MB/s").arg(fmt(rate, 0)),
                 QStringLiteral("memchr pass over the same bytes: %1").arg(spread(memory, QStringLiteral("ms"), 3)),
-                spread(ratios, QString(), 2), QStringLiteral("- (information)"),
-                right ? QStringLiteral("-") : QStringLiteral("no")});
+                spread(ratios, QString(), 2), QStringLiteral("<= 1.2"), yesNo(right && ratios.median() <= 1.2)});
     }
 }
 

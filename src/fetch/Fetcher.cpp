@@ -225,6 +225,7 @@ bool Fetcher::tunnelAnswered(int k)
         c.tunnelRefused = true;
         return false;
     }
+    pagesAhead[k].stop();
     buffer.clear();
     c.request = std::exchange(c.requestInTunnel, QByteArray());
     startSecure(k);
@@ -250,12 +251,15 @@ void Fetcher::OnSocketEvent(int k, int socket)
         buffer.resize(received + room);
         // Map the next quarter mebibyte in one go when the receives reach it, not page by page. A
         // longer stretch costs more than it saves: the end of most answers leaves it largely unused.
+        // A large answer's pages are mapped ahead on a thread of their own instead.
         constexpr qsizetype kPrefaultStep = qsizetype(1) << 18;
         const qsizetype stretch = (received + room) / kPrefaultStep * kPrefaultStep;
-        if (stretch >= received && stretch < buffer.capacity())
+        if (!pagesAhead[k].engaged() && stretch >= received && stretch < buffer.capacity())
             Memory::prefault(buffer.data() + stretch, size_t(std::min(kPrefaultStep, buffer.capacity() - stretch)));
         n = Sockets::receive(slot.Socket, buffer.data() + received, int(room));
         buffer.resize(received + std::max(n, 0));
+        if (n > 0)
+            pagesAhead[k].filled(buffer.data(), size_t(buffer.size()), size_t(buffer.capacity()));
     } else {
         // The answer fills the limit: one byte more is one too many, only a close completes it.
         char beyond = 0;
@@ -284,6 +288,7 @@ void Fetcher::OnSocketEvent(int k, int socket)
     }
 
     // The server has closed: the answer is complete, unless nothing came at all.
+    pagesAhead[k].stop();
     if (buffer.isEmpty()) {
         failSlot(k, JobFailure::ClosedWithoutAnswer);
         return;
@@ -312,12 +317,15 @@ bool Fetcher::makeRoom(int k)
         failSlot(k, JobFailure::AnswerTooLarge);
         return false;
     }
+    pagesAhead[k].stop();
     try {
         buffer.reserve(grown);
     } catch (const std::bad_alloc &) {
         failSlot(k, JobFailure::OutOfMemory);
         return false;
     }
+    // The new memory is mapped from the first receive into it on.
+    pagesAhead[k].filled(buffer.data(), size_t(received), size_t(buffer.capacity()));
     return true;
 }
 
@@ -339,6 +347,7 @@ void Fetcher::dropAllSlots()
 
 void Fetcher::freeSlot(int k, Outcome outcome, JobFailure why)
 {
+    pagesAhead[k].stop();
     FetchSlot &slot = state.Slot[k];
     const int job = slot.Job;
     if (job != 0 && outcome != Outcome::KeepMarker) {
@@ -366,6 +375,7 @@ void Fetcher::freeSlot(int k, Outcome outcome, JobFailure why)
 
 void Fetcher::releaseConnection(int k)
 {
+    pagesAhead[k].stop();
     Connection &c = connections[k];
     FetchSlot &slot = state.Slot[k];
     if (c.lookup != 0)

@@ -2,6 +2,7 @@
 
 #include "fetch/FetchEvents.h"
 #include "model/RunState.h"
+#include "platform/Memory.h"
 #include "platform/Sockets.h"
 
 #include <QByteArray>
@@ -83,5 +84,8 @@ private:
     FetchEvents &events;
     RunState &state;
     std::array<Connection, kFetchSlots + 1> connections;
+    // Fresh memory of each slot's answer, mapped ahead of its receives; stopped before the
+    // answer's memory grows, shrinks or leaves the slot.
+    std::array<Memory::PagesAhead, kFetchSlots + 1> pagesAhead;
     std::uint64_t attempts = 0;
 };

@@ -1,6 +1,7 @@
 #include "fetch/HttpBody.h"
 
 #include "fetch/HttpStatus.h"
+#include "platform/ByteSearch.h"
 
 #include <algorithm>
 #include <string.h>
@@ -95,11 +96,6 @@ bool nextChunk(QByteArrayView body, qsizetype &pos, QByteArrayView &data)
     return true;
 }
 
-bool holds(const char *text, size_t size, QByteArrayView part)
-{
-    return memmem(text, size, part.data(), size_t(part.size())) != nullptr;
-}
-
 } // namespace
 
 qsizetype chunkedBodyStart(const QByteArray &answer)
@@ -145,10 +141,10 @@ bool dechunkedContains(QByteArrayView body, QByteArrayView part)
         if (!carry.empty()) {
             seam.assign(carry);
             seam.append(chunk.data(), std::min(size_t(chunk.size()), keep));
-            if (holds(seam.data(), seam.size(), part))
+            if (ByteSearch::contains(seam, part))
                 return true;
         }
-        if (holds(chunk.data(), size_t(chunk.size()), part))
+        if (ByteSearch::contains(chunk, part))
             return true;
         if (size_t(chunk.size()) >= keep) {
             carry.assign(chunk.data() + (size_t(chunk.size()) - keep), keep);

@@ -3,6 +3,8 @@
 #include "platform/MemoryTesting.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -23,6 +25,22 @@ namespace {
 // Smaller blocks cost next to nothing to free, and the allocator reuses their memory itself.
 constexpr qsizetype kReleaseOnThread = qsizetype(1) << 20;
 constexpr qsizetype kKeepForReuse = kReleaseOnThread;
+
+// Starts the thread that runs body(state) for the rest of the program, unless running says it
+// runs already. False when the system has no thread to give.
+template <typename State>
+bool runForever(bool &running, void (*body)(State *), State *state)
+{
+    if (running)
+        return true;
+    try {
+        std::thread(body, state).detach();
+    } catch (const std::system_error &) {
+        return false;
+    }
+    running = true;
+    return true;
+}
 
 // Never destroyed: its thread may still be freeing while the program ends.
 struct Disposal {
@@ -63,9 +81,146 @@ void disposeForever(Disposal *d)
     }
 }
 
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+#define ZLV_PAGES_AHEAD 1
+
+constexpr std::uintptr_t kPage = 4096;
+// Smaller answers are mapped as they are written, as they always were; most pages are.
+constexpr std::size_t kAheadFrom = std::size_t(2) << 20;
+constexpr std::size_t kAheadReach = std::size_t(4) << 20;
+// The thread is asked in pieces of this size, and maps in steps of the smaller one: a stop()
+// waits for at most one step.
+constexpr std::size_t kAheadAsk = std::size_t(1) << 20;
+constexpr std::size_t kAheadStep = std::size_t(256) << 10;
+
+char *pageBelow(char *at)
+{
+    return reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(at) & ~(kPage - 1));
+}
+
+char *pageAbove(char *at)
+{
+    return pageBelow(at + (kPage - 1));
+}
+
+// Never destroyed, like the disposal: its thread may be mapping while the program ends.
+struct Ahead {
+    struct Range {
+        const Memory::PagesAhead *owner;
+        char *next;
+        char *end;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable stepped;
+    std::vector<Range> ranges;
+    const Memory::PagesAhead *busy = nullptr; // whose memory the current step maps
+    bool threadRunning = false;
+    std::atomic<bool> unsupported{false}; // the kernel cannot map ahead (before Linux 5.14)
+};
+
+Ahead &ahead()
+{
+    static Ahead *instance = new Ahead;
+    return *instance;
+}
+
+std::vector<Ahead::Range>::iterator rangeOf(Ahead &a, const Memory::PagesAhead *owner)
+{
+    return std::find_if(a.ranges.begin(), a.ranges.end(), [owner](const Ahead::Range &r) { return r.owner == owner; });
+}
+
+void mapAheadForever(Ahead *a)
+{
+    std::unique_lock<std::mutex> lock(a->mutex);
+    for (;;) {
+        a->wake.wait(lock, [a] { return !a->ranges.empty(); });
+        Ahead::Range &range = a->ranges.front();
+        char *from = range.next;
+        const std::size_t step = std::min(std::size_t(range.end - range.next), kAheadStep);
+        range.next += step;
+        a->busy = range.owner;
+        // Blocks filling at the same time take turns.
+        if (range.next >= range.end)
+            a->ranges.erase(a->ranges.begin());
+        else
+            std::rotate(a->ranges.begin(), a->ranges.begin() + 1, a->ranges.end());
+        lock.unlock();
+        const bool failed = step > 0 && madvise(from, step, MADV_POPULATE_WRITE) != 0;
+        const bool unsupported = failed && errno == EINVAL;
+        lock.lock();
+        a->busy = nullptr;
+        if (unsupported) {
+            a->unsupported = true;
+            a->ranges.clear();
+        }
+        a->stepped.notify_all();
+    }
+}
+#endif
+
 } // namespace
 
 namespace Memory {
+
+void PagesAhead::filled(char *data, std::size_t size, std::size_t capacity)
+{
+#if defined(ZLV_PAGES_AHEAD)
+    Ahead &a = ahead();
+    if (size < kAheadFrom || a.unsupported)
+        return;
+    if (data != block) {
+        stop();
+        block = data;
+    }
+    const std::size_t from = std::max(asked, size);
+    const std::size_t to = std::min(capacity, size + kAheadReach);
+    if (to <= from || (to - from < kAheadAsk && to < capacity))
+        return;
+    char *begin = pageAbove(block + from);
+    char *end = pageBelow(block + to);
+    if (end <= begin)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(a.mutex);
+        if (!runForever(a.threadRunning, mapAheadForever, &a)) {
+            a.unsupported = true;
+            block = nullptr;
+            return;
+        }
+        const auto range = rangeOf(a, this);
+        if (range == a.ranges.end()) {
+            a.ranges.push_back({this, begin, end});
+        } else {
+            // What the writer has passed needs no mapping any more.
+            range->next = std::max(range->next, pageBelow(block + size));
+            range->end = end;
+        }
+    }
+    asked = std::size_t(end - block);
+    a.wake.notify_one();
+#else
+    (void)data;
+    (void)size;
+    (void)capacity;
+#endif
+}
+
+void PagesAhead::stop()
+{
+#if defined(ZLV_PAGES_AHEAD)
+    if (block == nullptr)
+        return;
+    Ahead &a = ahead();
+    std::unique_lock<std::mutex> lock(a.mutex);
+    const auto range = rangeOf(a, this);
+    if (range != a.ranges.end())
+        a.ranges.erase(range);
+    a.stepped.wait(lock, [&a, this] { return a.busy != this; });
+#endif
+    block = nullptr;
+    asked = 0;
+}
 
 void keepLargeBlocksMapped()
 {
@@ -98,14 +253,8 @@ void releaseLater(QByteArray &block)
     Disposal &d = disposal();
     {
         const std::lock_guard<std::mutex> lock(d.mutex);
-        if (!d.threadRunning) {
-            try {
-                std::thread(disposeForever, &d).detach();
-                d.threadRunning = true;
-            } catch (const std::system_error &) {
-                return; // freed here after all
-            }
-        }
+        if (!runForever(d.threadRunning, disposeForever, &d))
+            return; // freed here after all
         d.blocks.push_back(std::move(taken));
     }
     d.wake.notify_one();

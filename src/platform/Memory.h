@@ -16,6 +16,31 @@ void keepLargeBlocksMapped();
 // page fault per 4 KiB while it fills.
 void prefault(void *data, std::size_t size);
 
+// Maps the fresh memory of one large block ahead of the writer that fills it, on a thread of
+// its own: the kernel zeroes each new page before it can be written, and that then runs beside
+// the writer instead of in its writes. Never more than a few mebibytes ahead, so that the end of
+// an answer leaves little mapped for nothing. The thread exists from the first large block on and
+// sleeps while no block is filling.
+class PagesAhead
+{
+public:
+    PagesAhead() = default;
+    ~PagesAhead() { stop(); }
+    PagesAhead(const PagesAhead &) = delete;
+    PagesAhead &operator=(const PagesAhead &) = delete;
+
+    // The writer has filled size bytes of the capacity bytes from data on.
+    void filled(char *data, std::size_t size, std::size_t capacity);
+    // Before the block grows, moves or is freed: returns once the thread has stopped touching it.
+    void stop();
+    // Whether the thread maps this block's pages, so that the writer need not map them itself.
+    bool engaged() const { return block != nullptr; }
+
+private:
+    char *block = nullptr;
+    std::size_t asked = 0; // the bytes from block on that the thread has been asked to map
+};
+
 // Empties block. When it held the only reference to a large block, the block is given
 // back on a thread of its own: unmapping hundreds of mebibytes holds a thread for a
 // noticeable time, and the GUI thread must not be that one.

@@ -2,21 +2,11 @@
 
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
+#include "platform/ByteSearch.h"
 #include "platform/CodePage.h"
 #include "platform/GridCells.h"
 #include "run/CellText.h"
 #include "run/ResultLinks.h"
-
-#include <string.h>
-
-namespace {
-
-bool contains(const QByteArray &text, const QByteArray &part)
-{
-    return memmem(text.constData(), size_t(text.size()), part.constData(), size_t(part.size())) != nullptr;
-}
-
-} // namespace
 
 void GridPainter::useAddress(const QString &address)
 {
@@ -67,7 +57,7 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
         // without them too.
         verdict.found =
             addressEncodable
-            && (contains(result, addressBytes)
+            && (ByteSearch::contains(result, addressBytes)
                 || (verdict.chunkedBody >= 0
                     && HttpBody::dechunkedContains(QByteArrayView(result).sliced(verdict.chunkedBody), addressBytes)));
         verdict.foundKnown = true;

@@ -2,6 +2,7 @@
 
 #include "fetch/FetcherTesting.h"
 #include "model/TimeLimitTesting.h"
+#include "platform/ByteSearchTesting.h"
 #include "platform/DesktopTesting.h"
 #include "platform/FileServiceTesting.h"
 #include "platform/MemoryTesting.h"
@@ -64,6 +65,8 @@ using LinksWatch = SeamGuard<&RunDriverTesting::setLinksObserver>;
 using BeforeCreate = SeamGuard<&FileService::setBeforeCreateHook>;
 // Told where and when each large block of releaseLater goes back to the system.
 using ReleaseWatch = SeamGuard<&Memory::setReleaseObserver>;
+// The byte search held to 16 places at once or to one, whatever the processor could do.
+using SearchWidth = SeamGuard<&ByteSearchTesting::setWidth>;
 // Passes of the test's own length, counted by the run exactly like real ones.
 using PassLength = SeamGuard<&setPassMilliseconds>;
 
