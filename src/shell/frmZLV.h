@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
+#include "history/frmVerlauf.h"
 #include "model/RunState.h"
 #include "run/GridPainter.h"
 #include "run/PageViewer.h"
@@ -12,6 +15,10 @@
 
 class ClickLabel;
 class FlexGrid;
+struct RunRecord;
+namespace HistoryQueries {
+class Reader;
+}
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,6 +57,11 @@ public:
     void openFile(const QString &path) override;
     bool windowClosed() const override { return closed; }
 
+    // verlauf.sqlite, beside the options file.
+    static QString historyFile();
+    // The history window while it is open.
+    frmVerlauf *historyWindow() const { return verlauf; }
+
     static QString homePageAddress();
     static QString helpAddress();
 
@@ -79,6 +91,14 @@ private:
     void showEngineNames();
     void openAbout();
     void gridClicked();
+    void startClicked();
+    void openHistory();
+    // "Übernehmen" in the history window: its run's inputs into the fields and boxes.
+    void takeInputs(const RunRecord &inputs);
+    // The fields offer the stored addresses and terms; read off the GUI thread.
+    void refreshCompletion();
+    void copyGrid();
+    void exportResults();
     // Message boxes stand on their own once the window has closed.
     QWidget *dialogParent();
 
@@ -87,6 +107,12 @@ private:
     RunDriver driver;
     PageViewer viewer;
     bool closed = false;
+    // The last run's start and term, as the export names them.
+    QDateTime runStartUtc;
+    QString runTerm;
+    // Made after the first paint, when first needed: the start-up reads nothing of the history.
+    HistoryQueries::Reader *historyReader = nullptr;
+    QPointer<frmVerlauf> verlauf;
 
     SelectAllLineEdit *txtURL = nullptr;
     SelectAllLineEdit *txtQuery = nullptr;

@@ -1,0 +1,544 @@
+#include "history/frmVerlauf.h"
+
+#include "history/CsvExport.h"
+#include "history/HistoryChange.h"
+#include "history/HistoryGrid.h"
+#include "history/HistoryWindowText.h"
+#include "platform/FileDialog.h"
+#include "platform/FlexGrid.h"
+#include "platform/MsgBox.h"
+#include "run/CellText.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace HistoryQueries;
+
+QString localTime(const QDateTime &utc)
+{
+    return utc.toLocalTime().toString(HistoryWindowText::TimeFormat);
+}
+
+QString endingWord(RunEnding ending)
+{
+    switch (ending) {
+    case RunEnding::Done:
+        break;
+    case RunEnding::Stopped:
+        return HistoryWindowText::Stopped;
+    case RunEnding::Closed:
+        return HistoryWindowText::Closed;
+    }
+    return HistoryWindowText::Done;
+}
+
+// What a screen reader says for a change: the arrows are no words.
+QString spokenChange(const QString &change)
+{
+    QString words = change;
+    words.replace(QStringLiteral("▲ "), QStringLiteral("gestiegen um "));
+    words.replace(QStringLiteral("▼ "), QStringLiteral("gefallen um "));
+    if (words == HistoryWindowText::Same)
+        return QStringLiteral("unverändert");
+    return words;
+}
+
+QTableWidgetItem *item(const QString &text, const QString &spoken = QString())
+{
+    auto *cell = new QTableWidgetItem(text);
+    cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (!spoken.isEmpty())
+        cell->setData(Qt::AccessibleTextRole, spoken);
+    return cell;
+}
+
+QTableWidget *newTable(QWidget *parent, const char *name, const QString &accessibleName)
+{
+    auto *table = new QTableWidget(parent);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setAccessibleName(accessibleName);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setWordWrap(false);
+    return table;
+}
+
+QPushButton *newButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The engine slots that have a best in any of the runs, with the latest name each had.
+QList<int> enginesOf(const QList<std::pair<const Bests *, const std::array<QString, kEngineCount + 1> *>> &runs,
+                     std::array<QString, kEngineCount + 1> &names)
+{
+    QList<int> columns;
+    for (int e = 1; e <= kEngineCount; ++e) {
+        for (const auto &run : runs) {
+            if ((*run.first)[size_t(e)].ran) {
+                columns.append(e);
+                names[size_t(e)] = (*run.second)[size_t(e)];
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+// Ctrl+C on the grid of a kept run copies it as the main grid's copy does.
+class RunGridWindow : public QDialog
+{
+public:
+    RunGridWindow(const RunRecord &record, QWidget *parent)
+        : QDialog(parent)
+        , run(record)
+    {
+        setObjectName(QStringLiteral("frmVerlaufLauf"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        const QString when = localTime(run.startUtc);
+        setWindowTitle(HistoryWindowText::RunGridTitle.arg(when));
+        auto *heading = new QLabel(HistoryWindowText::runHeading(run.address, run.term, when), this);
+        heading->setObjectName(QStringLiteral("lblLauf"));
+        heading->setTextFormat(Qt::PlainText);
+        grid = new FlexGrid(this);
+        grid->setObjectName(QStringLiteral("gridLauf"));
+        QFont gridFont(QStringLiteral("Arial"));
+        gridFont.setPointSizeF(8.25);
+        grid->setFont(gridFont);
+        grid->layOutResultColumns();
+        grid->setAccessibleName(HistoryWindowText::runHeading(run.address, run.term, when));
+        grid->setRows(1);
+        for (const EngineRecord &engine : run.engines)
+            grid->addItem(engine.name);
+        HistoryGrid::paint(run, *grid);
+        connect(grid, &FlexGrid::copyRequested, this,
+                [this] { FlexGrid::copyText(HistoryGrid::clipboardText(run, false)); });
+        heading->setBuddy(grid);
+        auto *close = newButton(this, "butSchliessen", HistoryWindowText::Close);
+        connect(close, &QPushButton::clicked, this, &QDialog::close);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(heading);
+        layout->addWidget(grid, 1);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(close);
+        layout->addLayout(buttons);
+        resize(520, 60 + 22 * int(run.engines.size() + 1) + 60);
+        grid->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    RunRecord run;
+    FlexGrid *grid = nullptr;
+};
+
+} // namespace
+
+frmVerlauf::frmVerlauf(const QString &path, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , reader(path)
+{
+    setObjectName(QStringLiteral("frmVerlauf"));
+    setWindowTitle(HistoryWindowText::Title);
+    buildControls();
+    resize(900, 640);
+    reload();
+}
+
+frmVerlauf::~frmVerlauf() = default;
+
+void frmVerlauf::buildControls()
+{
+    lblStatus = new QLabel(HistoryWindowText::Loading, this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+
+    auto *lblPaare = new QLabel(QStringLiteral("&") + HistoryWindowText::PairsName, this);
+    lblPaare->setObjectName(QStringLiteral("lblPaare"));
+    tblPaare = newTable(this, "tblPaare", HistoryWindowText::PairsName);
+    lblPaare->setBuddy(tblPaare);
+
+    chart = new QChart;
+    chart->setObjectName(QStringLiteral("chart"));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chtVerlauf = new QChartView(chart, this);
+    chtVerlauf->setObjectName(QStringLiteral("chtVerlauf"));
+    chtVerlauf->setAccessibleName(HistoryWindowText::ChartName);
+    chtVerlauf->setRenderHint(QPainter::Antialiasing);
+    chtVerlauf->setMinimumSize(360, 240);
+    // The runs list beside it holds the same numbers for the keyboard and screen readers.
+    chtVerlauf->setFocusPolicy(Qt::NoFocus);
+
+    auto *lblLaeufe = new QLabel(QStringLiteral("L&äufe"), this);
+    lblLaeufe->setObjectName(QStringLiteral("lblLaeufe"));
+    tblLaeufe = newTable(this, "tblLaeufe", HistoryWindowText::RunsName);
+    lblLaeufe->setBuddy(tblLaeufe);
+
+    butAnzeigen = newButton(this, "butAnzeigen", HistoryWindowText::ShowRun);
+    butUebernehmen = newButton(this, "butUebernehmen", HistoryWindowText::TakeOver);
+    butLaufLoeschen = newButton(this, "butLaufLoeschen", HistoryWindowText::DeleteRun);
+    butPaarLoeschen = newButton(this, "butPaarLoeschen", HistoryWindowText::DeletePair);
+    butExportieren = newButton(this, "butExportieren", HistoryWindowText::ExportPair);
+    butSchliessen = newButton(this, "butSchliessen", HistoryWindowText::Close);
+
+    auto *runsPart = new QWidget(this);
+    auto *runsLayout = new QVBoxLayout(runsPart);
+    runsLayout->setContentsMargins(0, 0, 0, 0);
+    runsLayout->addWidget(lblLaeufe);
+    runsLayout->addWidget(tblLaeufe, 1);
+    auto *lower = new QSplitter(Qt::Horizontal, this);
+    lower->setObjectName(QStringLiteral("splVerlauf"));
+    lower->addWidget(chtVerlauf);
+    lower->addWidget(runsPart);
+    lower->setStretchFactor(0, 3);
+    lower->setStretchFactor(1, 2);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {butAnzeigen, butUebernehmen, butLaufLoeschen, butPaarLoeschen, butExportieren})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(butSchliessen);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblPaare);
+    layout->addWidget(tblPaare, 2);
+    layout->addWidget(lblStatus);
+    layout->addWidget(lower, 3);
+    layout->addLayout(buttons);
+
+    QWidget::setTabOrder(tblPaare, tblLaeufe);
+    QWidget::setTabOrder(tblLaeufe, butAnzeigen);
+    QWidget::setTabOrder(butAnzeigen, butUebernehmen);
+    QWidget::setTabOrder(butUebernehmen, butLaufLoeschen);
+    QWidget::setTabOrder(butLaufLoeschen, butPaarLoeschen);
+    QWidget::setTabOrder(butPaarLoeschen, butExportieren);
+    QWidget::setTabOrder(butExportieren, butSchliessen);
+
+    connect(tblPaare, &QTableWidget::itemSelectionChanged, this, &frmVerlauf::pairSelected);
+    connect(tblLaeufe, &QTableWidget::itemSelectionChanged, this, &frmVerlauf::updateButtons);
+    connect(tblLaeufe, &QTableWidget::itemActivated, this, &frmVerlauf::showRunClicked);
+    connect(butAnzeigen, &QPushButton::clicked, this, &frmVerlauf::showRunClicked);
+    connect(butUebernehmen, &QPushButton::clicked, this, &frmVerlauf::takeOverClicked);
+    connect(butLaufLoeschen, &QPushButton::clicked, this, &frmVerlauf::deleteRunClicked);
+    connect(butPaarLoeschen, &QPushButton::clicked, this, &frmVerlauf::deletePairClicked);
+    connect(butExportieren, &QPushButton::clicked, this, &frmVerlauf::exportClicked);
+    connect(butSchliessen, &QPushButton::clicked, this, &QWidget::close);
+    updateButtons();
+}
+
+void frmVerlauf::reload()
+{
+    reader.read([](QSqlDatabase &db) { return HistoryQueries::pairs(db); },
+                [this](const QList<Pair> &pairs) { showPairs(pairs); });
+}
+
+void frmVerlauf::showPairs(const QList<Pair> &pairs)
+{
+    shownPairs = pairs;
+    std::array<QString, kEngineCount + 1> names;
+    QList<std::pair<const Bests *, const std::array<QString, kEngineCount + 1> *>> runs;
+    for (const Pair &pair : shownPairs)
+        runs.append({&pair.last, &pair.names});
+    engineColumns = enginesOf(runs, names);
+
+    const QSignalBlocker quiet(tblPaare);
+    tblPaare->clear();
+    tblPaare->setRowCount(int(shownPairs.size()));
+    QStringList headers{HistoryWindowText::AddressColumn, HistoryWindowText::TermColumn,
+                        HistoryWindowText::LastRunColumn, HistoryWindowText::RunsColumn};
+    for (int e : engineColumns)
+        headers << names[size_t(e)];
+    tblPaare->setColumnCount(int(headers.size()));
+    tblPaare->setHorizontalHeaderLabels(headers);
+    int selectRow = shownPairs.isEmpty() ? -1 : 0;
+    for (int r = 0; r < int(shownPairs.size()); ++r) {
+        const Pair &pair = shownPairs[r];
+        if (pair.address == selectedAddress && pair.term == selectedTerm)
+            selectRow = r;
+        tblPaare->setItem(r, 0, item(pair.address));
+        tblPaare->setItem(r, 1, item(pair.term));
+        tblPaare->setItem(r, 2, item(localTime(pair.lastUtc)));
+        tblPaare->setItem(r, 3, item(QString::number(pair.runs)));
+        for (int c = 0; c < int(engineColumns.size()); ++c) {
+            const int e = engineColumns[c];
+            const EngineBest &last = pair.last[size_t(e)];
+            if (!last.ran)
+                continue;
+            const QString best = HistoryChange::shown(last);
+            // A pair's first run has nothing to compare with.
+            const QString change = pair.runs > 1 ? HistoryChange::between(pair.previous[size_t(e)], last) : QString();
+            const QString text = change.isEmpty() ? best : best + QStringLiteral("  ") + change;
+            tblPaare->setItem(r, 4 + c,
+                              item(text, change.isEmpty() ? best : best + QStringLiteral(", ") + spokenChange(change)));
+        }
+    }
+    tblPaare->resizeColumnsToContents();
+    lblStatus->setText(shownPairs.isEmpty() ? HistoryWindowText::Empty : QString());
+    lblStatus->setVisible(shownPairs.isEmpty());
+    if (selectRow >= 0) {
+        tblPaare->setCurrentCell(selectRow, 0);
+        tblPaare->selectRow(selectRow);
+    }
+    emit pairsShown();
+    pairSelected();
+}
+
+void frmVerlauf::pairSelected()
+{
+    const QList<QTableWidgetSelectionRange> ranges = tblPaare->selectedRanges();
+    const int row = ranges.isEmpty() ? -1 : ranges.first().topRow();
+    if (row < 0 || row >= shownPairs.size()) {
+        selectedAddress.clear();
+        selectedTerm.clear();
+        showRuns({});
+        return;
+    }
+    selectedAddress = shownPairs[row].address;
+    selectedTerm = shownPairs[row].term;
+    const quint64 request = ++pairRequest;
+    reader.read([address = selectedAddress,
+                 term = selectedTerm](QSqlDatabase &db) { return HistoryQueries::runs(db, address, term); },
+                [this, request](const QList<RunSummary> &runs) {
+                    // Only the answer for the pair selected last counts.
+                    if (request == pairRequest)
+                        showRuns(runs);
+                });
+}
+
+void frmVerlauf::showRuns(const QList<RunSummary> &runs)
+{
+    shownRuns = runs;
+    std::array<QString, kEngineCount + 1> names;
+    std::vector<std::array<QString, kEngineCount + 1>> runNames(size_t(runs.size()));
+    QList<std::pair<const Bests *, const std::array<QString, kEngineCount + 1> *>> bests;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        for (const EngineRecord &engine : runs[i].engines)
+            runNames[size_t(i)][size_t(engine.engine)] = engine.name;
+        bests.append({&runs[i].best, &runNames[size_t(i)]});
+    }
+    runEngineColumns = enginesOf(bests, names);
+
+    const QSignalBlocker quiet(tblLaeufe);
+    tblLaeufe->clear();
+    tblLaeufe->setRowCount(int(runs.size()));
+    QStringList headers{HistoryWindowText::TimeColumn, HistoryWindowText::EndingColumn, HistoryWindowText::PagesColumn};
+    for (int e : runEngineColumns)
+        headers << names[size_t(e)];
+    tblLaeufe->setColumnCount(int(headers.size()));
+    tblLaeufe->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < int(runs.size()); ++r) {
+        const RunSummary &run = runs[r];
+        tblLaeufe->setItem(r, 0, item(localTime(run.startUtc)));
+        tblLaeufe->setItem(r, 1, item(endingWord(run.ending)));
+        tblLaeufe->setItem(r, 2, item(QString::number(run.pages)));
+        for (int c = 0; c < int(runEngineColumns.size()); ++c)
+            tblLaeufe->setItem(r, 3 + c, item(HistoryChange::shown(run.best[size_t(runEngineColumns[c])])));
+    }
+    tblLaeufe->resizeColumnsToContents();
+    drawChart(HistoryQueries::series(runs));
+    updateButtons();
+    emit runsShown();
+}
+
+void frmVerlauf::drawChart(const QList<Series> &lines)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    QString description = selectedAddress.isEmpty() ? QString()
+                                                    : HistoryWindowText::chartHeading(selectedAddress, selectedTerm);
+    QStringList said;
+    double first = 0;
+    double last = 0;
+    int lowest = 1;
+    bool any = false;
+    for (const Series &line : lines) {
+        if (line.points.isEmpty())
+            continue;
+        auto *series = new QLineSeries;
+        series->setName(line.name);
+        series->replace(line.points);
+        series->setPointsVisible(true);
+        chart->addSeries(series);
+        int best = int(line.points.first().y());
+        for (const QPointF &point : line.points) {
+            best = std::min(best, int(point.y()));
+            lowest = std::max(lowest, int(point.y()));
+            first = any ? std::min(first, point.x()) : point.x();
+            last = any ? std::max(last, point.x()) : point.x();
+            any = true;
+        }
+        said << HistoryWindowText::chartLine(line.name, int(line.points.size()), int(line.points.last().y()), best);
+    }
+    description += said.isEmpty() ? HistoryWindowText::ChartEmpty : said.join(QStringLiteral("; "));
+    chtVerlauf->setAccessibleDescription(description);
+    if (!any)
+        return;
+
+    auto *timeAxis = new QDateTimeAxis;
+    timeAxis->setObjectName(QStringLiteral("axisZeit"));
+    timeAxis->setTitleText(HistoryWindowText::TimeAxis);
+    timeAxis->setFormat(QStringLiteral("dd.MM.yy"));
+    // One run alone, or runs within a minute, still get an axis that has a width.
+    const double margin = std::max(60000.0, (last - first) * 0.05);
+    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first - margin)),
+                       QDateTime::fromMSecsSinceEpoch(qint64(last + margin)));
+    timeAxis->setTickCount(5);
+    auto *placeAxis = new QValueAxis;
+    placeAxis->setObjectName(QStringLiteral("axisPlatz"));
+    placeAxis->setTitleText(HistoryWindowText::PositionAxis);
+    // Place 1 at the top, whole places only.
+    placeAxis->setReverse(true);
+    placeAxis->setRange(1, std::max(2, lowest));
+    placeAxis->setLabelFormat(QStringLiteral("%d"));
+    placeAxis->setTickType(QValueAxis::TicksDynamic);
+    placeAxis->setTickAnchor(1);
+    placeAxis->setTickInterval(std::max(1.0, std::ceil((std::max(2, lowest) - 1) / 5.0)));
+    chart->addAxis(timeAxis, Qt::AlignBottom);
+    chart->addAxis(placeAxis, Qt::AlignLeft);
+    for (QAbstractSeries *series : chart->series()) {
+        series->attachAxis(timeAxis);
+        series->attachAxis(placeAxis);
+    }
+}
+
+const RunSummary *frmVerlauf::chosenRun() const
+{
+    if (shownRuns.isEmpty())
+        return nullptr;
+    const QList<QTableWidgetSelectionRange> ranges = tblLaeufe->selectedRanges();
+    const int row = ranges.isEmpty() ? 0 : ranges.first().topRow();
+    return row >= 0 && row < shownRuns.size() ? &shownRuns[row] : nullptr;
+}
+
+void frmVerlauf::updateButtons()
+{
+    const bool pair = !selectedAddress.isEmpty() || !selectedTerm.isEmpty();
+    const bool run = !tblLaeufe->selectedRanges().isEmpty();
+    butAnzeigen->setEnabled(!shownRuns.isEmpty());
+    butUebernehmen->setEnabled(!shownRuns.isEmpty());
+    butLaufLoeschen->setEnabled(run);
+    butPaarLoeschen->setEnabled(pair && !shownRuns.isEmpty());
+    butExportieren->setEnabled(pair && !shownRuns.isEmpty());
+}
+
+void frmVerlauf::showRunClicked()
+{
+    const RunSummary *chosen = chosenRun();
+    if (!chosen)
+        return;
+    reader.read([id = chosen->id](QSqlDatabase &db) { return HistoryQueries::run(db, id); },
+                [this](const std::optional<RunRecord> &run) {
+                    if (run)
+                        showRunGrid(*run);
+                });
+}
+
+void frmVerlauf::showRunGrid(const RunRecord &run)
+{
+    auto *window = new RunGridWindow(run, this);
+    window->show();
+    emit runShown(window);
+}
+
+void frmVerlauf::takeOverClicked()
+{
+    const RunSummary *chosen = chosenRun();
+    if (!chosen)
+        return;
+    RunRecord inputs;
+    inputs.id = chosen->id;
+    inputs.startUtc = chosen->startUtc;
+    inputs.address = selectedAddress;
+    inputs.term = selectedTerm;
+    inputs.pagesPerEngine = chosen->pages;
+    inputs.engines = chosen->engines;
+    emit inputsTaken(inputs);
+}
+
+void frmVerlauf::deleteRunClicked()
+{
+    if (tblLaeufe->selectedRanges().isEmpty())
+        return;
+    const RunSummary *chosen = chosenRun();
+    if (!chosen)
+        return;
+    if (MsgBox::show(this, HistoryWindowText::DeleteRunQuestion.arg(localTime(chosen->startUtc)),
+                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo)
+        != MsgBox::Answer::Yes)
+        return;
+    reader.write([id = chosen->id](QSqlDatabase &db) { return HistoryQueries::deleteRun(db, id); },
+                 [this](bool ok) { deleted(ok); });
+}
+
+void frmVerlauf::deletePairClicked()
+{
+    if (shownRuns.isEmpty())
+        return;
+    if (MsgBox::show(
+            this,
+            HistoryWindowText::DeletePairQuestion.arg(QString::number(shownRuns.size()), selectedAddress, selectedTerm),
+            HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo)
+        != MsgBox::Answer::Yes)
+        return;
+    reader.write([address = selectedAddress,
+                  term = selectedTerm](QSqlDatabase &db) { return HistoryQueries::deletePair(db, address, term); },
+                 [this](bool ok) { deleted(ok); });
+}
+
+void frmVerlauf::deleted(bool ok)
+{
+    if (!ok)
+        MsgBox::show(this, HistoryWindowText::DeleteFailed.arg(reader.path()));
+    reload();
+    emit historyChanged();
+}
+
+void frmVerlauf::exportClicked()
+{
+    if (shownRuns.isEmpty())
+        return;
+    const QString path = FileDialog::saveFileName(this, HistoryWindowText::ExportTitle,
+                                                  QDir::homePath() + QStringLiteral("/verlauf.csv"),
+                                                  HistoryWindowText::CsvFilter);
+    if (path.isEmpty())
+        return;
+    // Read, made and written on the reader's thread: a long history never holds the window.
+    reader.read(
+        [address = selectedAddress, term = selectedTerm, path](QSqlDatabase &db) {
+            return CsvExport::write(path, CsvExport::csv(HistoryQueries::history(db, address, term)));
+        },
+        [this, path](CsvExport::Written written) {
+            if (written == CsvExport::Written::NotAFile)
+                MsgBox::show(this, HistoryWindowText::ExportNotAFile.arg(path));
+            else if (written == CsvExport::Written::Failed)
+                MsgBox::show(this, HistoryWindowText::ExportFailed.arg(path));
+        });
+}
