@@ -75,7 +75,11 @@ inline QString placeOverall(int onPage, int overall)
 }
 
 inline const QString DeleteRunQuestion = QStringLiteral("Den Lauf vom %1 löschen?");
-inline const QString DeletePairQuestion = QStringLiteral("Alle %1 Läufe für %2 mit „%3“ löschen?");
+inline QString deletePairQuestion(const QString &address, const QString &term, int runs)
+{
+    return QStringLiteral("Alle Läufe für %1 mit „%2“ löschen (%3)?")
+        .arg(address, term, runs == 1 ? QStringLiteral("1 Lauf") : QStringLiteral("%1 Läufe").arg(runs));
+}
 inline const QString DeleteTitle = QStringLiteral("Verlauf löschen");
 inline const QString DeleteFailed = QStringLiteral("Der Verlauf konnte nicht geändert werden: %1");
 

@@ -502,10 +502,8 @@ void frmVerlauf::deletePairClicked()
 {
     if (shownRuns.isEmpty())
         return;
-    if (MsgBox::show(
-            this,
-            HistoryWindowText::DeletePairQuestion.arg(QString::number(shownRuns.size()), selectedAddress, selectedTerm),
-            HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo)
+    if (MsgBox::show(this, HistoryWindowText::deletePairQuestion(selectedAddress, selectedTerm, int(shownRuns.size())),
+                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo)
         != MsgBox::Answer::Yes)
         return;
     reader.write([address = selectedAddress,
