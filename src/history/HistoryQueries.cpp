@@ -44,6 +44,8 @@ QDateTime parseTime(const QString &text)
 
 QList<Pair> pairs(QSqlDatabase &db)
 {
+    if (!db.isOpen())
+        return {};
     // The last two runs of every pair in one pass: the window over runs_by_pair numbers them
     // newest first, and run_engines is read by its key for those runs alone.
     QSqlQuery query(db);
@@ -86,6 +88,8 @@ QList<Pair> pairs(QSqlDatabase &db)
 
 QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &term)
 {
+    if (!db.isOpen())
+        return {};
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT r.id, r.start_utc, r.ending, r.pages, e.engine, e.name, e.address,"
@@ -121,6 +125,8 @@ QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &
 
 std::optional<RunRecord> run(QSqlDatabase &db, qint64 id)
 {
+    if (!db.isOpen())
+        return std::nullopt;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT start_utc, address, term, pages, ending FROM runs WHERE id = :id")))
@@ -218,6 +224,8 @@ QList<Series> series(QSqlDatabase &db, const QString &address, const QString &te
 Completions completions(QSqlDatabase &db)
 {
     Completions found;
+    if (!db.isOpen())
+        return found;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (query.exec(QStringLiteral("SELECT DISTINCT address FROM runs ORDER BY address"))) {

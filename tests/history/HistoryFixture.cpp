@@ -1,5 +1,28 @@
 #include "HistoryFixture.h"
 
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <time.h>
+
+namespace {
+
+// The windows show local times; the expected texts are those of Berlin, whatever the machine's zone.
+class BerlinTime : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+};
+
+[[maybe_unused]] const ::testing::Environment *const kBerlin = ::testing::AddGlobalTestEnvironment(new BerlinTime);
+
+} // namespace
+
 HistoryIds fillThreePairs(const QString &path)
 {
     createHistoryFile(path);
