@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "run/CellText.h"
 
+#include <QAbstractTableModel>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
@@ -21,6 +22,8 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QTableView>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -70,9 +73,10 @@ QTableWidgetItem *item(const QString &text, const QString &spoken = QString())
     return cell;
 }
 
-QTableWidget *newTable(QWidget *parent, const char *name, const QString &accessibleName)
+template <typename Table>
+Table *newTable(QWidget *parent, const char *name, const QString &accessibleName)
 {
-    auto *table = new QTableWidget(parent);
+    auto *table = new Table(parent);
     table->setObjectName(QString::fromLatin1(name));
     table->setAccessibleName(accessibleName);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -81,6 +85,8 @@ QTableWidget *newTable(QWidget *parent, const char *name, const QString &accessi
     table->setTabKeyNavigation(false);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setStretchLastSection(true);
+    // Column widths from the first rows: a pair's thousand runs read alike.
+    table->horizontalHeader()->setResizeContentsPrecision(50);
     table->setWordWrap(false);
     return table;
 }
@@ -110,6 +116,70 @@ QList<int> enginesOf(const QList<std::pair<const Bests *, const std::array<QStri
     }
     return columns;
 }
+
+} // namespace
+
+namespace HistoryWindowDetail {
+
+// The runs of the selected pair: a thousand runs are a thousand rows, whose texts are made only
+// for the rows on screen.
+class RunsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void show(const QList<RunSummary> &shown, const QList<int> &engines, const QStringList &headers)
+    {
+        beginResetModel();
+        runs = shown;
+        columns = engines;
+        names = headers;
+        endResetModel();
+    }
+    const QStringList &headers() const { return names; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(runs.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(names.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return QVariant();
+        const RunSummary &run = runs[index.row()];
+        switch (index.column()) {
+        case 0:
+            return localTime(run.startUtc);
+        case 1:
+            return endingWord(run.ending);
+        case 2:
+            return QString::number(run.pages);
+        default:
+            break;
+        }
+        const int c = index.column() - 3;
+        return c < columns.size() ? HistoryChange::shown(run.best[size_t(columns[c])]) : QString();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
+            return names[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QList<RunSummary> runs;
+    QList<int> columns;
+    QStringList names;
+};
+
+} // namespace HistoryWindowDetail
+
+namespace {
 
 // Ctrl+C on the grid of a kept run copies it as the main grid's copy does.
 class RunGridWindow : public QDialog
@@ -180,7 +250,7 @@ void frmVerlauf::buildControls()
 
     auto *lblPaare = new QLabel(QStringLiteral("&") + HistoryWindowText::PairsName, this);
     lblPaare->setObjectName(QStringLiteral("lblPaare"));
-    tblPaare = newTable(this, "tblPaare", HistoryWindowText::PairsName);
+    tblPaare = newTable<QTableWidget>(this, "tblPaare", HistoryWindowText::PairsName);
     lblPaare->setBuddy(tblPaare);
 
     chart = new QChart;
@@ -193,10 +263,27 @@ void frmVerlauf::buildControls()
     chtVerlauf->setMinimumSize(360, 240);
     // The runs list beside it holds the same numbers for the keyboard and screen readers.
     chtVerlauf->setFocusPolicy(Qt::NoFocus);
+    timeAxis = new QDateTimeAxis(chart);
+    timeAxis->setObjectName(QStringLiteral("axisZeit"));
+    timeAxis->setTitleText(HistoryWindowText::TimeAxis);
+    timeAxis->setFormat(QStringLiteral("dd.MM.yy"));
+    timeAxis->setTickCount(5);
+    placeAxis = new QValueAxis(chart);
+    placeAxis->setObjectName(QStringLiteral("axisPlatz"));
+    placeAxis->setTitleText(HistoryWindowText::PositionAxis);
+    // Place 1 at the top, whole places only.
+    placeAxis->setReverse(true);
+    placeAxis->setLabelFormat(QStringLiteral("%d"));
+    placeAxis->setTickType(QValueAxis::TicksDynamic);
+    placeAxis->setTickAnchor(1);
+    chart->addAxis(timeAxis, Qt::AlignBottom);
+    chart->addAxis(placeAxis, Qt::AlignLeft);
 
     auto *lblLaeufe = new QLabel(QStringLiteral("L&äufe"), this);
     lblLaeufe->setObjectName(QStringLiteral("lblLaeufe"));
-    tblLaeufe = newTable(this, "tblLaeufe", HistoryWindowText::RunsName);
+    tblLaeufe = newTable<QTableView>(this, "tblLaeufe", HistoryWindowText::RunsName);
+    runsModel = new HistoryWindowDetail::RunsModel(tblLaeufe);
+    tblLaeufe->setModel(runsModel);
     lblLaeufe->setBuddy(tblLaeufe);
 
     butAnzeigen = newButton(this, "butAnzeigen", HistoryWindowText::ShowRun);
@@ -240,8 +327,8 @@ void frmVerlauf::buildControls()
     QWidget::setTabOrder(butExportieren, butSchliessen);
 
     connect(tblPaare, &QTableWidget::itemSelectionChanged, this, &frmVerlauf::pairSelected);
-    connect(tblLaeufe, &QTableWidget::itemSelectionChanged, this, &frmVerlauf::updateButtons);
-    connect(tblLaeufe, &QTableWidget::itemActivated, this, &frmVerlauf::showRunClicked);
+    connect(tblLaeufe->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmVerlauf::updateButtons);
+    connect(tblLaeufe, &QTableView::activated, this, &frmVerlauf::showRunClicked);
     connect(butAnzeigen, &QPushButton::clicked, this, &frmVerlauf::showRunClicked);
     connect(butUebernehmen, &QPushButton::clicked, this, &frmVerlauf::takeOverClicked);
     connect(butLaufLoeschen, &QPushButton::clicked, this, &frmVerlauf::deleteRunClicked);
@@ -341,25 +428,21 @@ void frmVerlauf::showRuns(const QList<RunSummary> &runs)
             runNames[size_t(i)][size_t(engine.engine)] = engine.name;
         bests.append({&runs[i].best, &runNames[size_t(i)]});
     }
-    runEngineColumns = enginesOf(bests, names);
-
-    const QSignalBlocker quiet(tblLaeufe);
-    tblLaeufe->clear();
-    tblLaeufe->setRowCount(int(runs.size()));
+    const QList<int> columns = enginesOf(bests, names);
     QStringList headers{HistoryWindowText::TimeColumn, HistoryWindowText::EndingColumn, HistoryWindowText::PagesColumn};
-    for (int e : runEngineColumns)
+    for (int e : columns)
         headers << names[size_t(e)];
-    tblLaeufe->setColumnCount(int(headers.size()));
-    tblLaeufe->setHorizontalHeaderLabels(headers);
-    for (int r = 0; r < int(runs.size()); ++r) {
-        const RunSummary &run = runs[r];
-        tblLaeufe->setItem(r, 0, item(localTime(run.startUtc)));
-        tblLaeufe->setItem(r, 1, item(endingWord(run.ending)));
-        tblLaeufe->setItem(r, 2, item(QString::number(run.pages)));
-        for (int c = 0; c < int(runEngineColumns.size()); ++c)
-            tblLaeufe->setItem(r, 3 + c, item(HistoryChange::shown(run.best[size_t(runEngineColumns[c])])));
+    runsModel->show(runs, columns, headers);
+    // Widths from the longest texts a column can hold, not from a thousand rows.
+    const QFontMetrics metrics(tblLaeufe->font());
+    const int padding = 3 * tblLaeufe->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tblLaeufe) + 12;
+    const QStringList widest{localTime(QDateTime(QDate(2000, 12, 28), QTime(20, 58))), HistoryWindowText::Closed,
+                             QStringLiteral("5")};
+    for (int c = 0; c < int(headers.size()); ++c) {
+        const QString longest = c < widest.size() ? widest[c] : HistoryWindowText::NotFound;
+        tblLaeufe->setColumnWidth(
+            c, std::max(metrics.horizontalAdvance(longest), metrics.horizontalAdvance(headers[c])) + padding);
     }
-    tblLaeufe->resizeColumnsToContents();
     drawChart(HistoryQueries::series(runs));
     updateButtons();
     emit runsShown();
@@ -367,81 +450,80 @@ void frmVerlauf::showRuns(const QList<RunSummary> &runs)
 
 void frmVerlauf::drawChart(const QList<Series> &lines)
 {
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
     QString description = selectedAddress.isEmpty() ? QString()
                                                     : HistoryWindowText::chartHeading(selectedAddress, selectedTerm);
     QStringList said;
     double first = 0;
     double last = 0;
     int lowest = 1;
-    bool any = false;
+    qsizetype points = 0;
+    std::array<const Series *, kEngineCount + 1> drawn{};
     for (const Series &line : lines) {
-        if (line.points.isEmpty())
+        if (line.points.isEmpty() || line.engine < 1 || line.engine > kEngineCount)
             continue;
-        auto *series = new QLineSeries;
-        series->setName(line.name);
-        series->replace(line.points);
-        series->setPointsVisible(true);
-        chart->addSeries(series);
+        drawn[size_t(line.engine)] = &line;
         int best = int(line.points.first().y());
         for (const QPointF &point : line.points) {
             best = std::min(best, int(point.y()));
             lowest = std::max(lowest, int(point.y()));
-            first = any ? std::min(first, point.x()) : point.x();
-            last = any ? std::max(last, point.x()) : point.x();
-            any = true;
+            first = points > 0 ? std::min(first, point.x()) : point.x();
+            last = points > 0 ? std::max(last, point.x()) : point.x();
+            ++points;
         }
         said << HistoryWindowText::chartLine(line.name, int(line.points.size()), int(line.points.last().y()), best);
     }
     description += said.isEmpty() ? HistoryWindowText::ChartEmpty : said.join(QStringLiteral("; "));
     chtVerlauf->setAccessibleDescription(description);
-    if (!any)
-        return;
 
-    auto *timeAxis = new QDateTimeAxis;
-    timeAxis->setObjectName(QStringLiteral("axisZeit"));
-    timeAxis->setTitleText(HistoryWindowText::TimeAxis);
-    timeAxis->setFormat(QStringLiteral("dd.MM.yy"));
+    for (int e = 1; e <= kEngineCount; ++e) {
+        QLineSeries *&series = engineLines[size_t(e)];
+        const Series *line = drawn[size_t(e)];
+        if (!line) {
+            if (series) {
+                chart->removeSeries(series);
+                delete series;
+                series = nullptr;
+            }
+            continue;
+        }
+        if (!series) {
+            series = new QLineSeries;
+            chart->addSeries(series);
+            series->attachAxis(timeAxis);
+            series->attachAxis(placeAxis);
+        }
+        series->setName(line->name);
+        // A mark on each run while they can be told apart; a long history is a line.
+        series->setPointsVisible(line->points.size() <= 60);
+        series->replace(line->points);
+    }
+    // Smooth lines while they are few; thousands of points draw in time without.
+    chtVerlauf->setRenderHint(QPainter::Antialiasing, points <= 500);
+    timeAxis->setVisible(points > 0);
+    placeAxis->setVisible(points > 0);
+    if (points == 0)
+        return;
     // One run alone, or runs within a minute, still get an axis that has a width.
     const double margin = std::max(60000.0, (last - first) * 0.05);
     timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first - margin)),
                        QDateTime::fromMSecsSinceEpoch(qint64(last + margin)));
-    timeAxis->setTickCount(5);
-    auto *placeAxis = new QValueAxis;
-    placeAxis->setObjectName(QStringLiteral("axisPlatz"));
-    placeAxis->setTitleText(HistoryWindowText::PositionAxis);
-    // Place 1 at the top, whole places only.
-    placeAxis->setReverse(true);
     placeAxis->setRange(1, std::max(2, lowest));
-    placeAxis->setLabelFormat(QStringLiteral("%d"));
-    placeAxis->setTickType(QValueAxis::TicksDynamic);
-    placeAxis->setTickAnchor(1);
     placeAxis->setTickInterval(std::max(1.0, std::ceil((std::max(2, lowest) - 1) / 5.0)));
-    chart->addAxis(timeAxis, Qt::AlignBottom);
-    chart->addAxis(placeAxis, Qt::AlignLeft);
-    for (QAbstractSeries *series : chart->series()) {
-        series->attachAxis(timeAxis);
-        series->attachAxis(placeAxis);
-    }
 }
 
 const RunSummary *frmVerlauf::chosenRun() const
 {
     if (shownRuns.isEmpty())
         return nullptr;
-    const QList<QTableWidgetSelectionRange> ranges = tblLaeufe->selectedRanges();
-    const int row = ranges.isEmpty() ? 0 : ranges.first().topRow();
+    const QModelIndexList rows = tblLaeufe->selectionModel()->selectedRows();
+    const int row = rows.isEmpty() ? 0 : rows.first().row();
     return row >= 0 && row < shownRuns.size() ? &shownRuns[row] : nullptr;
 }
 
 void frmVerlauf::updateButtons()
 {
     const bool pair = !selectedAddress.isEmpty() || !selectedTerm.isEmpty();
-    const bool run = !tblLaeufe->selectedRanges().isEmpty();
+    const bool run = tblLaeufe->selectionModel()->hasSelection();
     butAnzeigen->setEnabled(!shownRuns.isEmpty());
     butUebernehmen->setEnabled(!shownRuns.isEmpty());
     butLaufLoeschen->setEnabled(run);
@@ -485,7 +567,7 @@ void frmVerlauf::takeOverClicked()
 
 void frmVerlauf::deleteRunClicked()
 {
-    if (tblLaeufe->selectedRanges().isEmpty())
+    if (!tblLaeufe->selectionModel()->hasSelection())
         return;
     const RunSummary *chosen = chosenRun();
     if (!chosen)

@@ -9,9 +9,17 @@
 
 class QChart;
 class QChartView;
+class QDateTimeAxis;
 class QLabel;
+class QLineSeries;
 class QPushButton;
+class QTableView;
 class QTableWidget;
+class QValueAxis;
+
+namespace HistoryWindowDetail {
+class RunsModel;
+}
 
 // The history window: every pair of address and term that was run, with the date of its last
 // run and per engine its best and the change against the run before; for the selected pair a
@@ -66,14 +74,18 @@ private:
     QString selectedTerm;
     // Engine slots shown as columns, in order, with their names.
     QList<int> engineColumns;
-    QList<int> runEngineColumns;
     quint64 pairRequest = 0;
 
     QLabel *lblStatus = nullptr;
     QTableWidget *tblPaare = nullptr;
-    QTableWidget *tblLaeufe = nullptr;
+    QTableView *tblLaeufe = nullptr;
+    HistoryWindowDetail::RunsModel *runsModel = nullptr;
     QChartView *chtVerlauf = nullptr;
     QChart *chart = nullptr;
+    // Made once and kept: a pair's lines take the new points, so a long history is not rebuilt.
+    QDateTimeAxis *timeAxis = nullptr;
+    QValueAxis *placeAxis = nullptr;
+    std::array<QLineSeries *, kEngineCount + 1> engineLines{};
     QPushButton *butAnzeigen = nullptr;
     QPushButton *butUebernehmen = nullptr;
     QPushButton *butLaufLoeschen = nullptr;

@@ -34,20 +34,25 @@ std::string cellText(QTableWidget *table, int row, int col)
     return item ? item->text().toStdString() : "";
 }
 
-std::vector<std::string> headers(QTableWidget *table)
+std::vector<std::string> headers(QTableView *table)
 {
     std::vector<std::string> texts;
-    for (int c = 0; c < table->columnCount(); ++c)
-        texts.push_back(table->horizontalHeaderItem(c)->text().toStdString());
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        texts.push_back(table->model()->headerData(c, Qt::Horizontal).toString().toStdString());
     return texts;
 }
 
-std::vector<std::string> rowTexts(QTableWidget *table, int row)
+std::vector<std::string> rowTexts(QTableView *table, int row)
 {
     std::vector<std::string> texts;
-    for (int c = 0; c < table->columnCount(); ++c)
-        texts.push_back(cellText(table, row, c));
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        texts.push_back(table->model()->index(row, c).data().toString().toStdString());
     return texts;
+}
+
+int rowsOf(QTableView *table)
+{
+    return table->model()->rowCount();
 }
 
 // The main window with a file of three pairs, and its history window opened from the menu.
@@ -75,14 +80,14 @@ protected:
         history = window.historyWindow();
         ASSERT_NE(history, nullptr);
         pairs = history->findChild<QTableWidget *>(QStringLiteral("tblPaare"));
-        runs = history->findChild<QTableWidget *>(QStringLiteral("tblLaeufe"));
+        runs = history->findChild<QTableView *>(QStringLiteral("tblLaeufe"));
         ASSERT_TRUE(pairs && runs);
-        ASSERT_TRUE(pumpUntil([this] { return pairs->rowCount() == 3 && runs->rowCount() == 3; }));
+        ASSERT_TRUE(pumpUntil([this] { return rowsOf(pairs) == 3 && rowsOf(runs) == 3; }));
     }
     void selectPair(int row, int runCount)
     {
         pairs->selectRow(row);
-        ASSERT_TRUE(pumpUntil([&] { return runs->rowCount() == runCount; }));
+        ASSERT_TRUE(pumpUntil([&] { return rowsOf(runs) == runCount; }));
     }
     QPushButton *button(const char *name) { return history->findChild<QPushButton *>(QString::fromLatin1(name)); }
 
@@ -92,7 +97,7 @@ protected:
     frmZLV window;
     frmVerlauf *history = nullptr;
     QTableWidget *pairs = nullptr;
-    QTableWidget *runs = nullptr;
+    QTableView *runs = nullptr;
 };
 
 TEST_F(frmVerlaufTest, ThePairsShowTheirLastRunBestAndChange)
@@ -211,7 +216,7 @@ TEST_F(frmVerlaufTest, DeletingAPairAsksFirstAndTakesItFromTheFile)
 
     seams.queueAnswer(MsgBox::Answer::Yes);
     button("butPaarLoeschen")->click();
-    ASSERT_TRUE(pumpUntil([this] { return pairs->rowCount() == 2; }));
+    ASSERT_TRUE(pumpUntil([this] { return rowsOf(pairs) == 2; }));
     EXPECT_EQ(rowsIn(file, QStringLiteral("runs")), 4);
     EXPECT_EQ(rowsIn(file, QStringLiteral("run_engines")), 7);
     EXPECT_EQ(rowsIn(file, QStringLiteral("jobs")), 14);
@@ -226,7 +231,7 @@ TEST_F(frmVerlaufTest, DeletingARunAsksFirstAndTheChangesFollow)
     button("butLaufLoeschen")->click();
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text.toStdString(), "Den Lauf vom 15.12.2026 11:00 löschen?");
-    ASSERT_TRUE(pumpUntil([this] { return runs->rowCount() == 2; }));
+    ASSERT_TRUE(pumpUntil([this] { return rowsOf(runs) == 2; }));
     EXPECT_EQ(rowsIn(file, QStringLiteral("runs")), 4);
     // The pair's last run is now the one of 8 December, compared with 1 December; it has
     // become the pair run longest ago.
