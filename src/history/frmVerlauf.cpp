@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -335,6 +336,9 @@ void frmVerlauf::buildControls()
     connect(butPaarLoeschen, &QPushButton::clicked, this, &frmVerlauf::deletePairClicked);
     connect(butExportieren, &QPushButton::clicked, this, &frmVerlauf::exportClicked);
     connect(butSchliessen, &QPushButton::clicked, this, &QWidget::close);
+    // Escape closes it, as it would a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     updateButtons();
 }
 

@@ -430,6 +430,8 @@ bool frmZLV::shutDown()
     if (closed)
         return false;
     closed = true;
+    if (verlauf)
+        verlauf->close();
     driver.closeSlotSockets();
     viewer.DeleteSavedPages();
     return true;

@@ -6,14 +6,20 @@
 #include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
 #include "support/Seams.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +160,56 @@ TEST(HistoryGridTest, CtrlCInTheMainGridCopiesIt)
               "Suchmaschine\tSeite 1\tSeite 2\tSeite 3\tSeite 4\n"
               "Google.de\tPlatz 4\tnicht gefunden\tPlatz 2 (insgesamt 22)\tnicht beendet\n"
               "Excite.de\tnicht gefunden\tfehlgeschlagen\tfehlgeschlagen\tnicht gefunden\n");
+    window.CloseMainWindow();
+}
+
+// "Datei → Ergebnisse exportieren ..." writes the shown run, one row per job, through the file dialog's path.
+TEST(HistoryGridTest, TheMenuExportsTheShownRun)
+{
+    Seams seams;
+    frmZLV window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    seams.messages.clear();
+    const QString target = seams.folder() + QStringLiteral("/lauf.csv");
+    FileDialogAnswerer answer([&target](const FileDialog::Request &) { return target; });
+    QAction *menu = window.findChild<QAction *>(QStringLiteral("mnuExportieren"));
+    ASSERT_TRUE(menu);
+    menu->trigger();
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].text.toStdString(), "Es gibt noch keine Ergebnisse zum Exportieren.");
+    EXPECT_EQ(describe(target), "nothing");
+
+    for (QCheckBox *box : window.findChildren<QCheckBox *>())
+        box->setChecked(box->objectName() == QStringLiteral("chkGooglede")
+                        || box->objectName() == QStringLiteral("chkExcitede"));
+    RunState &state = frmZLVTesting::runState(window);
+    state.PagesPerEngine = 4;
+    window.showEngineRows(BuildJobTable(window, state, QStringLiteral("kaffee")));
+    fillRun(state, true);
+    window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->setText(kAddress);
+    menu->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return readFile(target).count("\r\n") == 9; }));
+    const QList<QByteArray> rows = readFile(target).split('\n');
+    EXPECT_TRUE(rows[0].startsWith("\xEF\xBB\xBFZeit;Adresse;Suchbegriff;"));
+    // The time stands first; the test started no run, so it has none.
+    EXPECT_EQ(rows[1].mid(rows[1].indexOf(';')).toStdString(),
+              ";www.kunde.de;;Google.de;1;gefunden;4;4;http://www.kunde.de/angebote/;\r");
+    EXPECT_EQ(rows[4].mid(rows[4].indexOf(';')).toStdString(),
+              ";www.kunde.de;;Excite.de;2;fehlgeschlagen;;;;HTTP 502 Bad Gateway\r");
+
+    // A link at the target is left alone, and the message says so.
+    const QString link = seams.folder() + QStringLiteral("/link.csv");
+    ASSERT_EQ(::symlink("lauf.csv", QFile::encodeName(link).constData()), 0);
+    FileDialogAnswerer toLink([&link](const FileDialog::Request &) { return link; });
+    const QByteArray before = readFile(target);
+    seams.messages.clear();
+    menu->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return !seams.messages.empty(); }));
+    EXPECT_EQ(seams.messages[0].text.toStdString(), "Die Ergebnisse wurden nicht gespeichert: " + link.toStdString()
+                                                        + " ist keine gewöhnliche Datei von Ihnen.");
+    EXPECT_EQ(describe(link), "link to " + target.toStdString());
+    EXPECT_EQ(readFile(target), before);
     window.CloseMainWindow();
 }
 
