@@ -4,33 +4,79 @@
 
 namespace HistoryChange {
 
-QString between(const EngineBest &previous, const EngineBest &last)
+Change between(const EngineBest &previous, const EngineBest &last)
 {
     if (!last.ran)
-        return QString();
+        return {Kind::None};
     const bool before = previous.ran && previous.found();
     if (!before && !last.found())
-        return HistoryWindowText::Same;
+        return {Kind::Same};
     if (!before)
-        return HistoryWindowText::New;
+        return {Kind::New};
     if (!last.found())
-        return HistoryWindowText::Lost;
+        return {Kind::Lost};
     if (previous.place > 0 && last.place > 0) {
         // A smaller place is higher up the results.
         const int climbed = previous.place - last.place;
         if (climbed > 0)
-            return HistoryWindowText::up(climbed);
+            return {Kind::Up, climbed};
         if (climbed < 0)
-            return HistoryWindowText::down(-climbed);
+            return {Kind::Down, -climbed};
+        return {Kind::Same};
+    }
+    if (last.page == 0 || previous.page == 0)
+        return {Kind::Same};
+    if (last.page < previous.page)
+        return {Kind::UpByPage};
+    if (last.page > previous.page)
+        return {Kind::DownByPage};
+    return {Kind::Same};
+}
+
+QString shown(const Change &change)
+{
+    switch (change.kind) {
+    case Kind::None:
+        break;
+    case Kind::Same:
         return HistoryWindowText::Same;
+    case Kind::Up:
+        return HistoryWindowText::up(change.places);
+    case Kind::Down:
+        return HistoryWindowText::down(change.places);
+    case Kind::UpByPage:
+        return HistoryWindowText::UpByPage;
+    case Kind::DownByPage:
+        return HistoryWindowText::DownByPage;
+    case Kind::New:
+        return HistoryWindowText::New;
+    case Kind::Lost:
+        return HistoryWindowText::Lost;
     }
-    if (previous.page > 0 && last.page > 0) {
-        if (last.page < previous.page)
-            return HistoryWindowText::UpByPage;
-        if (last.page > previous.page)
-            return HistoryWindowText::DownByPage;
+    return QString();
+}
+
+QString spoken(const Change &change)
+{
+    switch (change.kind) {
+    case Kind::None:
+        break;
+    case Kind::Same:
+        return HistoryWindowText::SpokenSame;
+    case Kind::Up:
+        return HistoryWindowText::spokenUp(change.places);
+    case Kind::Down:
+        return HistoryWindowText::spokenDown(change.places);
+    case Kind::UpByPage:
+        return HistoryWindowText::SpokenUpByPage;
+    case Kind::DownByPage:
+        return HistoryWindowText::SpokenDownByPage;
+    case Kind::New:
+        return HistoryWindowText::SpokenNew;
+    case Kind::Lost:
+        return HistoryWindowText::SpokenLost;
     }
-    return HistoryWindowText::Same;
+    return QString();
 }
 
 QString shown(const EngineBest &best)

@@ -13,12 +13,21 @@ struct EngineBest {
 // How an engine's best changed between the previous and the last run of a pair.
 namespace HistoryChange {
 
-// "▲ 3" (three places up), "▼ 1", "neu" (found now, not before), "verloren" (found before, not
-// now), "–" (no change, or found in neither). When a place is known on one side only, the
-// pages are compared: "▲ Seite" or "▼ Seite" when the page moved, "–" when it did not, as the
-// places themselves are not known. An engine not asked in the previous run counts as not found
-// there; one not asked in the last run has no change (empty).
-QString between(const EngineBest &previous, const EngineBest &last);
+// Up and Down count places; UpByPage and DownByPage say only that the page moved, when a place
+// is known on one side alone. Same: no change, or found in neither run. None: not asked in the
+// last run. An engine not asked in the previous run counts as not found there.
+enum class Kind { None, Same, Up, Down, UpByPage, DownByPage, New, Lost };
+struct Change {
+    Kind kind = Kind::None;
+    int places = 0; // for Up and Down
+};
+Change between(const EngineBest &previous, const EngineBest &last);
+
+// "▲ 3" (three places up), "▼ 1", "▲ Seite", "▼ Seite", "neu" (found now, not before),
+// "verloren" (found before, not now), "–"; empty for None.
+QString shown(const Change &change);
+// The same in words for screen readers: "um 3 Plätze gestiegen", "nicht mehr gefunden", ...
+QString spoken(const Change &change);
 
 // "Platz 4", "Seite 2" (found, place not known), "nicht gefunden"; empty when not asked.
 QString shown(const EngineBest &best);

@@ -11,6 +11,8 @@ inline const QString ExportMenu = QStringLiteral("Ergebnisse exportieren ...");
 
 // The table of pairs and the runs of the selected pair.
 inline const QString PairsName = QStringLiteral("Adressen und Suchbegriffe");
+inline const QString PairsLabel = QStringLiteral("A&dressen und Suchbegriffe");
+inline const QString RunsLabel = QStringLiteral("L&äufe");
 inline const QString RunsName = QStringLiteral("Läufe");
 inline const QString ChartName = QStringLiteral("Verlaufsdiagramm");
 inline const QString AddressColumn = QStringLiteral("Adresse");
@@ -52,6 +54,20 @@ inline QString down(int places)
 // Only the pages are known on one side: the page moved, the places are not known.
 inline const QString UpByPage = QStringLiteral("▲ Seite");
 inline const QString DownByPage = QStringLiteral("▼ Seite");
+// The changes in words, for screen readers.
+inline const QString SpokenSame = QStringLiteral("unverändert");
+inline const QString SpokenNew = QStringLiteral("neu gefunden");
+inline const QString SpokenLost = QStringLiteral("nicht mehr gefunden");
+inline const QString SpokenUpByPage = QStringLiteral("auf einer früheren Seite");
+inline const QString SpokenDownByPage = QStringLiteral("auf einer späteren Seite");
+inline QString spokenUp(int places)
+{
+    return places == 1 ? QStringLiteral("um 1 Platz gestiegen") : QStringLiteral("um %1 Plätze gestiegen").arg(places);
+}
+inline QString spokenDown(int places)
+{
+    return places == 1 ? QStringLiteral("um 1 Platz gefallen") : QStringLiteral("um %1 Plätze gefallen").arg(places);
+}
 
 // An engine's best in a run, as the tables show it.
 inline QString place(int place)

@@ -54,17 +54,6 @@ QString endingWord(RunEnding ending)
     return HistoryWindowText::Done;
 }
 
-// What a screen reader says for a change: the arrows are no words.
-QString spokenChange(const QString &change)
-{
-    QString words = change;
-    words.replace(QStringLiteral("▲ "), QStringLiteral("gestiegen um "));
-    words.replace(QStringLiteral("▼ "), QStringLiteral("gefallen um "));
-    if (words == HistoryWindowText::Same)
-        return QStringLiteral("unverändert");
-    return words;
-}
-
 QTableWidgetItem *item(const QString &text, const QString &spoken = QString())
 {
     auto *cell = new QTableWidgetItem(text);
@@ -249,7 +238,7 @@ void frmVerlauf::buildControls()
     lblStatus = new QLabel(HistoryWindowText::Loading, this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
 
-    auto *lblPaare = new QLabel(QStringLiteral("&") + HistoryWindowText::PairsName, this);
+    auto *lblPaare = new QLabel(HistoryWindowText::PairsLabel, this);
     lblPaare->setObjectName(QStringLiteral("lblPaare"));
     tblPaare = newTable<QTableWidget>(this, "tblPaare", HistoryWindowText::PairsName);
     lblPaare->setBuddy(tblPaare);
@@ -280,7 +269,7 @@ void frmVerlauf::buildControls()
     chart->addAxis(timeAxis, Qt::AlignBottom);
     chart->addAxis(placeAxis, Qt::AlignLeft);
 
-    auto *lblLaeufe = new QLabel(QStringLiteral("L&äufe"), this);
+    auto *lblLaeufe = new QLabel(HistoryWindowText::RunsLabel, this);
     lblLaeufe->setObjectName(QStringLiteral("lblLaeufe"));
     tblLaeufe = newTable<QTableView>(this, "tblLaeufe", HistoryWindowText::RunsName);
     runsModel = new HistoryWindowDetail::RunsModel(tblLaeufe);
@@ -382,10 +371,15 @@ void frmVerlauf::showPairs(const QList<Pair> &pairs)
                 continue;
             const QString best = HistoryChange::shown(last);
             // A pair's first run has nothing to compare with.
-            const QString change = pair.runs > 1 ? HistoryChange::between(pair.previous[size_t(e)], last) : QString();
-            const QString text = change.isEmpty() ? best : best + QStringLiteral("  ") + change;
+            const HistoryChange::Change change = pair.runs > 1 ? HistoryChange::between(pair.previous[size_t(e)], last)
+                                                               : HistoryChange::Change{};
+            if (change.kind == HistoryChange::Kind::None) {
+                tblPaare->setItem(r, 4 + c, item(best));
+                continue;
+            }
             tblPaare->setItem(r, 4 + c,
-                              item(text, change.isEmpty() ? best : best + QStringLiteral(", ") + spokenChange(change)));
+                              item(best + QStringLiteral("  ") + HistoryChange::shown(change),
+                                   best + QStringLiteral(", ") + HistoryChange::spoken(change)));
         }
     }
     tblPaare->resizeColumnsToContents();

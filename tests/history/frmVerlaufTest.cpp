@@ -116,11 +116,8 @@ TEST_F(frmVerlaufTest, ThePairsShowTheirLastRunBestAndChange)
     EXPECT_EQ(table->text(QAccessible::Name).toStdString(), "Adressen und Suchbegriffe");
     QAccessibleInterface *cell = table->tableInterface()->cellAt(0, 4);
     ASSERT_TRUE(cell);
-    EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), "Platz 11, gefallen um 7");
-    ASSERT_TRUE(cell->tableCellInterface());
-    const QList<QAccessibleInterface *> header = cell->tableCellInterface()->columnHeaderCells();
-    ASSERT_EQ(header.size(), 1);
-    EXPECT_EQ(header[0]->text(QAccessible::Name).toStdString(), "Google.de");
+    EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), "Platz 11, um 7 Plätze gefallen");
+    EXPECT_EQ(table->tableInterface()->columnDescription(4).toStdString(), "Google.de");
 }
 
 TEST_F(frmVerlaufTest, TheSelectedPairShowsItsRunsAndAChartWithALinePerEngine)
