@@ -168,6 +168,22 @@ TEST_F(frmVerlaufTest, TheSelectedPairShowsItsRunsAndAChartWithALinePerEngine)
     }
 }
 
+// Moving through the pairs faster than their runs are read shows only the last one chosen:
+// the list never flashes a pair that is no longer selected.
+TEST_F(frmVerlaufTest, OnlyTheLastSelectedPairsRunsAreShown)
+{
+    std::vector<std::string> firstShown;
+    QObject::connect(history, &frmVerlauf::runsShown, history, [&] {
+        if (firstShown.empty())
+            firstShown = rowTexts(runs, 0);
+    });
+    pairs->selectRow(2);
+    pairs->selectRow(0);
+    ASSERT_TRUE(pumpUntil([&] { return !firstShown.empty(); }));
+    EXPECT_EQ(firstShown[0], "15.12.2026 11:00") << "the runs of a pair no longer selected were shown";
+    EXPECT_EQ(rowsOf(runs), 3);
+}
+
 TEST_F(frmVerlaufTest, TheMenuOpensOneWindowOnly)
 {
     window.findChild<QAction *>(QStringLiteral("mnuVerlauf"))->trigger();
@@ -295,6 +311,23 @@ TEST_F(frmVerlaufTest, TheAddressAndTermFieldsOfferWhatWasRun)
     seams.queueAnswer(MsgBox::Answer::Yes);
     button("butPaarLoeschen")->click();
     ASSERT_TRUE(pumpUntil([&] { return words(term) == QStringList{kGarden}; }));
+}
+
+// The start-up reads nothing of the history: the fields' reader is made after the first paint.
+TEST(HistoryStartUpTest, NothingOfTheHistoryIsMadeBeforeTheWindowIsPainted)
+{
+    Seams seams;
+    fillThreePairs(seams.folder() + QStringLiteral("/verlauf.sqlite"));
+    frmZLV window;
+    EXPECT_EQ(window.findChild<HistoryQueries::Reader *>(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.findChild<HistoryQueries::Reader *>(), nullptr);
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->completer(), nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(pumpUntil([&] { return window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->completer(); }));
+    EXPECT_NE(window.findChild<HistoryQueries::Reader *>(), nullptr);
+    window.CloseMainWindow();
 }
 
 } // namespace
