@@ -46,44 +46,80 @@ QList<Pair> pairs(QSqlDatabase &db)
 {
     if (!db.isOpen())
         return {};
-    // The last two runs of every pair in one pass: the window over runs_by_pair numbers them
-    // newest first, and run_engines is read by its key for those runs alone.
+    // Each pair once from runs_by_pair, then its last two runs by a seek into the same index,
+    // and their engines by run_engines' key: no sort of the whole table.
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(
-            QStringLiteral("SELECT r.address, r.term, r.start_utc, r.n, r.rn, e.engine, e.best, e.best_page, e.name"
-                           " FROM (SELECT * FROM (SELECT id, address, term, start_utc,"
-                           "   ROW_NUMBER() OVER (PARTITION BY address, term ORDER BY start_utc DESC, id DESC) AS rn,"
-                           "   COUNT(*) OVER (PARTITION BY address, term) AS n FROM runs) WHERE rn <= 2) AS r"
+            QStringLiteral("WITH pair AS (SELECT address, term, COUNT(*) AS n FROM runs GROUP BY address, term)"
+                           " SELECT p.address, p.term, p.n, r.id, r.start_utc, e.engine, e.best, e.best_page, e.name"
+                           " FROM pair AS p JOIN runs AS r ON r.id IN (SELECT id FROM runs WHERE address = p.address"
+                           "   AND term = p.term ORDER BY start_utc DESC, id DESC LIMIT 2)"
                            " LEFT JOIN run_engines AS e ON e.run_id = r.id"))
         || !query.exec())
         return {};
-    QList<Pair> found;
+    struct Seen {
+        qint64 id = 0;
+        QString start;
+        Bests bests{};
+        std::array<QString, kEngineCount + 1> names;
+    };
+    struct Found {
+        Pair pair;
+        std::array<Seen, 2> runs; // in the order met
+        int count = 0;
+    };
+    QList<Found> found;
     QHash<QPair<QString, QString>, qsizetype> index;
     while (query.next()) {
         const QPair<QString, QString> key(query.value(0).toString(), query.value(1).toString());
         auto at = index.find(key);
         if (at == index.end()) {
             at = index.insert(key, found.size());
-            Pair pair;
-            pair.address = key.first;
-            pair.term = key.second;
-            pair.runs = query.value(3).toInt();
+            Found pair;
+            pair.pair.address = key.first;
+            pair.pair.term = key.second;
+            pair.pair.runs = query.value(2).toInt();
             found.append(pair);
         }
-        Pair &pair = found[*at];
-        const bool last = query.value(4).toInt() == 1;
-        if (last)
-            pair.lastUtc = parseTime(query.value(2).toString());
+        Found &pair = found[*at];
+        const qint64 id = query.value(3).toLongLong();
+        Seen *run = nullptr;
+        for (int i = 0; i < pair.count; ++i) {
+            if (pair.runs[size_t(i)].id == id)
+                run = &pair.runs[size_t(i)];
+        }
+        if (!run) {
+            if (pair.count == 2)
+                continue;
+            run = &pair.runs[size_t(pair.count++)];
+            run->id = id;
+            run->start = query.value(4).toString();
+        }
         const int engine = query.value(5).isNull() ? 0 : query.value(5).toInt();
         if (!validSlot(engine))
             continue;
-        (last ? pair.last : pair.previous)[size_t(engine)] = bestFrom(query, 6);
-        if (last)
-            pair.names[size_t(engine)] = query.value(8).toString();
+        run->bests[size_t(engine)] = bestFrom(query, 6);
+        run->names[size_t(engine)] = query.value(8).toString();
     }
-    std::stable_sort(found.begin(), found.end(), [](const Pair &a, const Pair &b) { return a.lastUtc > b.lastUtc; });
-    return found;
+    QList<Pair> pairs;
+    pairs.reserve(found.size());
+    for (Found &f : found) {
+        // The stored times sort as text; the later id wins a tie.
+        const auto later = [](const Seen &a, const Seen &b) {
+            return a.start != b.start ? a.start > b.start : a.id > b.id;
+        };
+        if (f.count == 2 && later(f.runs[1], f.runs[0]))
+            std::swap(f.runs[0], f.runs[1]);
+        f.pair.lastUtc = parseTime(f.runs[0].start);
+        f.pair.last = f.runs[0].bests;
+        f.pair.names = f.runs[0].names;
+        if (f.count == 2)
+            f.pair.previous = f.runs[1].bests;
+        pairs.append(std::move(f.pair));
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) { return a.lastUtc > b.lastUtc; });
+    return pairs;
 }
 
 QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &term)
