@@ -257,7 +257,7 @@ void frmVerlauf::buildControls()
     timeAxis->setObjectName(QStringLiteral("axisZeit"));
     timeAxis->setTitleText(HistoryWindowText::TimeAxis);
     timeAxis->setFormat(QStringLiteral("dd.MM.yy"));
-    timeAxis->setTickCount(5);
+    timeAxis->setTickCount(4);
     placeAxis = new QValueAxis(chart);
     placeAxis->setObjectName(QStringLiteral("axisPlatz"));
     placeAxis->setTitleText(HistoryWindowText::PositionAxis);
@@ -266,8 +266,6 @@ void frmVerlauf::buildControls()
     placeAxis->setLabelFormat(QStringLiteral("%d"));
     placeAxis->setTickType(QValueAxis::TicksDynamic);
     placeAxis->setTickAnchor(1);
-    chart->addAxis(timeAxis, Qt::AlignBottom);
-    chart->addAxis(placeAxis, Qt::AlignLeft);
 
     auto *lblLaeufe = new QLabel(HistoryWindowText::RunsLabel, this);
     lblLaeufe->setObjectName(QStringLiteral("lblLaeufe"));
@@ -434,7 +432,17 @@ void frmVerlauf::showRuns(const QList<RunSummary> &runs)
     // Widths from the longest texts a column can hold, not from a thousand rows.
     const QFontMetrics metrics(tblLaeufe->font());
     const int padding = 3 * tblLaeufe->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tblLaeufe) + 12;
-    const QStringList widest{localTime(QDateTime(QDate(2000, 12, 28), QTime(20, 58))), HistoryWindowText::Closed,
+    // The longest ending among the runs: each kind is looked at once.
+    QString longestEnding;
+    std::array<bool, 4> seen{};
+    for (const RunSummary &run : runs) {
+        const size_t kind = std::min<size_t>(size_t(run.ending), seen.size() - 1);
+        if (std::exchange(seen[kind], true))
+            continue;
+        if (endingWord(run.ending).size() > longestEnding.size())
+            longestEnding = endingWord(run.ending);
+    }
+    const QStringList widest{localTime(QDateTime(QDate(2000, 12, 28), QTime(20, 58))), longestEnding,
                              QStringLiteral("5")};
     for (int c = 0; c < int(headers.size()); ++c) {
         const QString longest = c < widest.size() ? widest[c] : HistoryWindowText::NotFound;
@@ -473,6 +481,12 @@ void frmVerlauf::drawChart(const QList<Series> &lines)
     description += said.isEmpty() ? HistoryWindowText::ChartEmpty : said.join(QStringLiteral("; "));
     chtVerlauf->setAccessibleDescription(description);
 
+    // Qt Charts leaves out an axis that a shown chart got while it had no series; the axes join
+    // the chart with its first line.
+    if (points > 0 && chart->axes().isEmpty()) {
+        chart->addAxis(timeAxis, Qt::AlignBottom);
+        chart->addAxis(placeAxis, Qt::AlignLeft);
+    }
     for (int e = 1; e <= kEngineCount; ++e) {
         QLineSeries *&series = engineLines[size_t(e)];
         const Series *line = drawn[size_t(e)];
@@ -497,8 +511,6 @@ void frmVerlauf::drawChart(const QList<Series> &lines)
     }
     // Smooth lines while they are few; thousands of points draw in time without.
     chtVerlauf->setRenderHint(QPainter::Antialiasing, points <= 500);
-    timeAxis->setVisible(points > 0);
-    placeAxis->setVisible(points > 0);
     if (points == 0)
         return;
     // One run alone, or runs within a minute, still get an axis that has a width.

@@ -151,6 +151,7 @@ TEST_F(frmVerlaufTest, TheSelectedPairShowsItsRunsAndAChartWithALinePerEngine)
 
     // Drawn once: each line's colour stands in the picture, along a stretch of pixels.
     history->resize(900, 640);
+    QCoreApplication::processEvents();
     const QImage picture = view->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     for (QAbstractSeries *series : chart->series()) {
@@ -166,6 +167,17 @@ TEST_F(frmVerlaufTest, TheSelectedPairShowsItsRunsAndAChartWithALinePerEngine)
         }
         EXPECT_GT(pixels, 100) << series->name().toStdString() << " is not drawn";
     }
+    // The time axis has its labels under the plot: dark pixels of text in that strip.
+    const QRect plot = view->mapFromScene(chart->mapToScene(chart->plotArea())).boundingRect();
+    const qreal scale = picture.devicePixelRatio();
+    int ink = 0;
+    for (int y = plot.bottom() + 4; y < plot.bottom() + 18; ++y) {
+        for (int x = plot.left(); x < plot.right(); ++x) {
+            if (qGray(picture.pixel(int(x * scale), int(y * scale))) < 128)
+                ++ink;
+        }
+    }
+    EXPECT_GT(ink, 30) << "the time axis has no labels";
 }
 
 // Moving through the pairs faster than their runs are read shows only the last one chosen:
