@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -323,10 +322,17 @@ void frmVerlauf::buildControls()
     connect(butPaarLoeschen, &QPushButton::clicked, this, &frmVerlauf::deletePairClicked);
     connect(butExportieren, &QPushButton::clicked, this, &frmVerlauf::exportClicked);
     connect(butSchliessen, &QPushButton::clicked, this, &QWidget::close);
-    // Escape closes it, as it would a dialog.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
     updateButtons();
+}
+
+void frmVerlauf::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes it, as it would a dialog; the tables pass it on while they edit nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmVerlauf::reload()

@@ -39,6 +39,9 @@ public:
 
     QChartView *chartView() const { return chtVerlauf; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 signals:
     // "Übernehmen": the run's address, term, pages per engine and ticked engines.
     void inputsTaken(const RunRecord &inputs);

@@ -12,6 +12,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -282,6 +283,24 @@ TEST_F(frmVerlaufTest, ARunIsShownAgainAsAReadOnlyGrid)
               "Excite.de, Seite 2: Adresse gefunden, Platz 3 (insgesamt 13): http://www.kunde.de/b\n"
               "10 Ergebnisse auf der Seite");
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// The keyboard alone: Tab from the pairs reaches the runs, Enter on a run shows it, Escape closes.
+TEST_F(frmVerlaufTest, TheKeyboardReachesTheRunsShowsOneAndClosesTheWindow)
+{
+    QWidget *shown = nullptr;
+    QObject::connect(history, &frmVerlauf::runShown, history, [&shown](QWidget *w) { shown = w; });
+    history->activateWindow();
+    pairs->setFocus();
+    QTest::keyClick(pairs, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), runs);
+    runs->setCurrentIndex(runs->model()->index(2, 0));
+    QTest::keyClick(runs, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return shown != nullptr; }));
+    EXPECT_TRUE(shown->windowTitle().startsWith(QStringLiteral("Lauf vom 01.12.2026")));
+    shown->close();
+    QTest::keyClick(runs, Qt::Key_Escape);
+    EXPECT_FALSE(history->isVisible());
 }
 
 TEST_F(frmVerlaufTest, ExportingAPairWritesItsWholeHistory)
