@@ -556,7 +556,7 @@ void frmZLV::refreshCompletion()
         historyReader = new HistoryQueries::Reader(historyFile(), this);
     historyReader->read([](QSqlDatabase &db) { return HistoryQueries::completions(db); },
                         [this](const HistoryQueries::Completions &found) {
-                            const auto offer = [this](SelectAllLineEdit *field, const QStringList &words) {
+                            const auto offer = [](SelectAllLineEdit *field, const QStringList &words) {
                                 if (words.isEmpty() && !field->completer())
                                     return;
                                 if (!field->completer()) {
