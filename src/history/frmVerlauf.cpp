@@ -7,7 +7,6 @@
 #include "platform/FileDialog.h"
 #include "platform/FlexGrid.h"
 #include "platform/MsgBox.h"
-#include "run/CellText.h"
 
 #include <QAbstractTableModel>
 #include <QChart>
@@ -125,7 +124,6 @@ public:
         names = headers;
         endResetModel();
     }
-    const QStringList &headers() const { return names; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
