@@ -1,5 +1,6 @@
 #include "history/HistoryQueries.h"
 
+#include "history/HistorySchema.h"
 #include "platform/FileService.h"
 
 #include <QAtomicInteger>
@@ -337,8 +338,16 @@ QSqlDatabase connection(const QString &name, const QString &path, bool writing)
         db.setDatabaseName(path);
         db.setConnectOptions(writing ? kWriteOptions : kReadOptions);
     }
-    if (!db.isOpen() && FileService::kindAt(path) == FileService::Kind::PlainFile)
-        db.open();
+    if (!db.isOpen() && FileService::kindAt(path) == FileService::Kind::PlainFile && db.open()) {
+        // Only tables of this version are read, and only they are changed: an older file waits for
+        // the store to upgrade it, a newer one is another program's to change.
+        QSqlQuery version(db);
+        if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()
+            || version.value(0).toInt() != HistorySchema::Version) {
+            version.finish();
+            db.close();
+        }
+    }
     return db;
 }
 

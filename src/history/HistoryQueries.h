@@ -80,8 +80,8 @@ QDateTime parseTime(const QString &text);
 
 // Runs queries on a thread of its own, each with the connections it opens there: one that
 // only reads, and one that writes for the deletions, both opened when first needed and only
-// on a file that is there. Each answer comes back on the thread that made the Reader, in the
-// order asked; answers still under way when the Reader goes are dropped.
+// on a file that is there and holds the tables of HistorySchema::Version. Each answer comes back on the thread that
+// made the Reader, in the order asked; answers still under way when the Reader goes are dropped.
 class Reader : public QObject
 {
     Q_OBJECT

@@ -241,6 +241,38 @@ TEST(HistoryReaderTest, AMissingFileIsNeitherCreatedNorAnError)
     EXPECT_EQ(describe(file), "nothing");
 }
 
+// A file of a newer version is another program's: the reader shows nothing of it and deletes
+// nothing in it; the file stays byte for byte.
+TEST(HistoryReaderTest, AFileOfAnotherVersionIsNeitherReadNorChanged)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("verlauf.sqlite"));
+    const HistoryIds ids = fillThreePairs(file);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = 3")));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+    const QByteArray before = readFile(file);
+    std::optional<int> count;
+    std::optional<bool> deleted;
+    {
+        Reader reader(file);
+        reader.read([](QSqlDatabase &db) { return int(pairs(db).size()); }, [&count](int n) { count = n; });
+        reader.write([id = ids.first](QSqlDatabase &db) { return deleteRun(db, id); },
+                     [&deleted](bool ok) { deleted = ok; });
+        ASSERT_TRUE(pumpUntil([&] { return count.has_value() && deleted.has_value(); }));
+    }
+    EXPECT_EQ(*count, 0);
+    EXPECT_FALSE(*deleted);
+    EXPECT_EQ(readFile(file), before);
+}
+
 TEST(HistoryReaderTest, AnswersStillUnderWayWhenTheReaderGoesAreDropped)
 {
     QTemporaryDir dir;
