@@ -30,7 +30,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -1204,10 +1204,10 @@ void historyRows()
             QObject::connect(history, &frmVerlauf::pairsShown, history, [&shown] { shown = true; });
             while (!shown)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            auto *table = history->findChild<QTableWidget *>(QStringLiteral("tblPaare"));
+            auto *table = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
             table->viewport()->repaint();
             open.add(double(monotonicNs() - t0) / 1e6);
-            shownPairs = table->rowCount();
+            shownPairs = table->model()->rowCount();
             history->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
@@ -1239,8 +1239,8 @@ void historyRows()
         history.resize(900, 640);
         history.show();
         QTest::qWaitForWindowExposed(&history);
-        auto *pairs = history.findChild<QTableWidget *>(QStringLiteral("tblPaare"));
-        while (pairs->rowCount() < 2)
+        auto *pairs = history.findChild<QTableView *>(QStringLiteral("tblPaare"));
+        while (pairs->model()->rowCount() < 2)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         bool shown = false;
         QObject::connect(&history, &frmVerlauf::runsShown, &history, [&shown] { shown = true; });

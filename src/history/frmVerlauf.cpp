@@ -23,7 +23,6 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
-#include <QTableWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -50,15 +49,6 @@ QString endingWord(RunEnding ending)
         return HistoryWindowText::Closed;
     }
     return HistoryWindowText::Done;
-}
-
-QTableWidgetItem *item(const QString &text, const QString &spoken = QString())
-{
-    auto *cell = new QTableWidgetItem(text);
-    cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (!spoken.isEmpty())
-        cell->setData(Qt::AccessibleTextRole, spoken);
-    return cell;
 }
 
 template <typename Table>
@@ -108,6 +98,75 @@ QList<int> enginesOf(const QList<std::pair<const Bests *, const std::array<QStri
 } // namespace
 
 namespace HistoryWindowDetail {
+
+// The pairs, their last run and per engine its best and change; the texts are made for the
+// rows on screen.
+class PairsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void show(const QList<Pair> &shown, const QList<int> &engines, const QStringList &headers)
+    {
+        beginResetModel();
+        pairs = shown;
+        columns = engines;
+        names = headers;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(pairs.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(names.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return QVariant();
+        const Pair &pair = pairs[index.row()];
+        switch (index.column()) {
+        case 0:
+            return pair.address;
+        case 1:
+            return pair.term;
+        case 2:
+            return localTime(pair.lastUtc);
+        case 3:
+            return QString::number(pair.runs);
+        default:
+            break;
+        }
+        const int c = index.column() - 4;
+        if (c >= columns.size())
+            return QString();
+        const int e = columns[c];
+        const EngineBest &last = pair.last[size_t(e)];
+        const QString best = HistoryChange::shown(last);
+        // A pair's first run has nothing to compare with.
+        const HistoryChange::Change change = pair.runs > 1 ? HistoryChange::between(pair.previous[size_t(e)], last)
+                                                           : HistoryChange::Change{};
+        if (change.kind == HistoryChange::Kind::None)
+            return best;
+        // Screen readers hear the change in words: the arrows are none.
+        return role == Qt::DisplayRole ? best + QStringLiteral("  ") + HistoryChange::shown(change)
+                                       : best + QStringLiteral(", ") + HistoryChange::spoken(change);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
+            return names[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QList<Pair> pairs;
+    QList<int> columns;
+    QStringList names;
+};
 
 // The runs of the selected pair: a thousand runs are a thousand rows, whose texts are made only
 // for the rows on screen.
@@ -237,7 +296,9 @@ void frmVerlauf::buildControls()
 
     auto *lblPaare = new QLabel(HistoryWindowText::PairsLabel, this);
     lblPaare->setObjectName(QStringLiteral("lblPaare"));
-    tblPaare = newTable<QTableWidget>(this, "tblPaare", HistoryWindowText::PairsName);
+    tblPaare = newTable<QTableView>(this, "tblPaare", HistoryWindowText::PairsName);
+    pairsModel = new HistoryWindowDetail::PairsModel(tblPaare);
+    tblPaare->setModel(pairsModel);
     lblPaare->setBuddy(tblPaare);
 
     chart = new QChart;
@@ -311,7 +372,7 @@ void frmVerlauf::buildControls()
     QWidget::setTabOrder(butPaarLoeschen, butExportieren);
     QWidget::setTabOrder(butExportieren, butSchliessen);
 
-    connect(tblPaare, &QTableWidget::itemSelectionChanged, this, &frmVerlauf::pairSelected);
+    connect(tblPaare->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmVerlauf::pairSelected);
     connect(tblLaeufe->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmVerlauf::updateButtons);
     connect(tblLaeufe, &QTableView::activated, this, &frmVerlauf::showRunClicked);
     connect(butAnzeigen, &QPushButton::clicked, this, &frmVerlauf::showRunClicked);
@@ -348,47 +409,22 @@ void frmVerlauf::showPairs(const QList<Pair> &pairs)
         runs.append({&pair.last, &pair.names});
     engineColumns = enginesOf(runs, names);
 
-    const QSignalBlocker quiet(tblPaare);
-    tblPaare->clear();
-    tblPaare->setRowCount(int(shownPairs.size()));
     QStringList headers{HistoryWindowText::AddressColumn, HistoryWindowText::TermColumn,
                         HistoryWindowText::LastRunColumn, HistoryWindowText::RunsColumn};
     for (int e : engineColumns)
         headers << names[size_t(e)];
-    tblPaare->setColumnCount(int(headers.size()));
-    tblPaare->setHorizontalHeaderLabels(headers);
     int selectRow = shownPairs.isEmpty() ? -1 : 0;
     for (int r = 0; r < int(shownPairs.size()); ++r) {
-        const Pair &pair = shownPairs[r];
-        if (pair.address == selectedAddress && pair.term == selectedTerm)
+        if (shownPairs[r].address == selectedAddress && shownPairs[r].term == selectedTerm)
             selectRow = r;
-        tblPaare->setItem(r, 0, item(pair.address));
-        tblPaare->setItem(r, 1, item(pair.term));
-        tblPaare->setItem(r, 2, item(localTime(pair.lastUtc)));
-        tblPaare->setItem(r, 3, item(QString::number(pair.runs)));
-        for (int c = 0; c < int(engineColumns.size()); ++c) {
-            const int e = engineColumns[c];
-            const EngineBest &last = pair.last[size_t(e)];
-            if (!last.ran)
-                continue;
-            const QString best = HistoryChange::shown(last);
-            // A pair's first run has nothing to compare with.
-            const HistoryChange::Change change = pair.runs > 1 ? HistoryChange::between(pair.previous[size_t(e)], last)
-                                                               : HistoryChange::Change{};
-            if (change.kind == HistoryChange::Kind::None) {
-                tblPaare->setItem(r, 4 + c, item(best));
-                continue;
-            }
-            tblPaare->setItem(r, 4 + c,
-                              item(best + QStringLiteral("  ") + HistoryChange::shown(change),
-                                   best + QStringLiteral(", ") + HistoryChange::spoken(change)));
-        }
     }
+    const QSignalBlocker quiet(tblPaare->selectionModel());
+    pairsModel->show(shownPairs, engineColumns, headers);
     tblPaare->resizeColumnsToContents();
     lblStatus->setText(shownPairs.isEmpty() ? HistoryWindowText::Empty : QString());
     lblStatus->setVisible(shownPairs.isEmpty());
     if (selectRow >= 0) {
-        tblPaare->setCurrentCell(selectRow, 0);
+        tblPaare->setCurrentIndex(pairsModel->index(selectRow, 0));
         tblPaare->selectRow(selectRow);
     }
     emit pairsShown();
@@ -397,8 +433,8 @@ void frmVerlauf::showPairs(const QList<Pair> &pairs)
 
 void frmVerlauf::pairSelected()
 {
-    const QList<QTableWidgetSelectionRange> ranges = tblPaare->selectedRanges();
-    const int row = ranges.isEmpty() ? -1 : ranges.first().topRow();
+    const QModelIndexList rows = tblPaare->selectionModel()->selectedRows();
+    const int row = rows.isEmpty() ? -1 : rows.first().row();
     if (row < 0 || row >= shownPairs.size()) {
         selectedAddress.clear();
         selectedTerm.clear();

@@ -14,12 +14,12 @@ class QLabel;
 class QLineSeries;
 class QPushButton;
 class QTableView;
-class QTableWidget;
 class QValueAxis;
 
 namespace HistoryWindowDetail {
+class PairsModel;
 class RunsModel;
-}
+} // namespace HistoryWindowDetail
 
 // The history window: every pair of address and term that was run, with the date of its last
 // run and per engine its best and the change against the run before; for the selected pair a
@@ -80,7 +80,8 @@ private:
     quint64 pairRequest = 0;
 
     QLabel *lblStatus = nullptr;
-    QTableWidget *tblPaare = nullptr;
+    QTableView *tblPaare = nullptr;
+    HistoryWindowDetail::PairsModel *pairsModel = nullptr;
     QTableView *tblLaeufe = nullptr;
     HistoryWindowDetail::RunsModel *runsModel = nullptr;
     QChartView *chtVerlauf = nullptr;

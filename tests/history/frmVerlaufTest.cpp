@@ -21,7 +21,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QValueAxis>
 
@@ -29,10 +29,9 @@
 
 namespace {
 
-std::string cellText(QTableWidget *table, int row, int col)
+std::string cellText(QTableView *table, int row, int col)
 {
-    const QTableWidgetItem *item = table->item(row, col);
-    return item ? item->text().toStdString() : "";
+    return table->model()->index(row, col).data().toString().toStdString();
 }
 
 std::vector<std::string> headers(QTableView *table)
@@ -80,7 +79,7 @@ protected:
         window.findChild<QAction *>(QStringLiteral("mnuVerlauf"))->trigger();
         history = window.historyWindow();
         ASSERT_NE(history, nullptr);
-        pairs = history->findChild<QTableWidget *>(QStringLiteral("tblPaare"));
+        pairs = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
         runs = history->findChild<QTableView *>(QStringLiteral("tblLaeufe"));
         ASSERT_TRUE(pairs && runs);
         ASSERT_TRUE(pumpUntil([this] { return rowsOf(pairs) == 3 && rowsOf(runs) == 3; }));
@@ -97,7 +96,7 @@ protected:
     HistoryIds ids;
     frmZLV window;
     frmVerlauf *history = nullptr;
-    QTableWidget *pairs = nullptr;
+    QTableView *pairs = nullptr;
     QTableView *runs = nullptr;
 };
 
