@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -357,6 +358,26 @@ TEST(HistoryStartUpTest, NothingOfTheHistoryIsMadeBeforeTheWindowIsPainted)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(pumpUntil([&] { return window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->completer(); }));
     EXPECT_NE(window.findChild<HistoryQueries::Reader *>(), nullptr);
+    window.CloseMainWindow();
+}
+
+// Before the first run is kept there is no file: the window says so and offers nothing to do.
+TEST(HistoryWithoutFileTest, TheWindowSaysThatNothingIsStoredYet)
+{
+    Seams seams;
+    frmZLV window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QAction *>(QStringLiteral("mnuVerlauf"))->trigger();
+    frmVerlauf *history = window.historyWindow();
+    ASSERT_NE(history, nullptr);
+    auto *status = history->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(pumpUntil([&] { return status->text() == QStringLiteral("Noch keine Läufe gespeichert."); }));
+    EXPECT_EQ(history->findChild<QTableView *>(QStringLiteral("tblPaare"))->model()->rowCount(), 0);
+    for (const char *name : {"butAnzeigen", "butUebernehmen", "butLaufLoeschen", "butPaarLoeschen", "butExportieren"})
+        EXPECT_FALSE(history->findChild<QPushButton *>(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_EQ(describe(seams.folder() + QStringLiteral("/verlauf.sqlite")), "nothing");
     window.CloseMainWindow();
 }
 
