@@ -18,8 +18,9 @@ QString nextConnectionName()
 
 } // namespace
 
-HistoryWriter::HistoryWriter(FaultReport faultReport)
+HistoryWriter::HistoryWriter(FaultReport faultReport, SavedReport saved)
     : report(std::move(faultReport))
+    , savedReport(std::move(saved))
     , connectionName(nextConnectionName())
 {
 }
@@ -83,7 +84,10 @@ void HistoryWriter::writeOnThread()
             store.reset();
         if (!store)
             store = std::make_unique<HistoryStore>(work.path, connectionName);
-        store->save(work.run);
+        const bool saved = store->save(work.run) > 0;
+        if (saved && savedReport)
+            QMetaObject::invokeMethod(
+                &receiver, [this] { savedReport(); }, Qt::QueuedConnection);
         if (store->fault() != HistoryFault::None) {
             tell(store->fault(), store->faultText());
             // The next run looks at the file afresh: the user may have mended it meanwhile.

@@ -24,7 +24,10 @@ public:
     // writer's life: a file that cannot take runs says so once, not after every run.
     using FaultReport = std::function<void(const QString &message)>;
 
-    explicit HistoryWriter(FaultReport report);
+    // Told on the GUI thread after a run is in the file, so that what shows the history can read it.
+    using SavedReport = std::function<void()>;
+
+    explicit HistoryWriter(FaultReport report, SavedReport saved = {});
     // Waits for what is queued, at most kEndWaitMs, and ends the thread.
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter &) = delete;
@@ -48,6 +51,7 @@ private:
     void tell(HistoryFault fault, const QString &message);
 
     FaultReport report;
+    SavedReport savedReport;
     std::set<HistoryFault> reported; // GUI thread only
     QObject receiver;                // lives on the GUI thread: what the thread posts runs there
     const QString connectionName;

@@ -4,6 +4,8 @@
 #include "platform/FlexGridAccessible.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -146,6 +148,25 @@ void FlexGrid::setFormatString(const QString &format)
     }
 }
 
+void FlexGrid::layOutResultColumns()
+{
+    setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
+    setColWidth(0, 3000);
+    QStringList pageColumns;
+    for (int c = 1; c <= 5; ++c) {
+        setColWidth(c, 400);
+        pageColumns << QStringLiteral("Seite %1").arg(c);
+    }
+    setColWidth(6, 2200);
+    setColumnNames(pageColumns);
+}
+
+void FlexGrid::copyText(const QString &text)
+{
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
 void FlexGrid::setColWidth(int col, std::int32_t twips)
 {
     setColumnWidth(col, (twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
@@ -250,6 +271,11 @@ void FlexGrid::openCell(int row, int col)
 
 void FlexGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        emit copyRequested();
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

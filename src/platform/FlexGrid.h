@@ -23,6 +23,9 @@ public:
 
     // Sections between "|" become the header texts of row 0; a leading "^" centres a column.
     void setFormatString(const QString &format);
+    // The result grid's columns: the engines' names, pages 1 to 5 ("Seite 1" ... to screen
+    // readers) and a filling column, in the main window's widths.
+    void layOutResultColumns();
     void setColWidth(int col, std::int32_t twips);
     void setRows(std::int32_t rows);
     std::int32_t rows() const { return rowCount(); }
@@ -56,12 +59,17 @@ public:
     void openCell(int row, int col);
     bool isResultCell(int row, int col) const;
 
+    // Puts text on the clipboard; an empty text leaves the clipboard as it was.
+    static void copyText(const QString &text);
+
     std::int32_t mouseRow() const { return lastMouseRow; }
     std::int32_t mouseCol() const { return lastMouseCol; }
 
 signals:
     // The user clicked a cell; mouseRow() and mouseCol() name it.
     void gridClicked();
+    // Ctrl+C (the platform's Copy keys) in the grid: the owner knows what the cells mean.
+    void copyRequested();
 
 protected:
     bool event(QEvent *event) override;

@@ -1,16 +1,23 @@
 #include "shell/frmZLV.h"
 
 #include "config-zelvano.h"
+#include "history/CsvExport.h"
+#include "history/frmVerlauf.h"
+#include "history/HistoryGrid.h"
+#include "history/HistoryQueries.h"
+#include "history/HistoryWindowText.h"
 #include "model/EngineCatalogue.h"
 #include "platform/AccessibleTree.h"
 #include "platform/ClickLabel.h"
 #include "platform/Contrast.h"
 #include "platform/Desktop.h"
+#include "platform/FileDialog.h"
 #include "platform/FlexGrid.h"
 #include "platform/FocusButton.h"
 #include "platform/LabelledComboBox.h"
 #include "platform/MsgBox.h"
 #include "platform/Place.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SelectAllLineEdit.h"
 #include "platform/TextFit.h"
 #include "platform/Twips.h"
@@ -27,6 +34,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
@@ -37,7 +46,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QStyle>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -47,9 +60,14 @@ class ClientArea : public QWidget
 public:
     using QWidget::QWidget;
 
+    // Called once, after the first paint.
+    std::function<void()> firstPainted;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (firstPainted)
+            QTimer::singleShot(0, this, std::exchange(firstPainted, nullptr));
         QPainter painter(this);
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawLine(0, 0, twips(8040), 0);
@@ -84,7 +102,7 @@ frmZLV::frmZLV(QWidget *parent)
     : QMainWindow(parent)
     , driver(*this, state)
     , viewer(*this)
-    , history([this](const QString &message) { historyFault(message); })
+    , history([this](const QString &message) { historyFault(message); }, [this] { runSaved(); })
 {
     setObjectName(QStringLiteral("frmZLV"));
     setWindowTitle(AppInfo::AppTitle);
@@ -107,6 +125,7 @@ void frmZLV::buildControls()
     client->setObjectName(QStringLiteral("clientArea"));
     client->setFixedSize(twips(8025), twips(6780));
     setCentralWidget(client);
+    client->firstPainted = [this] { refreshCompletion(); };
 
     txtURL = new SelectAllLineEdit(QStringLiteral("http://"), client);
     place(txtURL, "txtURL", twipsRect(360, 240, 4455, 285));
@@ -166,6 +185,7 @@ void frmZLV::buildControls()
     gridOutput->setAccessibleName(ShellText::GridName);
     gridOutput->setOpenActionName(CellText::OpenAction);
     connect(gridOutput, &FlexGrid::gridClicked, this, &frmZLV::gridClicked);
+    connect(gridOutput, &FlexGrid::copyRequested, this, &frmZLV::copyGrid);
 
     imgZLV = new ClickLabel(client);
     place(imgZLV, "imgZLV", twipsRect(1440, 5640, 5145, 630));
@@ -205,16 +225,7 @@ void frmZLV::buildControls()
 
     keepTextsWhole(client);
 
-    connect(butStart, &QPushButton::clicked, this, [this] {
-        if (!driver.runActive()) {
-            // The last run is kept before its inputs give way to this one's.
-            driver.tellEndNow();
-            runStartUtc = QDateTime::currentDateTimeUtc();
-            runTerm = queryText();
-        }
-        driver.startClicked();
-        showHeldMessages();
-    });
+    connect(butStart, &QPushButton::clicked, this, &frmZLV::startClicked);
     connect(butStop, &QPushButton::clicked, this, [this] { driver.stopClicked(); });
 
     // Enter starts a run from the fields, the check boxes and the list, as the default button
@@ -235,6 +246,8 @@ void frmZLV::buildMenus()
     QMenu *mnuDatei = named(menuBar()->addMenu(QStringLiteral("Datei")), "mnuDatei");
     QAction *mnuEinstellungen = named(mnuDatei->addAction(QStringLiteral("Einstellungen ...")), "mnuEinstellungen");
     QAction *mnuSuchmaschinen = named(mnuDatei->addAction(ShellText::EnginesMenu), "mnuSuchmaschinen");
+    QAction *mnuVerlauf = named(mnuDatei->addAction(HistoryWindowText::Menu), "mnuVerlauf");
+    QAction *mnuExportieren = named(mnuDatei->addAction(HistoryWindowText::ExportMenu), "mnuExportieren");
     QAction *mnuBeenden = named(mnuDatei->addAction(QStringLiteral("Beenden")), "mnuBeenden");
 
     QMenu *mnuHilfe = named(menuBar()->addMenu(QStringLiteral("Hilfe")), "mnuHilfe");
@@ -243,6 +256,8 @@ void frmZLV::buildMenus()
 
     connect(mnuEinstellungen, &QAction::triggered, this, &frmZLV::openSettings);
     connect(mnuSuchmaschinen, &QAction::triggered, this, &frmZLV::openEngines);
+    connect(mnuVerlauf, &QAction::triggered, this, &frmZLV::openHistory);
+    connect(mnuExportieren, &QAction::triggered, this, &frmZLV::exportResults);
     connect(mnuBeenden, &QAction::triggered, this, &frmZLV::CloseMainWindow);
     connect(mnuInhalt, &QAction::triggered, this, [this] { HyperJump(helpAddress()); });
     connect(mnuUeberZLV, &QAction::triggered, this, &frmZLV::openAbout);
@@ -294,15 +309,7 @@ void frmZLV::showEngineNames()
 
 void frmZLV::setUpGridAndPageList()
 {
-    gridOutput->setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
-    gridOutput->setColWidth(0, 3000);
-    for (int c = 1; c <= 5; ++c)
-        gridOutput->setColWidth(c, 400);
-    gridOutput->setColWidth(6, 2200);
-    QStringList pageColumns;
-    for (int c = 1; c <= 5; ++c)
-        pageColumns << ShellText::pageColumn(c);
-    gridOutput->setColumnNames(pageColumns);
+    gridOutput->layOutResultColumns();
 
     comboAnzSeiten->addItems({QStringLiteral("1 Seite"), QStringLiteral("2 Seiten"), QStringLiteral("3 Seiten"),
                               QStringLiteral("4 Seiten"), QStringLiteral("5 Seiten")});
@@ -426,6 +433,8 @@ bool frmZLV::shutDown()
     // Taken while the window still shows it: a run under way is kept as closed.
     driver.tellEndNow();
     closed = true;
+    if (verlauf)
+        verlauf->close();
     driver.closeSlotSockets();
     viewer.DeleteSavedPages();
     // The process may end right after this (exit() when the display goes away).
@@ -516,4 +525,112 @@ void frmZLV::openAbout()
 void frmZLV::gridClicked()
 {
     viewer.cellClicked(state, gridOutput->mouseRow(), gridOutput->mouseCol());
+}
+
+void frmZLV::startClicked()
+{
+    if (!driver.runActive()) {
+        // The last run is kept before its inputs give way to this one's.
+        driver.tellEndNow();
+        runStartUtc = QDateTime::currentDateTimeUtc();
+        runTerm = queryText();
+    }
+    // The whole run happens in here.
+    driver.startClicked();
+    showHeldMessages();
+}
+
+void frmZLV::runSaved()
+{
+    if (closed)
+        return;
+    // The run just kept may be a new pair.
+    if (historyReader)
+        refreshCompletion();
+    if (verlauf)
+        verlauf->reload();
+}
+
+QString frmZLV::historyFile()
+{
+    return ProgramFolder::path() + QStringLiteral("/verlauf.sqlite");
+}
+
+void frmZLV::openHistory()
+{
+    if (!verlauf) {
+        verlauf = new frmVerlauf(historyFile(), this);
+        verlauf->setAttribute(Qt::WA_DeleteOnClose);
+        connect(verlauf, &frmVerlauf::inputsTaken, this, &frmZLV::takeInputs);
+        connect(verlauf, &frmVerlauf::historyChanged, this, &frmZLV::refreshCompletion);
+    }
+    verlauf->show();
+    verlauf->raise();
+    verlauf->activateWindow();
+}
+
+void frmZLV::takeInputs(const RunRecord &inputs)
+{
+    txtURL->setText(inputs.address);
+    txtQuery->setText(inputs.term);
+    comboAnzSeiten->setCurrentIndex(std::clamp(inputs.pagesPerEngine, 1, comboAnzSeiten->count()) - 1);
+    for (int e = 1; e <= kEngineCount; ++e) {
+        const bool ticked = std::any_of(inputs.engines.begin(), inputs.engines.end(),
+                                        [e](const EngineRecord &engine) { return engine.engine == e; });
+        engineBoxes[e]->setChecked(ticked);
+    }
+    activateWindow();
+    butStart->setFocus(Qt::OtherFocusReason);
+}
+
+void frmZLV::refreshCompletion()
+{
+    if (closed)
+        return;
+    if (!historyReader)
+        historyReader = new HistoryQueries::Reader(historyFile(), this);
+    historyReader->read([](QSqlDatabase &db) { return HistoryQueries::completions(db); },
+                        [this](const HistoryQueries::Completions &found) {
+                            const auto offer = [](SelectAllLineEdit *field, const QStringList &words) {
+                                if (words.isEmpty() && !field->completer())
+                                    return;
+                                if (!field->completer()) {
+                                    auto *completer = new QCompleter(new QStringListModel(field), field);
+                                    completer->setCaseSensitivity(Qt::CaseInsensitive);
+                                    completer->setFilterMode(Qt::MatchContains);
+                                    field->setCompleter(completer);
+                                }
+                                static_cast<QStringListModel *>(field->completer()->model())->setStringList(words);
+                            };
+                            offer(txtURL, found.addresses);
+                            offer(txtQuery, found.terms);
+                        });
+}
+
+void frmZLV::copyGrid()
+{
+    FlexGrid::copyText(
+        HistoryGrid::clipboardText(painter.runRecord(state, txtURL->text(), txtQuery->text()), driver.runActive()));
+}
+
+void frmZLV::exportResults()
+{
+    if (state.JobCount == 0) {
+        MsgBox::show(this, HistoryWindowText::NothingToExport);
+        return;
+    }
+    const QString path = FileDialog::saveFileName(this, HistoryWindowText::ExportTitle,
+                                                  QDir::homePath() + QStringLiteral("/ergebnisse.csv"),
+                                                  HistoryWindowText::CsvFilter);
+    if (path.isEmpty())
+        return;
+    RunRecord run = painter.runRecord(state, txtURL->text(), runTerm);
+    run.startUtc = runStartUtc;
+    run.ending = state.StopRequested ? RunEnding::Stopped : RunEnding::Done;
+    CsvExport::writeInBackground(this, path, CsvExport::csv({run}), [this, path](CsvExport::Written written) {
+        if (written == CsvExport::Written::NotAFile)
+            MsgBox::show(dialogParent(), HistoryWindowText::ExportNotAFile.arg(path));
+        else if (written == CsvExport::Written::Failed)
+            MsgBox::show(dialogParent(), HistoryWindowText::ExportFailed.arg(path));
+    });
 }

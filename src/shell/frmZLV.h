@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 
+#include "history/frmVerlauf.h"
 #include "history/HistoryWriter.h"
 #include "model/RunState.h"
 #include "run/GridPainter.h"
@@ -13,6 +16,10 @@
 
 class ClickLabel;
 class FlexGrid;
+struct RunRecord;
+namespace HistoryQueries {
+class Reader;
+}
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -52,6 +59,11 @@ public:
     bool windowClosed() const override { return closed; }
     void runEnded(RunEnding ending) override;
 
+    // verlauf.sqlite, beside the options file.
+    static QString historyFile();
+    // The history window while it is open.
+    frmVerlauf *historyWindow() const { return verlauf; }
+
     static QString homePageAddress();
     static QString helpAddress();
 
@@ -81,6 +93,16 @@ private:
     void showEngineNames();
     void openAbout();
     void gridClicked();
+    void startClicked();
+    // A run is in the history file: completion and the history window read it.
+    void runSaved();
+    void openHistory();
+    // "Übernehmen" in the history window: its run's inputs into the fields and boxes.
+    void takeInputs(const RunRecord &inputs);
+    // The fields offer the stored addresses and terms; read off the GUI thread.
+    void refreshCompletion();
+    void copyGrid();
+    void exportResults();
     // Message boxes stand on their own once the window has closed.
     QWidget *dialogParent();
     // A fault of the history file: shown once the run under way, if any, has ended.
@@ -93,10 +115,13 @@ private:
     PageViewer viewer;
     HistoryWriter history;
     bool closed = false;
-    // The Start click of the run under way, and its term, for its record.
+    // The Start click of the run under way (or the last one), and its term, for its record and the export.
     QDateTime runStartUtc;
     QString runTerm;
     QStringList heldMessages;
+    // Made after the first paint, when first needed: the start-up reads nothing of the history.
+    HistoryQueries::Reader *historyReader = nullptr;
+    QPointer<frmVerlauf> verlauf;
 
     SelectAllLineEdit *txtURL = nullptr;
     SelectAllLineEdit *txtQuery = nullptr;

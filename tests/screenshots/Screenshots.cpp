@@ -1,8 +1,10 @@
-// Saves the pictures of the main window and the three dialogs that the README shows.
+// Saves the pictures of the main window, the three dialogs and the history window that the README shows.
 // Usage: zlv-screenshots FOLDER   (run with QT_QPA_PLATFORM=offscreen)
 //        zlv-screenshots --stay FOLDER   keeps the pictured main window open afterwards, its
 //        message boxes shown, for scripts/atspi-check.sh to read through the AT-SPI bus.
 
+#include "history/frmVerlauf.h"
+#include "history/HistorySchema.h"
 #include "platform/MsgBoxTesting.h"
 #include "platform/ProgramFolderTesting.h"
 #include "run/JobTable.h"
@@ -14,9 +16,14 @@
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -29,6 +36,54 @@ bool save(QWidget &widget, const QString &path)
     const bool saved = widget.grab().save(path);
     QTextStream(stdout) << (saved ? "saved " : "could not save ") << path << Qt::endl;
     return saved;
+}
+
+// Eight weeks of a pair's runs on three engines, and two pairs of one run, for the history window.
+void fillHistory(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pictures"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        for (const QString &statement : HistorySchema::createStatements())
+            query.exec(statement);
+        const QStringList engines{QStringLiteral("Google.de"), QStringLiteral("Lycos.de"), QStringLiteral("Abacho")};
+        const int slotOf[] = {2, 6, 8};
+        const int places[][3] = {{18, 0, 31}, {14, 27, 22}, {11, 24, 19}, {12, 17, 9},
+                                 {7, 15, 6},  {5, 16, 4},   {4, 12, 3},   {3, 9, 2}};
+        const QDateTime first = QDateTime::fromString(QStringLiteral("2026-10-24T09:00:00Z"), Qt::ISODate);
+        const auto addRun = [&](int id, const QDateTime &when, const QString &address, const QString &term, int count,
+                                const int *best) {
+            query.prepare(QStringLiteral("INSERT INTO runs VALUES (?, ?, ?, ?, 3, 1)"));
+            query.addBindValue(id);
+            query.addBindValue(when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+            query.addBindValue(address);
+            query.addBindValue(term);
+            query.exec();
+            for (int e = 0; e < count; ++e) {
+                query.prepare(QStringLiteral("INSERT INTO run_engines VALUES (?, ?, ?, '', ?, ?)"));
+                query.addBindValue(id);
+                query.addBindValue(slotOf[e]);
+                query.addBindValue(engines[e]);
+                query.addBindValue(best[e] > 0 ? QVariant(best[e]) : QVariant(QMetaType::fromType<int>()));
+                query.addBindValue(best[e] > 0 ? QVariant((best[e] - 1) / 10 + 1)
+                                               : QVariant(QMetaType::fromType<int>()));
+                query.exec();
+            }
+        };
+        for (int r = 0; r < 8; ++r)
+            addRun(r + 1, first.addDays(7 * r), QStringLiteral("http://www.kunde.de"),
+                   QStringLiteral("Gartenbau Berlin"), 3, places[r]);
+        const int shop[] = {6, 0, 0};
+        addRun(9, first.addDays(45), QStringLiteral("http://www.kunde.de/shop"), QStringLiteral("Gartenmöbel"), 3,
+               shop);
+        const int other[] = {0, 21, 0};
+        addRun(10, first.addDays(40), QStringLiteral("http://www.andere.de"), QStringLiteral("Gartenbau Berlin"), 3,
+               other);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pictures"));
 }
 
 } // namespace
@@ -86,6 +141,18 @@ int main(int argc, char *argv[])
     saved = save(settings, folder + QStringLiteral("/settings.png")) && saved;
     frmSuchmaschinen engines(state, &window);
     saved = save(engines, folder + QStringLiteral("/engines.png")) && saved;
+    engines.hide();
+    if (!stay) {
+        fillHistory(files + QStringLiteral("/verlauf.sqlite"));
+        window.findChild<QAction *>(QStringLiteral("mnuVerlauf"))->trigger();
+        frmVerlauf *history = window.historyWindow();
+        bool runsShown = false;
+        QObject::connect(history, &frmVerlauf::runsShown, history, [&runsShown] { runsShown = true; });
+        for (int wait = 0; wait < 500 && !runsShown; ++wait)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        history->resize(900, 600);
+        saved = save(*history, folder + QStringLiteral("/history.png")) && saved;
+    }
     if (stay && saved) {
         about.hide();
         settings.hide();

@@ -462,7 +462,8 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
         QStringList fileMenu;
         for (QAction *a : window.findChild<QMenu *>(QStringLiteral("mnuDatei"))->actions())
             fileMenu << a->text();
-        EXPECT_EQ(fileMenu, (QStringList{"Einstellungen ...", "Suchmaschinen ...", "Beenden"}));
+        EXPECT_EQ(fileMenu, (QStringList{"Einstellungen ...", "Suchmaschinen ...", "Verlauf ...",
+                                         "Ergebnisse exportieren ...", "Beenden"}));
         // In force at once: the check boxes show the new names.
         auto *box = window.findChild<QCheckBox *>(engineBoxName(1));
         EXPECT_EQ(box->toolTip(), kLongName);

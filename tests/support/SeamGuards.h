@@ -4,6 +4,7 @@
 #include "model/TimeLimitTesting.h"
 #include "platform/ByteSearchTesting.h"
 #include "platform/DesktopTesting.h"
+#include "platform/FileDialogTesting.h"
 #include "platform/FileServiceTesting.h"
 #include "platform/MemoryTesting.h"
 #include "platform/MsgBoxTesting.h"
@@ -46,6 +47,8 @@ using MsgBoxAnswerer = SeamGuard<&MsgBox::setHandler>;
 // Addresses and programs handed to functions instead of the desktop.
 using DesktopOpener = SeamGuard<&Desktop::setOpenHandler>;
 using ProgramStarter = SeamGuard<&Desktop::setStartHandler>;
+// File dialogs answered by a function instead of the user.
+using FileDialogAnswerer = SeamGuard<&FileDialog::setHandler>;
 // A folder of the test's own as the program folder.
 using ProgramFolderOverride = SeamGuard<&ProgramFolder::setOverride>;
 // A folder of the test's own as the executable's folder holding a preset, while the above is set.

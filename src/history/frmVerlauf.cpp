@@ -1,0 +1,674 @@
+#include "history/frmVerlauf.h"
+
+#include "history/CsvExport.h"
+#include "history/HistoryChange.h"
+#include "history/HistoryGrid.h"
+#include "history/HistoryWindowText.h"
+#include "platform/FileDialog.h"
+#include "platform/FlexGrid.h"
+#include "platform/MsgBox.h"
+
+#include <QAbstractTableModel>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QDialog>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTableView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace HistoryQueries;
+
+QString localTime(const QDateTime &utc)
+{
+    return utc.toLocalTime().toString(HistoryWindowText::TimeFormat);
+}
+
+QString endingWord(RunEnding ending)
+{
+    switch (ending) {
+    case RunEnding::Done:
+        break;
+    case RunEnding::Stopped:
+        return HistoryWindowText::Stopped;
+    case RunEnding::Closed:
+        return HistoryWindowText::Closed;
+    }
+    return HistoryWindowText::Done;
+}
+
+template <typename Table>
+Table *newTable(QWidget *parent, const char *name, const QString &accessibleName)
+{
+    auto *table = new Table(parent);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setAccessibleName(accessibleName);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    // Column widths from the first rows: a pair's thousand runs read alike.
+    table->horizontalHeader()->setResizeContentsPrecision(50);
+    table->setWordWrap(false);
+    return table;
+}
+
+QPushButton *newButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The engine slots that have a best in any of the runs, with the latest name each had.
+QList<int> enginesOf(const QList<std::pair<const Bests *, const std::array<QString, kEngineCount + 1> *>> &runs,
+                     std::array<QString, kEngineCount + 1> &names)
+{
+    QList<int> columns;
+    for (int e = 1; e <= kEngineCount; ++e) {
+        for (const auto &run : runs) {
+            if ((*run.first)[size_t(e)].ran) {
+                columns.append(e);
+                names[size_t(e)] = (*run.second)[size_t(e)];
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+} // namespace
+
+namespace HistoryWindowDetail {
+
+// The pairs, their last run and per engine its best and change; the texts are made for the
+// rows on screen.
+class PairsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void show(const QList<Pair> &shown, const QList<int> &engines, const QStringList &headers)
+    {
+        beginResetModel();
+        pairs = shown;
+        columns = engines;
+        names = headers;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(pairs.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(names.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return QVariant();
+        const Pair &pair = pairs[index.row()];
+        switch (index.column()) {
+        case 0:
+            return pair.address;
+        case 1:
+            return pair.term;
+        case 2:
+            return localTime(pair.lastUtc);
+        case 3:
+            return QString::number(pair.runs);
+        default:
+            break;
+        }
+        const int c = index.column() - 4;
+        if (c >= columns.size())
+            return QString();
+        const int e = columns[c];
+        const EngineBest &last = pair.last[size_t(e)];
+        const QString best = HistoryChange::shown(last);
+        // A pair's first run has nothing to compare with.
+        const HistoryChange::Change change = pair.runs > 1 ? HistoryChange::between(pair.previous[size_t(e)], last)
+                                                           : HistoryChange::Change{};
+        if (change.kind == HistoryChange::Kind::None)
+            return best;
+        // Screen readers hear the change in words: the arrows are none.
+        return role == Qt::DisplayRole ? best + QStringLiteral("  ") + HistoryChange::shown(change)
+                                       : best + QStringLiteral(", ") + HistoryChange::spoken(change);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
+            return names[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QList<Pair> pairs;
+    QList<int> columns;
+    QStringList names;
+};
+
+// The runs of the selected pair: a thousand runs are a thousand rows, whose texts are made only
+// for the rows on screen.
+class RunsModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void show(const QList<RunSummary> &shown, const QList<int> &engines, const QStringList &headers)
+    {
+        beginResetModel();
+        runs = shown;
+        columns = engines;
+        names = headers;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(runs.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(names.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return QVariant();
+        const RunSummary &run = runs[index.row()];
+        switch (index.column()) {
+        case 0:
+            return localTime(run.startUtc);
+        case 1:
+            return endingWord(run.ending);
+        case 2:
+            return QString::number(run.pages);
+        default:
+            break;
+        }
+        const int c = index.column() - 3;
+        return c < columns.size() ? HistoryChange::shown(run.best[size_t(columns[c])]) : QString();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
+            return names[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QList<RunSummary> runs;
+    QList<int> columns;
+    QStringList names;
+};
+
+} // namespace HistoryWindowDetail
+
+namespace {
+
+// Ctrl+C on the grid of a kept run copies it as the main grid's copy does.
+class RunGridWindow : public QDialog
+{
+public:
+    RunGridWindow(const RunRecord &record, QWidget *parent)
+        : QDialog(parent)
+        , run(record)
+    {
+        setObjectName(QStringLiteral("frmVerlaufLauf"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        const QString when = localTime(run.startUtc);
+        setWindowTitle(HistoryWindowText::RunGridTitle.arg(when));
+        auto *heading = new QLabel(HistoryWindowText::runHeading(run.address, run.term, when), this);
+        heading->setObjectName(QStringLiteral("lblLauf"));
+        heading->setTextFormat(Qt::PlainText);
+        grid = new FlexGrid(this);
+        grid->setObjectName(QStringLiteral("gridLauf"));
+        QFont gridFont(QStringLiteral("Arial"));
+        gridFont.setPointSizeF(8.25);
+        grid->setFont(gridFont);
+        grid->layOutResultColumns();
+        grid->setAccessibleName(HistoryWindowText::runHeading(run.address, run.term, when));
+        grid->setRows(1);
+        for (const EngineRecord &engine : run.engines)
+            grid->addItem(engine.name);
+        HistoryGrid::paint(run, *grid);
+        connect(grid, &FlexGrid::copyRequested, this,
+                [this] { FlexGrid::copyText(HistoryGrid::clipboardText(run, false)); });
+        heading->setBuddy(grid);
+        auto *close = newButton(this, "butSchliessen", HistoryWindowText::Close);
+        connect(close, &QPushButton::clicked, this, &QDialog::close);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(heading);
+        layout->addWidget(grid, 1);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(close);
+        layout->addLayout(buttons);
+        resize(520, 60 + 22 * int(run.engines.size() + 1) + 60);
+        grid->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    RunRecord run;
+    FlexGrid *grid = nullptr;
+};
+
+} // namespace
+
+frmVerlauf::frmVerlauf(const QString &path, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , reader(path)
+{
+    setObjectName(QStringLiteral("frmVerlauf"));
+    setWindowTitle(HistoryWindowText::Title);
+    buildControls();
+    resize(900, 640);
+    reload();
+}
+
+frmVerlauf::~frmVerlauf() = default;
+
+void frmVerlauf::buildControls()
+{
+    lblStatus = new QLabel(HistoryWindowText::Loading, this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+
+    auto *lblPaare = new QLabel(HistoryWindowText::PairsLabel, this);
+    lblPaare->setObjectName(QStringLiteral("lblPaare"));
+    tblPaare = newTable<QTableView>(this, "tblPaare", HistoryWindowText::PairsName);
+    pairsModel = new HistoryWindowDetail::PairsModel(tblPaare);
+    tblPaare->setModel(pairsModel);
+    lblPaare->setBuddy(tblPaare);
+
+    chart = new QChart;
+    chart->setObjectName(QStringLiteral("chart"));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chtVerlauf = new QChartView(chart, this);
+    chtVerlauf->setObjectName(QStringLiteral("chtVerlauf"));
+    chtVerlauf->setAccessibleName(HistoryWindowText::ChartName);
+    chtVerlauf->setRenderHint(QPainter::Antialiasing);
+    chtVerlauf->setMinimumSize(360, 240);
+    // The runs list beside it holds the same numbers for the keyboard and screen readers.
+    chtVerlauf->setFocusPolicy(Qt::NoFocus);
+    timeAxis = new QDateTimeAxis(chart);
+    timeAxis->setObjectName(QStringLiteral("axisZeit"));
+    timeAxis->setTitleText(HistoryWindowText::TimeAxis);
+    timeAxis->setFormat(QStringLiteral("dd.MM.yy"));
+    timeAxis->setTickCount(4);
+    placeAxis = new QValueAxis(chart);
+    placeAxis->setObjectName(QStringLiteral("axisPlatz"));
+    placeAxis->setTitleText(HistoryWindowText::PositionAxis);
+    // Place 1 at the top, whole places only.
+    placeAxis->setReverse(true);
+    placeAxis->setLabelFormat(QStringLiteral("%d"));
+    placeAxis->setTickType(QValueAxis::TicksDynamic);
+    placeAxis->setTickAnchor(1);
+
+    auto *lblLaeufe = new QLabel(HistoryWindowText::RunsLabel, this);
+    lblLaeufe->setObjectName(QStringLiteral("lblLaeufe"));
+    tblLaeufe = newTable<QTableView>(this, "tblLaeufe", HistoryWindowText::RunsName);
+    runsModel = new HistoryWindowDetail::RunsModel(tblLaeufe);
+    tblLaeufe->setModel(runsModel);
+    lblLaeufe->setBuddy(tblLaeufe);
+
+    butAnzeigen = newButton(this, "butAnzeigen", HistoryWindowText::ShowRun);
+    butUebernehmen = newButton(this, "butUebernehmen", HistoryWindowText::TakeOver);
+    butLaufLoeschen = newButton(this, "butLaufLoeschen", HistoryWindowText::DeleteRun);
+    butPaarLoeschen = newButton(this, "butPaarLoeschen", HistoryWindowText::DeletePair);
+    butExportieren = newButton(this, "butExportieren", HistoryWindowText::ExportPair);
+    butSchliessen = newButton(this, "butSchliessen", HistoryWindowText::Close);
+
+    auto *runsPart = new QWidget(this);
+    auto *runsLayout = new QVBoxLayout(runsPart);
+    runsLayout->setContentsMargins(0, 0, 0, 0);
+    runsLayout->addWidget(lblLaeufe);
+    runsLayout->addWidget(tblLaeufe, 1);
+    auto *lower = new QSplitter(Qt::Horizontal, this);
+    lower->setObjectName(QStringLiteral("splVerlauf"));
+    lower->addWidget(chtVerlauf);
+    lower->addWidget(runsPart);
+    lower->setStretchFactor(0, 3);
+    lower->setStretchFactor(1, 2);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {butAnzeigen, butUebernehmen, butLaufLoeschen, butPaarLoeschen, butExportieren})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(butSchliessen);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblPaare);
+    layout->addWidget(tblPaare, 2);
+    layout->addWidget(lblStatus);
+    layout->addWidget(lower, 3);
+    layout->addLayout(buttons);
+
+    QWidget::setTabOrder(tblPaare, tblLaeufe);
+    QWidget::setTabOrder(tblLaeufe, butAnzeigen);
+    QWidget::setTabOrder(butAnzeigen, butUebernehmen);
+    QWidget::setTabOrder(butUebernehmen, butLaufLoeschen);
+    QWidget::setTabOrder(butLaufLoeschen, butPaarLoeschen);
+    QWidget::setTabOrder(butPaarLoeschen, butExportieren);
+    QWidget::setTabOrder(butExportieren, butSchliessen);
+
+    connect(tblPaare->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmVerlauf::pairSelected);
+    connect(tblLaeufe->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmVerlauf::updateButtons);
+    connect(tblLaeufe, &QTableView::activated, this, &frmVerlauf::showRunClicked);
+    connect(butAnzeigen, &QPushButton::clicked, this, &frmVerlauf::showRunClicked);
+    connect(butUebernehmen, &QPushButton::clicked, this, &frmVerlauf::takeOverClicked);
+    connect(butLaufLoeschen, &QPushButton::clicked, this, &frmVerlauf::deleteRunClicked);
+    connect(butPaarLoeschen, &QPushButton::clicked, this, &frmVerlauf::deletePairClicked);
+    connect(butExportieren, &QPushButton::clicked, this, &frmVerlauf::exportClicked);
+    connect(butSchliessen, &QPushButton::clicked, this, &QWidget::close);
+    updateButtons();
+}
+
+void frmVerlauf::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes it, as it would a dialog; the tables pass it on while they edit nothing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmVerlauf::reload()
+{
+    reader.read([](QSqlDatabase &db) { return HistoryQueries::pairs(db); },
+                [this](const QList<Pair> &pairs) { showPairs(pairs); });
+}
+
+void frmVerlauf::showPairs(const QList<Pair> &pairs)
+{
+    shownPairs = pairs;
+    std::array<QString, kEngineCount + 1> names;
+    QList<std::pair<const Bests *, const std::array<QString, kEngineCount + 1> *>> runs;
+    for (const Pair &pair : shownPairs)
+        runs.append({&pair.last, &pair.names});
+    engineColumns = enginesOf(runs, names);
+
+    QStringList headers{HistoryWindowText::AddressColumn, HistoryWindowText::TermColumn,
+                        HistoryWindowText::LastRunColumn, HistoryWindowText::RunsColumn};
+    for (int e : engineColumns)
+        headers << names[size_t(e)];
+    int selectRow = shownPairs.isEmpty() ? -1 : 0;
+    for (int r = 0; r < int(shownPairs.size()); ++r) {
+        if (shownPairs[r].address == selectedAddress && shownPairs[r].term == selectedTerm)
+            selectRow = r;
+    }
+    const QSignalBlocker quiet(tblPaare->selectionModel());
+    pairsModel->show(shownPairs, engineColumns, headers);
+    tblPaare->resizeColumnsToContents();
+    lblStatus->setText(shownPairs.isEmpty() ? HistoryWindowText::Empty : QString());
+    lblStatus->setVisible(shownPairs.isEmpty());
+    if (selectRow >= 0) {
+        tblPaare->setCurrentIndex(pairsModel->index(selectRow, 0));
+        tblPaare->selectRow(selectRow);
+    }
+    emit pairsShown();
+    pairSelected();
+}
+
+void frmVerlauf::pairSelected()
+{
+    const QModelIndexList rows = tblPaare->selectionModel()->selectedRows();
+    const int row = rows.isEmpty() ? -1 : rows.first().row();
+    if (row < 0 || row >= shownPairs.size()) {
+        selectedAddress.clear();
+        selectedTerm.clear();
+        showRuns({});
+        return;
+    }
+    selectedAddress = shownPairs[row].address;
+    selectedTerm = shownPairs[row].term;
+    const quint64 request = ++pairRequest;
+    reader.read([address = selectedAddress,
+                 term = selectedTerm](QSqlDatabase &db) { return HistoryQueries::runs(db, address, term); },
+                [this, request](const QList<RunSummary> &runs) {
+                    // Only the answer for the pair selected last counts.
+                    if (request == pairRequest)
+                        showRuns(runs);
+                });
+}
+
+void frmVerlauf::showRuns(const QList<RunSummary> &runs)
+{
+    shownRuns = runs;
+    std::array<QString, kEngineCount + 1> names;
+    std::vector<std::array<QString, kEngineCount + 1>> runNames(size_t(runs.size()));
+    QList<std::pair<const Bests *, const std::array<QString, kEngineCount + 1> *>> bests;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        for (const EngineRecord &engine : runs[i].engines)
+            runNames[size_t(i)][size_t(engine.engine)] = engine.name;
+        bests.append({&runs[i].best, &runNames[size_t(i)]});
+    }
+    const QList<int> columns = enginesOf(bests, names);
+    QStringList headers{HistoryWindowText::TimeColumn, HistoryWindowText::EndingColumn, HistoryWindowText::PagesColumn};
+    for (int e : columns)
+        headers << names[size_t(e)];
+    runsModel->show(runs, columns, headers);
+    // Widths from the longest texts a column can hold, not from a thousand rows.
+    const QFontMetrics metrics(tblLaeufe->font());
+    const int padding = 3 * tblLaeufe->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tblLaeufe) + 12;
+    // The longest ending among the runs: each kind is looked at once.
+    QString longestEnding;
+    std::array<bool, 4> seen{};
+    for (const RunSummary &run : runs) {
+        const size_t kind = std::min<size_t>(size_t(run.ending), seen.size() - 1);
+        if (std::exchange(seen[kind], true))
+            continue;
+        if (endingWord(run.ending).size() > longestEnding.size())
+            longestEnding = endingWord(run.ending);
+    }
+    const QStringList widest{localTime(QDateTime(QDate(2000, 12, 28), QTime(20, 58))), longestEnding,
+                             QStringLiteral("5")};
+    for (int c = 0; c < int(headers.size()); ++c) {
+        const QString longest = c < widest.size() ? widest[c] : HistoryWindowText::NotFound;
+        tblLaeufe->setColumnWidth(
+            c, std::max(metrics.horizontalAdvance(longest), metrics.horizontalAdvance(headers[c])) + padding);
+    }
+    drawChart(HistoryQueries::series(runs));
+    updateButtons();
+    emit runsShown();
+}
+
+void frmVerlauf::drawChart(const QList<Series> &lines)
+{
+    QString description = selectedAddress.isEmpty() ? QString()
+                                                    : HistoryWindowText::chartHeading(selectedAddress, selectedTerm);
+    QStringList said;
+    double first = 0;
+    double last = 0;
+    int lowest = 1;
+    qsizetype points = 0;
+    std::array<const Series *, kEngineCount + 1> drawn{};
+    for (const Series &line : lines) {
+        if (line.points.isEmpty() || line.engine < 1 || line.engine > kEngineCount)
+            continue;
+        drawn[size_t(line.engine)] = &line;
+        int best = int(line.points.first().y());
+        for (const QPointF &point : line.points) {
+            best = std::min(best, int(point.y()));
+            lowest = std::max(lowest, int(point.y()));
+            first = points > 0 ? std::min(first, point.x()) : point.x();
+            last = points > 0 ? std::max(last, point.x()) : point.x();
+            ++points;
+        }
+        said << HistoryWindowText::chartLine(line.name, int(line.points.size()), int(line.points.last().y()), best);
+    }
+    description += said.isEmpty() ? HistoryWindowText::ChartEmpty : said.join(QStringLiteral("; "));
+    chtVerlauf->setAccessibleDescription(description);
+
+    // Qt Charts leaves out an axis that a shown chart got while it had no series; the axes join
+    // the chart with its first line.
+    if (points > 0 && chart->axes().isEmpty()) {
+        chart->addAxis(timeAxis, Qt::AlignBottom);
+        chart->addAxis(placeAxis, Qt::AlignLeft);
+    }
+    for (int e = 1; e <= kEngineCount; ++e) {
+        QLineSeries *&series = engineLines[size_t(e)];
+        const Series *line = drawn[size_t(e)];
+        if (!line) {
+            if (series) {
+                chart->removeSeries(series);
+                delete series;
+                series = nullptr;
+            }
+            continue;
+        }
+        if (!series) {
+            series = new QLineSeries;
+            chart->addSeries(series);
+            series->attachAxis(timeAxis);
+            series->attachAxis(placeAxis);
+        }
+        series->setName(line->name);
+        // A mark on each run while they can be told apart; a long history is a line.
+        series->setPointsVisible(line->points.size() <= 60);
+        series->replace(line->points);
+    }
+    // Smooth lines while they are few; thousands of points draw in time without.
+    chtVerlauf->setRenderHint(QPainter::Antialiasing, points <= 500);
+    if (points == 0)
+        return;
+    // One run alone, or runs within a minute, still get an axis that has a width.
+    const double margin = std::max(60000.0, (last - first) * 0.05);
+    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first - margin)),
+                       QDateTime::fromMSecsSinceEpoch(qint64(last + margin)));
+    placeAxis->setRange(1, std::max(2, lowest));
+    placeAxis->setTickInterval(std::max(1.0, std::ceil((std::max(2, lowest) - 1) / 5.0)));
+}
+
+const RunSummary *frmVerlauf::chosenRun() const
+{
+    if (shownRuns.isEmpty())
+        return nullptr;
+    const QModelIndexList rows = tblLaeufe->selectionModel()->selectedRows();
+    const int row = rows.isEmpty() ? 0 : rows.first().row();
+    return row >= 0 && row < shownRuns.size() ? &shownRuns[row] : nullptr;
+}
+
+void frmVerlauf::updateButtons()
+{
+    const bool pair = !selectedAddress.isEmpty() || !selectedTerm.isEmpty();
+    const bool run = tblLaeufe->selectionModel()->hasSelection();
+    butAnzeigen->setEnabled(!shownRuns.isEmpty());
+    butUebernehmen->setEnabled(!shownRuns.isEmpty());
+    butLaufLoeschen->setEnabled(run);
+    butPaarLoeschen->setEnabled(pair && !shownRuns.isEmpty());
+    butExportieren->setEnabled(pair && !shownRuns.isEmpty());
+}
+
+void frmVerlauf::showRunClicked()
+{
+    const RunSummary *chosen = chosenRun();
+    if (!chosen)
+        return;
+    reader.read([id = chosen->id](QSqlDatabase &db) { return HistoryQueries::run(db, id); },
+                [this](const std::optional<RunRecord> &run) {
+                    if (run)
+                        showRunGrid(*run);
+                });
+}
+
+void frmVerlauf::showRunGrid(const RunRecord &run)
+{
+    auto *window = new RunGridWindow(run, this);
+    window->show();
+    emit runShown(window);
+}
+
+void frmVerlauf::takeOverClicked()
+{
+    const RunSummary *chosen = chosenRun();
+    if (!chosen)
+        return;
+    RunRecord inputs;
+    inputs.id = chosen->id;
+    inputs.startUtc = chosen->startUtc;
+    inputs.address = selectedAddress;
+    inputs.term = selectedTerm;
+    inputs.pagesPerEngine = chosen->pages;
+    inputs.engines = chosen->engines;
+    emit inputsTaken(inputs);
+}
+
+void frmVerlauf::deleteRunClicked()
+{
+    if (!tblLaeufe->selectionModel()->hasSelection())
+        return;
+    const RunSummary *chosen = chosenRun();
+    if (!chosen)
+        return;
+    if (MsgBox::show(this, HistoryWindowText::DeleteRunQuestion.arg(localTime(chosen->startUtc)),
+                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo)
+        != MsgBox::Answer::Yes)
+        return;
+    reader.write([id = chosen->id](QSqlDatabase &db) { return HistoryQueries::deleteRun(db, id); },
+                 [this](bool ok) { deleted(ok); });
+}
+
+void frmVerlauf::deletePairClicked()
+{
+    if (shownRuns.isEmpty())
+        return;
+    if (MsgBox::show(this, HistoryWindowText::deletePairQuestion(selectedAddress, selectedTerm, int(shownRuns.size())),
+                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo)
+        != MsgBox::Answer::Yes)
+        return;
+    reader.write([address = selectedAddress,
+                  term = selectedTerm](QSqlDatabase &db) { return HistoryQueries::deletePair(db, address, term); },
+                 [this](bool ok) { deleted(ok); });
+}
+
+void frmVerlauf::deleted(bool ok)
+{
+    if (!ok)
+        MsgBox::show(this, HistoryWindowText::DeleteFailed.arg(reader.path()));
+    reload();
+    emit historyChanged();
+}
+
+void frmVerlauf::exportClicked()
+{
+    if (shownRuns.isEmpty())
+        return;
+    const QString path = FileDialog::saveFileName(this, HistoryWindowText::ExportTitle,
+                                                  QDir::homePath() + QStringLiteral("/verlauf.csv"),
+                                                  HistoryWindowText::CsvFilter);
+    if (path.isEmpty())
+        return;
+    // Read, made and written on the reader's thread: a long history never holds the window.
+    reader.read(
+        [address = selectedAddress, term = selectedTerm, path](QSqlDatabase &db) {
+            return CsvExport::write(path, CsvExport::csv(HistoryQueries::history(db, address, term)));
+        },
+        [this, path](CsvExport::Written written) {
+            if (written == CsvExport::Written::NotAFile)
+                MsgBox::show(this, HistoryWindowText::ExportNotAFile.arg(path));
+            else if (written == CsvExport::Written::Failed)
+                MsgBox::show(this, HistoryWindowText::ExportFailed.arg(path));
+        });
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "history/HistoryQueries.h"
+#include "model/RunRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QTableView;
+class QValueAxis;
+
+namespace HistoryWindowDetail {
+class PairsModel;
+class RunsModel;
+} // namespace HistoryWindowDetail
+
+// The history window: every pair of address and term that was run, with the date of its last
+// run and per engine its best and the change against the run before; for the selected pair a
+// chart of the places over time and the list of its runs. A run can be shown again as a grid,
+// its inputs taken into the main window, and a pair or a run deleted after a question. Reads
+// verlauf.sqlite on a thread of its own; the window itself never waits on the file.
+class frmVerlauf : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmVerlauf(const QString &path, QWidget *parent = nullptr);
+    ~frmVerlauf() override;
+
+    // Reads the pairs again, keeping the selected one; after a run was kept or a change.
+    void reload();
+
+    QChartView *chartView() const { return chtVerlauf; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+signals:
+    // "Übernehmen": the run's address, term, pages per engine and ticked engines.
+    void inputsTaken(const RunRecord &inputs);
+    // A pair or a run was deleted.
+    void historyChanged();
+    // The table of pairs shows what the file held; the runs list and chart, their pair's runs.
+    void pairsShown();
+    void runsShown();
+    // A kept run is on screen as a grid.
+    void runShown(QWidget *window);
+
+private:
+    void buildControls();
+    void showPairs(const QList<HistoryQueries::Pair> &pairs);
+    void pairSelected();
+    void showRuns(const QList<HistoryQueries::RunSummary> &runs);
+    void drawChart(const QList<HistoryQueries::Series> &lines);
+    // The selected run, or the pair's newest when none is selected; nothing without a pair.
+    const HistoryQueries::RunSummary *chosenRun() const;
+    void showRunClicked();
+    void takeOverClicked();
+    void deleteRunClicked();
+    void deletePairClicked();
+    void exportClicked();
+    void deleted(bool ok);
+    void updateButtons();
+    void showRunGrid(const RunRecord &run);
+
+    HistoryQueries::Reader reader;
+    QList<HistoryQueries::Pair> shownPairs;
+    QList<HistoryQueries::RunSummary> shownRuns;
+    QString selectedAddress;
+    QString selectedTerm;
+    // Engine slots shown as columns, in order, with their names.
+    QList<int> engineColumns;
+    quint64 pairRequest = 0;
+
+    QLabel *lblStatus = nullptr;
+    QTableView *tblPaare = nullptr;
+    HistoryWindowDetail::PairsModel *pairsModel = nullptr;
+    QTableView *tblLaeufe = nullptr;
+    HistoryWindowDetail::RunsModel *runsModel = nullptr;
+    QChartView *chtVerlauf = nullptr;
+    QChart *chart = nullptr;
+    // Made once and kept: a pair's lines take the new points, so a long history is not rebuilt.
+    QDateTimeAxis *timeAxis = nullptr;
+    QValueAxis *placeAxis = nullptr;
+    std::array<QLineSeries *, kEngineCount + 1> engineLines{};
+    QPushButton *butAnzeigen = nullptr;
+    QPushButton *butUebernehmen = nullptr;
+    QPushButton *butLaufLoeschen = nullptr;
+    QPushButton *butPaarLoeschen = nullptr;
+    QPushButton *butExportieren = nullptr;
+    QPushButton *butSchliessen = nullptr;
+};
