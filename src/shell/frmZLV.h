@@ -14,9 +14,9 @@ class ClickLabel;
 class FlexGrid;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPushButton;
 class SelectAllLineEdit;
+class StatusTexts;
 
 // The main window: input fields, engine choice, the result grid and the menus.
 // It owns all run state for the life of the program.
@@ -97,6 +97,5 @@ private:
     FlexGrid *gridOutput = nullptr;
     ClickLabel *imgZLV = nullptr;
     ClickLabel *lblZLV = nullptr;
-    QLabel *statusLabel = nullptr;
-    QLabel *progressLabel = nullptr;
+    StatusTexts *statusTexts = nullptr;
 };
