@@ -183,7 +183,8 @@ void FlexGrid::setCell(std::uint32_t color, const QString &symbol, const QString
         return;
     QTableWidgetItem *cell = itemFor(currentRow, currentCol);
     QMap<int, QVariant> changed;
-    if (!cell->data(kColorRole).isValid() || cell->data(kColorRole).toUInt() != color) {
+    const QVariant shown = cell->data(kColorRole);
+    if (!shown.isValid() || shown.toUInt() != color) {
         changed.insert(kColorRole, color);
         changed.insert(Qt::BackgroundRole, QBrush(toQColor(color)));
     }
