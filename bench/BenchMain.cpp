@@ -501,7 +501,7 @@ void startupRow()
     const Samples ratios = pairedRatios(program, label);
     addRow({QStringLiteral("Start-up to the first shown main window"), spread(program, QStringLiteral("ms"), 1),
             QStringLiteral("one-label Qt program: %1").arg(spread(label, QStringLiteral("ms"), 1)),
-            spread(ratios, QString(), 2), QStringLiteral("<= 1.5"), yesNo(ratios.median() <= 1.5)});
+            spread(ratios, QString(), 2), QStringLiteral("<= 1.15"), yesNo(ratios.median() <= 1.15)});
 }
 
 void receiveRows(Child &window)
@@ -627,9 +627,10 @@ void measureFortyJobs(Child &window, const QByteArray &reply, RunFigures &figure
         figures.linksMs.add(linksMs);
 }
 
-// over names the way the answers came ("over TLS"), for the program and curl alike.
+// over names the way the answers came ("over TLS"), for the program and curl alike; goal is
+// the largest ratio to curl that meets the row's goal.
 void cpuRow(const QString &pages, const RunFigures &figures, const Samples &emptyRun, const QString &over = QString(),
-            const QString &more = QString())
+            const QString &more = QString(), double goal = 3)
 {
     const Samples ratios = pairedRatios(figures.cpuMs, figures.curlCpuMs);
     const double ratio = ratios.median();
@@ -646,7 +647,7 @@ void cpuRow(const QString &pages, const RunFigures &figures, const Samples &empt
                 + links + more,
             QStringLiteral("curl fetching the 40 answers%1: %2")
                 .arg(space, spread(figures.curlCpuMs, QStringLiteral("ms"), 1)),
-            spread(ratios, QString(), 2), QStringLiteral("<= 3"), yesNo(figures.complete && ratio <= 3)});
+            spread(ratios, QString(), 2), QStringLiteral("<= %1").arg(goal), yesNo(figures.complete && ratio <= goal)});
 }
 
 void wallRow()
@@ -1429,7 +1430,7 @@ int main(int argc, char *argv[])
     if (wanted("idle") || wanted("cpu")) {
         idleAndMemoryRounds();
         if (wanted("cpu")) {
-            cpuRow(QStringLiteral("100 KB"), gHundredKb, gHundredKb.emptyCpuMs);
+            cpuRow(QStringLiteral("100 KB"), gHundredKb, gHundredKb.emptyCpuMs, QString(), QString(), 1.5);
             cpuRow(QStringLiteral("1 MB"), gOneMb, gHundredKb.emptyCpuMs);
             wallRow();
         }

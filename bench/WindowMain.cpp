@@ -203,6 +203,7 @@ int main(int argc, char *argv[])
     Sockets::setStrictHostTable(true);
 
     // The program's own start-up.
+    Application::beforeStart();
     QApplication app(argc, argv);
     Application::setUp(app);
 

@@ -193,9 +193,36 @@ void FlexGrid::setRowCaption(int row, const QString &text)
     itemFor(row, 0)->setText(text);
 }
 
+bool FlexGrid::currentCellExists() const
+{
+    return currentRow >= 0 && currentRow < rowCount() && currentCol >= 0 && currentCol < columnCount();
+}
+
+void FlexGrid::setCell(std::uint32_t color, const QString &symbol, const QString &text)
+{
+    if (!currentCellExists())
+        return;
+    QTableWidgetItem *cell = itemFor(currentRow, currentCol);
+    QMap<int, QVariant> changed;
+    const QVariant shown = cell->data(kColorRole);
+    if (!shown.isValid() || shown.toUInt() != color) {
+        changed.insert(kColorRole, color);
+        changed.insert(Qt::BackgroundRole, QBrush(toQColor(color)));
+    }
+    if (cell->data(kSymbolRole).toString() != symbol)
+        changed.insert(kSymbolRole, symbol);
+    if (cell->data(Qt::ToolTipRole).toString() != text) {
+        changed.insert(Qt::ToolTipRole, text);
+        changed.insert(Qt::AccessibleTextRole, text);
+    }
+    // Unchanged cells are the rule while a run repaints.
+    if (!changed.isEmpty())
+        model()->setItemData(indexFromItem(cell), changed);
+}
+
 void FlexGrid::setCellBackColor(std::uint32_t color)
 {
-    if (currentRow < 0 || currentRow >= rowCount() || currentCol < 0 || currentCol >= columnCount())
+    if (!currentCellExists())
         return;
     QTableWidgetItem *cell = itemFor(currentRow, currentCol);
     if (cell->data(kColorRole).isValid() && cell->data(kColorRole).toUInt() == color)
@@ -214,7 +241,7 @@ std::optional<std::uint32_t> FlexGrid::cellBackColor(int row, int col) const
 
 void FlexGrid::setCellTip(const QString &text)
 {
-    if (currentRow < 0 || currentRow >= rowCount() || currentCol < 0 || currentCol >= columnCount())
+    if (!currentCellExists())
         return;
     QTableWidgetItem *cell = itemFor(currentRow, currentCol);
     // Unchanged tips are the rule while a run repaints; each change costs a model signal.
@@ -238,7 +265,7 @@ QString FlexGrid::textAt(int row, int col) const
 
 void FlexGrid::setCellSymbol(const QString &symbol)
 {
-    if (currentRow < 0 || currentRow >= rowCount() || currentCol < 0 || currentCol >= columnCount())
+    if (!currentCellExists())
         return;
     QTableWidgetItem *cell = itemFor(currentRow, currentCol);
     if (cell->data(kSymbolRole).toString() == symbol)

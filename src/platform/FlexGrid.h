@@ -46,6 +46,8 @@ public:
     QString textAt(int row, int col) const;
     void setCellSymbol(const QString &symbol) override;
     QString cellSymbol(int row, int col) const;
+    // One change of the model, so the view redraws the cell and tells screen readers once.
+    void setCell(std::uint32_t color, const QString &symbol, const QString &tip) override;
 
     // What screen readers call the columns 1, 2, ... that hold results; columns past the
     // last name are filling and stay out of the cursor's and the screen reader's way.
@@ -86,6 +88,7 @@ private:
     // Shows the cursor's cell text at the cell and tells screen readers where the cursor is.
     void announceCursor();
     QTableWidgetItem *itemFor(int row, int col);
+    bool currentCellExists() const;
     void styleFixedCell(QTableWidgetItem *item) const;
 
     std::int32_t currentRow = 0;

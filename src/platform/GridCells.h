@@ -19,4 +19,12 @@ public:
     virtual void setCellTip(const QString &text) = 0;
     // A short mark drawn over the current cell's colour, so that colour is not its only sign.
     virtual void setCellSymbol(const QString &symbol) = 0;
+    // Colour, mark and words of the current cell at once; a grid that redraws a cell for each
+    // change does it once here.
+    virtual void setCell(std::uint32_t color, const QString &symbol, const QString &tip)
+    {
+        setCellBackColor(color);
+        setCellSymbol(symbol);
+        setCellTip(tip);
+    }
 };

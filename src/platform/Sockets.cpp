@@ -138,14 +138,6 @@ void watch(int socket, Entry &entry, NotifierOf which, QSocketNotifier::Type typ
     });
 }
 
-bool setNonBlocking(int fd, bool on)
-{
-    const int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0)
-        return false;
-    return fcntl(fd, F_SETFL, on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) == 0;
-}
-
 QObject *context()
 {
     Layer &l = layer();
@@ -393,7 +385,10 @@ int pendingLookupCount()
 int openTcpSocket(Address::Family family)
 {
     Layer &l = layer();
-    const int fd = ::socket(family == Address::Family::IPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Every socket works without blocking from the start: the connect, the handshake and the
+    // reads all wait in the event loop, and no call has to switch the socket over first.
+    const int fd = ::socket(family == Address::Family::IPv6 ? AF_INET6 : AF_INET,
+                            SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return 0;
     if (l.sendBuffer > 0)
@@ -410,7 +405,7 @@ ConnectResult startConnect(int socket, const Address &address, std::uint16_t por
 {
     purgeRetired();
     Entry *entry = find(socket);
-    if (!entry || !done || !setNonBlocking(entry->fd, true))
+    if (!entry || !done)
         return ConnectResult::Failed;
     sockaddr_storage target{};
     const socklen_t targetLength = socketAddressOf(address, port, target);
@@ -439,7 +434,7 @@ bool attachNotifier(int socket, Sink sink)
 {
     purgeRetired();
     Entry *entry = find(socket);
-    if (!entry || !sink || layer().attachFailure || !setNonBlocking(entry->fd, true))
+    if (!entry || !sink || layer().attachFailure)
         return false;
     retireNotifier(*entry);
     entry->connectDone = nullptr;
@@ -502,7 +497,7 @@ bool startTls(int socket, const QByteArray &host, TlsDone done)
 {
     purgeRetired();
     Entry *entry = find(socket);
-    if (!entry || entry->tls || !done || !setNonBlocking(entry->fd, true))
+    if (!entry || entry->tls || !done)
         return false;
     retireNotifier(*entry);
     entry->connectDone = nullptr;

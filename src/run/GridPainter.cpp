@@ -245,9 +245,7 @@ void GridPainter::PaintGrid(const RunState &state, GridCells &grid, const QStrin
         grid.setRow(state.EngineRow[engine]);
         const Shown shown = shownFor(state, j, address);
         count(shown);
-        grid.setCellBackColor(colorOf(shown));
-        grid.setCellSymbol(symbolOf(shown));
-        grid.setCellTip(tipFor(state, j, shown));
+        grid.setCell(colorOf(shown), symbolOf(shown), tipFor(state, j, shown));
     }
 }
 

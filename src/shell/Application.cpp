@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <utility>
+
 namespace Application {
 
 QIcon appIcon()
@@ -33,8 +35,27 @@ QFont dialogFont()
     return font;
 }
 
+namespace {
+constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
+bool setNoSharedMemory = false;
+} // namespace
+
+void beforeStart()
+{
+    // The window is small and a repaint changes a few cells and a status text. Painted through
+    // shared memory, each repaint of a place shown before first waits for a round trip to the
+    // X server; the few changed pixels sent over the connection cost less than that wait.
+    if (!qEnvironmentVariableIsSet(kNoSharedMemory)) {
+        qputenv(kNoSharedMemory, "1");
+        setNoSharedMemory = true;
+    }
+}
+
 void setUp(QApplication &app)
 {
+    // Read when the display connection opened; programs started from here make their own choice.
+    if (std::exchange(setNoSharedMemory, false))
+        qunsetenv(kNoSharedMemory);
     Memory::keepLargeBlocksMapped();
     QApplication::setApplicationName(AppInfo::AppTitle);
     QApplication::setApplicationVersion(AppInfo::FileVersion);

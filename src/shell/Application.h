@@ -6,6 +6,9 @@ class QIcon;
 
 namespace Application {
 
+// What has to stand before the QApplication exists; main calls it first.
+void beforeStart();
+
 // Application name, icon and German texts in Qt's own dialogs and buttons.
 void setUp(QApplication &app);
 

@@ -19,6 +19,7 @@
 #include "platform/Place.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SelectAllLineEdit.h"
+#include "platform/StatusTexts.h"
 #include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "run/CellText.h"
@@ -215,12 +216,9 @@ void frmZLV::buildControls()
     sbrZLV->setObjectName(QStringLiteral("sbrZLV"));
     sbrZLV->setSizeGripEnabled(false);
     sbrZLV->setFixedSize(twips(8025), twips(270));
-    statusLabel = new QLabel(ShellText::Ready, sbrZLV);
-    statusLabel->setObjectName(QStringLiteral("sbrZLVText"));
-    sbrZLV->addWidget(statusLabel, 1);
-    progressLabel = new QLabel(sbrZLV);
-    progressLabel->setObjectName(QStringLiteral("sbrZLVProgress"));
-    sbrZLV->addPermanentWidget(progressLabel);
+    statusTexts = new StatusTexts(sbrZLV, ShellText::Ready);
+    statusTexts->statusLabel()->setObjectName(QStringLiteral("sbrZLVText"));
+    statusTexts->countLabel()->setObjectName(QStringLiteral("sbrZLVProgress"));
     setStatusBar(sbrZLV);
 
     keepTextsWhole(client);
@@ -328,7 +326,7 @@ QString frmZLV::helpAddress()
 
 QString frmZLV::statusText() const
 {
-    return statusLabel->text();
+    return statusTexts->status();
 }
 
 QString frmZLV::queryText() const
@@ -358,17 +356,17 @@ void frmZLV::focusQuery()
 
 void frmZLV::setStatusText(const QString &text)
 {
-    statusLabel->setText(text);
+    statusTexts->setStatus(text);
 }
 
 void frmZLV::setProgressText(const QString &text)
 {
-    progressLabel->setText(text);
+    statusTexts->setCount(text);
 }
 
 QString frmZLV::progressText() const
 {
-    return progressLabel->text();
+    return statusTexts->count();
 }
 
 CellTally frmZLV::cellTally() const

@@ -22,9 +22,9 @@ class Reader;
 }
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPushButton;
 class SelectAllLineEdit;
+class StatusTexts;
 
 // The main window: input fields, engine choice, the result grid and the menus.
 // It owns all run state for the life of the program.
@@ -132,6 +132,5 @@ private:
     FlexGrid *gridOutput = nullptr;
     ClickLabel *imgZLV = nullptr;
     ClickLabel *lblZLV = nullptr;
-    QLabel *statusLabel = nullptr;
-    QLabel *progressLabel = nullptr;
+    StatusTexts *statusTexts = nullptr;
 };

@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    Application::beforeStart();
     QApplication app(argc, argv);
     Application::setUp(app);
     frmZLV window;

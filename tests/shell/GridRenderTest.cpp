@@ -133,3 +133,40 @@ INSTANTIATE_TEST_SUITE_P(Runs, SecondRun,
                          RowName());
 
 } // namespace
+
+namespace {
+
+// A repaint tells the view of each cell that changed once, colour, mark and words together,
+// and of no other: the view redraws the cell and tells screen readers once.
+TEST(GridRender, ARepaintChangesEachChangedCellOnceAndNoOther)
+{
+    RunRig rig;
+    rig.setAddress(QStringLiteral("www.kunde.de"));
+    rig.window.show();
+    rig.state.PagesPerEngine = 1;
+    rig.window.showEngineRows(BuildJobTable(rig.window, rig.state, QStringLiteral("kaffee")));
+    rig.state.setJobResult(1, QByteArrayLiteral("s"));
+    rig.window.PaintGrid();
+
+    FlexGrid &grid = rig.window.grid();
+    std::vector<std::pair<QModelIndex, QModelIndex>> changes;
+    const QMetaObject::Connection watch = QObject::connect(
+        grid.model(), &QAbstractItemModel::dataChanged,
+        [&changes](const QModelIndex &from, const QModelIndex &to) { changes.emplace_back(from, to); });
+
+    rig.window.PaintGrid();
+    EXPECT_TRUE(changes.empty()) << changes.size() << " changes with nothing new";
+
+    rig.state.setJobResult(1, kFound);
+    rig.window.PaintGrid();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].first, grid.model()->index(1, 1));
+    EXPECT_EQ(changes[0].second, grid.model()->index(1, 1));
+    EXPECT_EQ(grid.cellBackColor(1, 1), Drawn::Green);
+    EXPECT_EQ(grid.cellSymbol(1, 1), QStringLiteral("✓"));
+    EXPECT_EQ(grid.cellTip(1, 1), QStringLiteral("Altavista.de, Seite 1: Adresse gefunden"));
+    EXPECT_EQ(rgb(drawnColor(grid, 1, 1)), rgb(Drawn::GreenRgb));
+    QObject::disconnect(watch);
+}
+
+} // namespace

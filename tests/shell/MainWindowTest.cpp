@@ -3,6 +3,7 @@
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "settings/frmEinstellungen.h"
+#include "shell/Application.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
@@ -295,6 +296,30 @@ TEST(MainWindowClose, ClosingFromOutsideDeletesSavedPagesAndClosesOpenSockets)
     // The server sees the client go.
     EXPECT_TRUE(rig.server.waitUntilIdle(5000));
     EXPECT_EQ(openSocketFdCount(), socketsBefore);
+}
+
+} // namespace
+
+namespace {
+
+// The program paints without shared memory, but the switch is its own: programs it starts
+// (the browser) get the environment as the user left it.
+TEST(ApplicationStart, TakesTheSharedMemorySwitchBackOnceTheDisplayIsOpen)
+{
+    const char *const name = "QT_XCB_NO_MITSHM";
+    qunsetenv(name);
+    Application::beforeStart();
+    EXPECT_EQ(qgetenv(name), QByteArray("1"));
+    Application::setUp(*qApp);
+    EXPECT_FALSE(qEnvironmentVariableIsSet(name));
+
+    // A value the user set stays as it was, through both steps.
+    qputenv(name, "0");
+    Application::beforeStart();
+    EXPECT_EQ(qgetenv(name), QByteArray("0"));
+    Application::setUp(*qApp);
+    EXPECT_EQ(qgetenv(name), QByteArray("0"));
+    qunsetenv(name);
 }
 
 } // namespace
