@@ -1195,180 +1195,181 @@ void historySizeRows()
             QStringLiteral("the run's texts and numbers: %1").arg(spread(payload, QStringLiteral("KB"), 2)),
             spread(ratios, QString(), 2), QStringLiteral("< 20 KB"),
             yesNo(saved && !perRun.empty() && perRun.max() < 20)});
+}
 
-    // A verlauf.sqlite of pairs x runsPerPair runs, each of eight engines with five pages (40 jobs),
-    // one run a day, every engine found somewhere, written as the store writes them.
-    void fillHistory(const QString &path, int pairs, int runsPerPair)
+// A verlauf.sqlite of pairs x runsPerPair runs, each of eight engines with five pages (40 jobs),
+// one run a day, every engine found somewhere, written as the store writes them.
+void fillHistory(const QString &path, int pairs, int runsPerPair)
+{
+    const QString name = QStringLiteral("bench-history-fill");
     {
-        const QString name = QStringLiteral("bench-history-fill");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            db.open();
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-            for (const QString &statement : HistorySchema::createStatements())
-                query.exec(statement);
-            db.transaction();
-            QSqlQuery run(db);
-            run.prepare(QStringLiteral(
-                "INSERT INTO runs (id, start_utc, address, term, pages, ending) VALUES (?, ?, ?, ?, 5, 1)"));
-            QSqlQuery engine(db);
-            engine.prepare(QStringLiteral("INSERT INTO run_engines VALUES (?, ?, ?, 'http://www.beispiel.de/', ?, ?)"));
-            QSqlQuery job(db);
-            job.prepare(QStringLiteral("INSERT INTO jobs VALUES (?, ?, ?, ?, '', 200, ?, ?, ?, 10, 30000)"));
-            const QDateTime first = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00Z"), Qt::ISODate);
-            qint64 id = 0;
-            for (int p = 0; p < pairs; ++p) {
-                for (int r = 0; r < runsPerPair; ++r) {
-                    ++id;
-                    run.addBindValue(id);
-                    run.addBindValue(first.addDays(r).addSecs(p).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
-                    run.addBindValue(QStringLiteral("www.kunde%1.de").arg(p));
-                    run.addBindValue(QStringLiteral("begriff %1").arg(p));
-                    run.exec();
-                    for (int e = 1; e <= 8; ++e) {
-                        const int place = 1 + (r * 7 + e * 3 + p) % 50;
-                        engine.addBindValue(id);
-                        engine.addBindValue(e);
-                        engine.addBindValue(QStringLiteral("Suchmaschine %1").arg(e));
-                        engine.addBindValue(place);
-                        engine.addBindValue((place - 1) / 10 + 1);
-                        engine.exec();
-                        for (int page = 1; page <= 5; ++page) {
-                            const bool found = page == (place - 1) / 10 + 1;
-                            job.addBindValue(id);
-                            job.addBindValue(e);
-                            job.addBindValue(page);
-                            job.addBindValue(found ? 1 : 2);
-                            job.addBindValue(found ? (place - 1) % 10 + 1 : 0);
-                            job.addBindValue(found ? place : 0);
-                            job.addBindValue(found ? QStringLiteral("http://www.kunde%1.de/seite").arg(p)
-                                                   : QStringLiteral(""));
-                            job.exec();
-                        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        for (const QString &statement : HistorySchema::createStatements())
+            query.exec(statement);
+        db.transaction();
+        QSqlQuery run(db);
+        run.prepare(
+            QStringLiteral("INSERT INTO runs (id, start_utc, address, term, pages, ending) VALUES (?, ?, ?, ?, 5, 1)"));
+        QSqlQuery engine(db);
+        engine.prepare(QStringLiteral("INSERT INTO run_engines VALUES (?, ?, ?, 'http://www.beispiel.de/', ?, ?)"));
+        QSqlQuery job(db);
+        job.prepare(QStringLiteral("INSERT INTO jobs VALUES (?, ?, ?, ?, '', 200, ?, ?, ?, 10, 30000)"));
+        const QDateTime first = QDateTime::fromString(QStringLiteral("2024-01-01T08:00:00Z"), Qt::ISODate);
+        qint64 id = 0;
+        for (int p = 0; p < pairs; ++p) {
+            for (int r = 0; r < runsPerPair; ++r) {
+                ++id;
+                run.addBindValue(id);
+                run.addBindValue(first.addDays(r).addSecs(p).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+                run.addBindValue(QStringLiteral("www.kunde%1.de").arg(p));
+                run.addBindValue(QStringLiteral("begriff %1").arg(p));
+                run.exec();
+                for (int e = 1; e <= 8; ++e) {
+                    const int place = 1 + (r * 7 + e * 3 + p) % 50;
+                    engine.addBindValue(id);
+                    engine.addBindValue(e);
+                    engine.addBindValue(QStringLiteral("Suchmaschine %1").arg(e));
+                    engine.addBindValue(place);
+                    engine.addBindValue((place - 1) / 10 + 1);
+                    engine.exec();
+                    for (int page = 1; page <= 5; ++page) {
+                        const bool found = page == (place - 1) / 10 + 1;
+                        job.addBindValue(id);
+                        job.addBindValue(e);
+                        job.addBindValue(page);
+                        job.addBindValue(found ? 1 : 2);
+                        job.addBindValue(found ? (place - 1) % 10 + 1 : 0);
+                        job.addBindValue(found ? place : 0);
+                        job.addBindValue(found ? QStringLiteral("http://www.kunde%1.de/seite").arg(p)
+                                               : QStringLiteral(""));
+                        job.exec();
                     }
                 }
             }
-            db.commit();
-            db.close();
         }
-        QSqlDatabase::removeDatabase(name);
+        db.commit();
+        db.close();
     }
+    QSqlDatabase::removeDatabase(name);
+}
 
-    // The history window: from the menu action to its table of pairs filled and painted, over
-    // 10 000 stored runs; and the chart of a pair with 1 000 runs, from selecting the pair to the
-    // chart painted, its runs read from the file on the way. Both in this process, offscreen.
-    void historyRows()
+// The history window: from the menu action to its table of pairs filled and painted, over
+// 10 000 stored runs; and the chart of a pair with 1 000 runs, from selecting the pair to the
+// chart painted, its runs read from the file on the way. Both in this process, offscreen.
+void historyRows()
+{
+    progress(QStringLiteral("history window"));
+    Seams seams;
+    const QString file = seams.folder() + QStringLiteral("/verlauf.sqlite");
+    // 100 pairs of 100 runs, and one pair of 1000 runs beside one of a single run.
+    fillHistory(file, 100, 100);
+    const QString chartFile = seams.folder() + QStringLiteral("/diagramm.sqlite");
+    fillHistory(chartFile, 1, 1000);
     {
-        progress(QStringLiteral("history window"));
-        Seams seams;
-        const QString file = seams.folder() + QStringLiteral("/verlauf.sqlite");
-        // 100 pairs of 100 runs, and one pair of 1000 runs beside one of a single run.
-        fillHistory(file, 100, 100);
-        const QString chartFile = seams.folder() + QStringLiteral("/diagramm.sqlite");
-        fillHistory(chartFile, 1, 1000);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-one-more"));
-            db.setDatabaseName(chartFile);
-            db.open();
-            QSqlQuery query(db);
-            query.exec(QStringLiteral(
-                "INSERT INTO runs VALUES (1000001, '2027-01-01T08:00:00.000Z', 'www.kurz.de', 'kurz', 1, 1)"));
-            query.exec(QStringLiteral("INSERT INTO run_engines VALUES (1000001, 1, 'Suchmaschine 1', '', 3, 1)"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-one-more"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-one-more"));
+        db.setDatabaseName(chartFile);
+        db.open();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral(
+            "INSERT INTO runs VALUES (1000001, '2027-01-01T08:00:00.000Z', 'www.kurz.de', 'kurz', 1, 1)"));
+        query.exec(QStringLiteral("INSERT INTO run_engines VALUES (1000001, 1, 'Suchmaschine 1', '', 3, 1)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-one-more"));
 
-        Samples open;
-        Samples query;
-        int shownPairs = 0;
-        {
-            frmZLV window;
-            window.show();
-            QTest::qWaitForWindowExposed(&window);
-            QAction *menu = window.findChild<QAction *>(QStringLiteral("mnuVerlauf"));
-            for (int r = 0; r < rounds(9); ++r) {
-                const std::int64_t t0 = monotonicNs();
-                menu->trigger();
-                frmVerlauf *history = window.historyWindow();
-                bool shown = false;
-                QObject::connect(history, &frmVerlauf::pairsShown, history, [&shown] { shown = true; });
-                while (!shown)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                auto *table = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
-                table->viewport()->repaint();
-                open.add(double(monotonicNs() - t0) / 1e6);
-                shownPairs = table->model()->rowCount();
-                history->close();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QCoreApplication::processEvents();
-
-                // The same query alone, on a connection of its own.
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-pairs"));
-                db.setDatabaseName(file);
-                db.open();
-                const std::int64_t q0 = monotonicNs();
-                HistoryQueries::pairs(db);
-                query.add(double(monotonicNs() - q0) / 1e6);
-                db.close();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(QStringLiteral("bench-pairs"));
-            }
-            window.CloseMainWindow();
-        }
-        addRow({QStringLiteral(
-                    "History window with 10 000 stored runs (100 pairs): menu action to the table filled and painted%1")
-                    .arg(shownPairs == 100 ? "" : " (pairs missing)"),
-                spread(open, QStringLiteral("ms"), 1),
-                QStringLiteral("the pairs query alone: %1").arg(spread(query, QStringLiteral("ms"), 1)),
-                QStringLiteral("-"), QStringLiteral("< 200 ms"), yesNo(shownPairs == 100 && open.max() < 200)});
-
-        Samples chart;
-        int lines = 0;
-        {
-            frmVerlauf history(chartFile);
-            history.resize(900, 640);
-            history.show();
-            QTest::qWaitForWindowExposed(&history);
-            auto *pairs = history.findChild<QTableView *>(QStringLiteral("tblPaare"));
-            while (pairs->model()->rowCount() < 2)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Samples open;
+    Samples query;
+    int shownPairs = 0;
+    {
+        frmZLV window;
+        window.show();
+        static_cast<void>(QTest::qWaitForWindowExposed(&window));
+        QAction *menu = window.findChild<QAction *>(QStringLiteral("mnuVerlauf"));
+        for (int r = 0; r < rounds(9); ++r) {
+            const std::int64_t t0 = monotonicNs();
+            menu->trigger();
+            frmVerlauf *history = window.historyWindow();
             bool shown = false;
-            QObject::connect(&history, &frmVerlauf::runsShown, &history, [&shown] { shown = true; });
-            for (int r = 0; r < rounds(9) * 2; ++r) {
-                // Row 0 is the pair of one run (run last), row 1 the one of 1000 runs.
-                const int row = r % 2 == 0 ? 1 : 0;
-                shown = false;
-                const std::int64_t t0 = monotonicNs();
-                pairs->selectRow(row);
-                while (!shown)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                history.chartView()->viewport()->repaint();
-                if (row == 1) {
-                    chart.add(double(monotonicNs() - t0) / 1e6);
-                    lines = int(history.chartView()->chart()->series().size());
-                }
-            }
-        }
-        addRow({QStringLiteral(
-                    "Chart of a pair with 1 000 runs (8 lines): selecting the pair to the chart painted, runs read%1")
-                    .arg(lines == 8 ? "" : " (lines missing)"),
-                spread(chart, QStringLiteral("ms"), 1), QStringLiteral("-"), QStringLiteral("-"),
-                QStringLiteral("< 100 ms"), yesNo(lines == 8 && chart.max() < 100)});
-    }
+            QObject::connect(history, &frmVerlauf::pairsShown, history, [&shown] { shown = true; });
+            while (!shown)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            auto *table = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
+            table->viewport()->repaint();
+            open.add(double(monotonicNs() - t0) / 1e6);
+            shownPairs = table->model()->rowCount();
+            history->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
 
-    QString cpuModel()
+            // The same query alone, on a connection of its own.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-pairs"));
+            db.setDatabaseName(file);
+            db.open();
+            const std::int64_t q0 = monotonicNs();
+            HistoryQueries::pairs(db);
+            query.add(double(monotonicNs() - q0) / 1e6);
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("bench-pairs"));
+        }
+        window.CloseMainWindow();
+    }
+    addRow({QStringLiteral(
+                "History window with 10 000 stored runs (100 pairs): menu action to the table filled and painted%1")
+                .arg(shownPairs == 100 ? "" : " (pairs missing)"),
+            spread(open, QStringLiteral("ms"), 1),
+            QStringLiteral("the pairs query alone: %1").arg(spread(query, QStringLiteral("ms"), 1)),
+            QStringLiteral("-"), QStringLiteral("< 200 ms"), yesNo(shownPairs == 100 && open.max() < 200)});
+
+    Samples chart;
+    int lines = 0;
     {
-        QFile info(QStringLiteral("/proc/cpuinfo"));
-        if (info.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : info.readAll().split('\n')) {
-                if (line.startsWith("model name"))
-                    return QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+        frmVerlauf history(chartFile);
+        history.resize(900, 640);
+        history.show();
+        static_cast<void>(QTest::qWaitForWindowExposed(&history));
+        auto *pairs = history.findChild<QTableView *>(QStringLiteral("tblPaare"));
+        while (pairs->model()->rowCount() < 2)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        bool shown = false;
+        QObject::connect(&history, &frmVerlauf::runsShown, &history, [&shown] { shown = true; });
+        for (int r = 0; r < rounds(9) * 2; ++r) {
+            // Row 0 is the pair of one run (run last), row 1 the one of 1000 runs.
+            const int row = r % 2 == 0 ? 1 : 0;
+            shown = false;
+            const std::int64_t t0 = monotonicNs();
+            pairs->selectRow(row);
+            while (!shown)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            history.chartView()->viewport()->repaint();
+            if (row == 1) {
+                chart.add(double(monotonicNs() - t0) / 1e6);
+                lines = int(history.chartView()->chart()->series().size());
             }
         }
-        return QStringLiteral("unknown CPU");
     }
+    addRow({QStringLiteral(
+                "Chart of a pair with 1 000 runs (8 lines): selecting the pair to the chart painted, runs read%1")
+                .arg(lines == 8 ? "" : " (lines missing)"),
+            spread(chart, QStringLiteral("ms"), 1), QStringLiteral("-"), QStringLiteral("-"),
+            QStringLiteral("< 100 ms"), yesNo(lines == 8 && chart.max() < 100)});
+}
+
+QString cpuModel()
+{
+    QFile info(QStringLiteral("/proc/cpuinfo"));
+    if (info.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : info.readAll().split('\n')) {
+            if (line.startsWith("model name"))
+                return QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+        }
+    }
+    return QStringLiteral("unknown CPU");
+}
 
 } // namespace
 
