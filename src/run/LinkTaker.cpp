@@ -34,7 +34,6 @@ LinkTaker::LinkTaker(RunState &runState, std::function<void()> whenTaken)
     : state(runState)
     , taken(std::move(whenTaken))
 {
-    ResultLinks::prepareParser();
 }
 
 LinkTaker::~LinkTaker()
@@ -62,6 +61,9 @@ void LinkTaker::dropPending()
 
 void LinkTaker::answerStored(int job)
 {
+    // On the GUI thread before the reading thread's first page, as the parser wants it; not at
+    // start-up, where it would only map parts of the parser an idle window never needs.
+    ResultLinks::prepareParser();
     const int engine = state.JobEngine[job];
     Work work{job,
               state.jobResultVersion(job),
