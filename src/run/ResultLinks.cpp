@@ -224,16 +224,13 @@ QByteArray engineDomain(const QString &engineHost)
 
 // The last "<a" or "<A" in text, or nullptr. An <a> element begins at such a pair and nowhere
 // else: the parser takes a tag's name from the byte right after its '<', in lower case.
+// A plain loop from the end: the pair is near the end of a page, and a memrchr per '<' would
+// let a checked build look over the whole rest of the page at every call.
 const char *lastAnchorStart(const char *text, qsizetype size)
 {
-    qsizetype before = size - 1; // a '<' needs a byte after it
-    while (before > 0) {
-        const char *lt = static_cast<const char *>(memrchr(text, '<', size_t(before)));
-        if (lt == nullptr)
-            return nullptr;
-        if ((lt[1] | 0x20) == 'a')
-            return lt;
-        before = lt - text;
+    for (qsizetype i = size - 2; i >= 0; --i) { // a '<' needs a byte after it
+        if (text[i] == '<' && (text[i + 1] | 0x20) == 'a')
+            return text + i;
     }
     return nullptr;
 }
