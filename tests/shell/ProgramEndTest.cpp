@@ -240,7 +240,9 @@ protected:
     void sendSignal(int number)
     {
         const qint64 pid = program.processId();
-        ASSERT_EQ(program.state(), QProcess::Running);
+        ASSERT_EQ(program.state(), QProcess::Running)
+            << "exit code " << program.exitCode() << ", status " << program.exitStatus() << "\n"
+            << log().constData();
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), number), 0);
     }
