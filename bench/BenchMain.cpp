@@ -217,16 +217,47 @@ Finished spawnAndWait(const QStringList &arguments)
 }
 
 // CPU time every thread of a process has had so far, in seconds.
-double taskCpuSeconds(qint64 pid)
+struct TaskTime {
+    QString name; // the thread's name, as the kernel keeps it
+    double seconds = 0;
+};
+
+// The CPU time of each thread of pid, by thread id.
+std::map<QString, TaskTime> taskTimes(qint64 pid)
 {
     const QString base = QStringLiteral("/proc/%1/task").arg(pid);
-    double total = 0;
+    std::map<QString, TaskTime> times;
     for (const QString &task : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile f(base + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
-        if (f.open(QIODevice::ReadOnly))
-            total += f.readAll().split(' ').value(0).toDouble() / 1e9;
+        QFile comm(base + QLatin1Char('/') + task + QStringLiteral("/comm"));
+        if (f.open(QIODevice::ReadOnly) && comm.open(QIODevice::ReadOnly))
+            times[task] = {QString::fromLocal8Bit(comm.readAll().trimmed()),
+                           f.readAll().split(' ').value(0).toDouble() / 1e9};
     }
+    return times;
+}
+
+double taskCpuSeconds(const std::map<QString, TaskTime> &times)
+{
+    double total = 0;
+    for (const auto &task : times)
+        total += task.second.seconds;
     return total;
+}
+
+// The threads that took CPU time between two readings, "QXcbEventQueue 0.120 ms, main 0.020 ms".
+QString busyTasks(qint64 pid, const std::map<QString, TaskTime> &before, const std::map<QString, TaskTime> &after)
+{
+    QStringList busy;
+    for (const auto &[tid, task] : after) {
+        const auto earlier = before.find(tid);
+        const double ms = (task.seconds - (earlier == before.end() ? 0 : earlier->second.seconds)) * 1000;
+        if (ms > 0)
+            busy << QStringLiteral("%1%2 %3 ms")
+                        .arg(tid == QString::number(pid) ? QStringLiteral("main") : task.name,
+                             earlier == before.end() ? QStringLiteral(" (new)") : QString(), fmt(ms, 3));
+    }
+    return busy.join(QStringLiteral(", "));
 }
 
 struct SyscallCount {
@@ -671,6 +702,8 @@ struct IdleFigures {
     Samples cpuAfterRunMs;
     QString topAfterStart;
     QString topAfterRun;
+    QStringList busyAfterStart; // the threads that took CPU time in a round without tracing
+    QStringList busyAfterRun;
     Samples rssMb;
     Samples hwmMb;
     Samples anonMb;
@@ -696,7 +729,7 @@ QString memoryParts(const IdleFigures &figures)
 
 // Ten seconds of the child doing nothing: strace counts its system calls, or, in the other
 // rounds, the kernel's CPU account is read, so that tracing never inflates the CPU figure.
-void idleWindow(qint64 pid, bool trace, Samples &calls, Samples &cpuMs, QString &top)
+void idleWindow(qint64 pid, bool trace, Samples &calls, Samples &cpuMs, QString &top, QStringList &busyThreads)
 {
     constexpr double kIdleSeconds = 10;
     // What the child still does for the window just shown or the run just ended belongs to them.
@@ -708,9 +741,13 @@ void idleWindow(qint64 pid, bool trace, Samples &calls, Samples &cpuMs, QString 
         if (!c.top.isEmpty())
             top = c.top;
     } else {
-        const double before = taskCpuSeconds(pid);
+        const std::map<QString, TaskTime> before = taskTimes(pid);
         sleepSeconds(kIdleSeconds);
-        cpuMs.add((taskCpuSeconds(pid) - before) * 1000);
+        const std::map<QString, TaskTime> after = taskTimes(pid);
+        cpuMs.add((taskCpuSeconds(after) - taskCpuSeconds(before)) * 1000);
+        const QString busy = busyTasks(pid, before, after);
+        if (!busy.isEmpty())
+            busyThreads << busy;
     }
 }
 
@@ -727,36 +764,42 @@ void idleAndMemoryRounds()
             auto label = startLabel();
             label->waitShown();
             idleWindow(label->pid(), trace, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs,
-                       gLabelIdle.topAfterStart);
+                       gLabelIdle.topAfterStart, gLabelIdle.busyAfterStart);
             addMemory(gLabelIdle, parseAnswer(label->command("rss")));
         }
         auto window = startWindow();
         window->waitShown();
         idleWindow(window->pid(), trace, gWindowIdle.callsAfterStart, gWindowIdle.cpuAfterStartMs,
-                   gWindowIdle.topAfterStart);
+                   gWindowIdle.topAfterStart, gWindowIdle.busyAfterStart);
         addMemory(gWindowIdle, parseAnswer(window->command("rss")));
         measureFortyJobs(*window, reply, gOneMb);
-        idleWindow(window->pid(), trace, gWindowIdle.callsAfterRun, gWindowIdle.cpuAfterRunMs, gWindowIdle.topAfterRun);
+        idleWindow(window->pid(), trace, gWindowIdle.callsAfterRun, gWindowIdle.cpuAfterRunMs, gWindowIdle.topAfterRun,
+                   gWindowIdle.busyAfterRun);
     }
 }
 
 void idleRows()
 {
     auto row = [](const QString &when, const Samples &calls, const Samples &cpu, const QString &top,
-                  const Samples &labelCalls, const Samples &labelCpu, const QString &labelTop) {
+                  const QStringList &busy, const Samples &labelCalls, const Samples &labelCpu,
+                  const QString &labelTop) {
         addRow({QStringLiteral("Idle 10 s %1: system calls").arg(when),
                 spread(calls, QString(), 0) + (top.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(top)),
                 QStringLiteral("one-label Qt program: %1").arg(spread(labelCalls, QString(), 0))
                     + (labelTop.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(labelTop)),
                 QStringLiteral("-"), QStringLiteral("none"), yesNo(!calls.empty() && calls.max() == 0)});
-        addRow({QStringLiteral("Idle 10 s %1: CPU time").arg(when), spread(cpu, QStringLiteral("ms"), 3),
+        addRow({QStringLiteral("Idle 10 s %1: CPU time").arg(when),
+                spread(cpu, QStringLiteral("ms"), 3)
+                    + (busy.isEmpty() ? QString() : QStringLiteral(" [%1]").arg(busy.join(QStringLiteral("; ")))),
                 QStringLiteral("one-label Qt program: %1").arg(spread(labelCpu, QStringLiteral("ms"), 3)),
                 QStringLiteral("-"), QStringLiteral("none"), yesNo(!cpu.empty() && cpu.max() == 0)});
     };
     row(QStringLiteral("after start"), gWindowIdle.callsAfterStart, gWindowIdle.cpuAfterStartMs,
-        gWindowIdle.topAfterStart, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs, gLabelIdle.topAfterStart);
+        gWindowIdle.topAfterStart, gWindowIdle.busyAfterStart, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs,
+        gLabelIdle.topAfterStart);
     row(QStringLiteral("after a 40 x 1 MB run"), gWindowIdle.callsAfterRun, gWindowIdle.cpuAfterRunMs,
-        gWindowIdle.topAfterRun, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs, gLabelIdle.topAfterStart);
+        gWindowIdle.topAfterRun, gWindowIdle.busyAfterRun, gLabelIdle.callsAfterStart, gLabelIdle.cpuAfterStartMs,
+        gLabelIdle.topAfterStart);
 }
 
 void memoryRows()
