@@ -42,11 +42,13 @@ bool validSlot(int engine)
 }
 
 // True where the engine of run_engines row alias had a job that was read: found or not found.
-// Failed and unfinished jobs say nothing of the place. A seek into jobs' key, a few rows.
+// Failed and unfinished jobs say nothing of the place. best_page is kept for every engine found
+// in the run, so only one found nowhere needs the seek into jobs' key (a few rows); CASE, unlike
+// OR, is sure not to seek for the others: a pair of a thousand runs reads about as fast as without.
 QString answered(const char *alias)
 {
-    return QStringLiteral("EXISTS (SELECT 1 FROM jobs WHERE run_id = %1.run_id AND engine = %1.engine"
-                          " AND outcome IN (%2, %3))")
+    return QStringLiteral("CASE WHEN %1.best_page IS NOT NULL THEN 1 ELSE EXISTS (SELECT 1 FROM jobs"
+                          " WHERE run_id = %1.run_id AND engine = %1.engine AND outcome IN (%2, %3)) END")
         .arg(QLatin1String(alias))
         .arg(int(JobOutcome::Found))
         .arg(int(JobOutcome::NotFound));
