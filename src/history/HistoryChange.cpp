@@ -6,9 +6,9 @@ namespace HistoryChange {
 
 Change between(const EngineBest &previous, const EngineBest &last)
 {
-    if (!last.ran)
+    if (!last.ran || last.unanswered)
         return {Kind::None};
-    const bool before = previous.ran && previous.found();
+    const bool before = previous.ran && !previous.unanswered && previous.found();
     if (!before && !last.found())
         return {Kind::Same};
     if (!before)
@@ -83,6 +83,8 @@ QString shown(const EngineBest &best)
 {
     if (!best.ran)
         return QString();
+    if (best.unanswered)
+        return HistoryWindowText::NoAnswer;
     if (best.place > 0)
         return HistoryWindowText::place(best.place);
     if (best.page > 0)

@@ -7,6 +7,8 @@ struct EngineBest {
     bool ran = false; // the engine was ticked for the run
     int place = 0;    // its best overall place; 0 when none is known
     int page = 0;     // its first page that held the address; 0 when none did
+    // Asked, but every job of it failed or stayed unfinished: the run says nothing of it.
+    bool unanswered = false;
     bool found() const { return place > 0 || page > 0; }
 };
 
@@ -15,7 +17,8 @@ namespace HistoryChange {
 
 // Up and Down count places; UpByPage and DownByPage say only that the page moved, when a place
 // is known on one side alone. Same: no change, or found in neither run. None: not asked in the
-// last run. An engine not asked in the previous run counts as not found there.
+// last run, or no answer in it. An engine not asked in the previous run, or not answered there,
+// counts as not found there; the queries compare with the last run that answered instead.
 enum class Kind { None, Same, Up, Down, UpByPage, DownByPage, New, Lost };
 struct Change {
     Kind kind = Kind::None;
@@ -29,7 +32,8 @@ QString shown(const Change &change);
 // The same in words for screen readers: "um 3 Plätze gestiegen", "nicht mehr gefunden", ...
 QString spoken(const Change &change);
 
-// "Platz 4", "Seite 2" (found, place not known), "nicht gefunden"; empty when not asked.
+// "Platz 4", "Seite 2" (found, place not known), "nicht gefunden", "keine Antwort" (every job
+// failed or stayed unfinished); empty when not asked.
 QString shown(const EngineBest &best);
 
 } // namespace HistoryChange

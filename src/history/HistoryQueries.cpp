@@ -1,11 +1,13 @@
 #include "history/HistoryQueries.h"
 
 #include "history/HistorySchema.h"
+#include "history/HistoryStore.h"
 #include "platform/FileService.h"
 
 #include <QAtomicInteger>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QVariant>
@@ -23,18 +25,59 @@ namespace {
 const QString kReadOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
 const QString kWriteOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
 
+// best and best_page at bestColumn and the one after it, whether the engine answered after them.
 EngineBest bestFrom(const QSqlQuery &query, int bestColumn)
 {
     EngineBest best;
     best.ran = true;
     best.place = query.value(bestColumn).isNull() ? 0 : query.value(bestColumn).toInt();
     best.page = query.value(bestColumn + 1).isNull() ? 0 : query.value(bestColumn + 1).toInt();
+    best.unanswered = !query.value(bestColumn + 2).toBool();
     return best;
 }
 
 bool validSlot(int engine)
 {
     return engine >= 1 && engine <= kEngineCount;
+}
+
+// True where the engine of run_engines row alias had a job that was read: found or not found.
+// Failed and unfinished jobs say nothing of the place. best_page is kept for every engine found
+// in the run, so only one found nowhere needs the seek into jobs' key (a few rows); CASE, unlike
+// OR, is sure not to seek for the others: a pair of a thousand runs reads about as fast as without.
+QString answered(const char *alias)
+{
+    return QStringLiteral("CASE WHEN %1.best_page IS NOT NULL THEN 1 ELSE EXISTS (SELECT 1 FROM jobs"
+                          " WHERE run_id = %1.run_id AND engine = %1.engine AND outcome IN (%2, %3)) END")
+        .arg(QLatin1String(alias))
+        .arg(int(JobOutcome::Found))
+        .arg(int(JobOutcome::NotFound));
+}
+
+// Puts into failure, when asked for, why the file could not be read.
+void readFailed(QString *failure, const QSqlDatabase &db, const QSqlError &error)
+{
+    if (!failure)
+        return;
+    QString reason;
+    const HistoryFault fault = HistoryStore::faultOf(error, reason);
+    *failure = HistoryStore::faultText(fault, HistorySchema::pathOf(db), reason, HistoryStore::Side::Reading);
+}
+
+// Prepares and runs query on db with the values bound; false, with failure told, when it could not.
+bool ask(const QSqlDatabase &db, QSqlQuery &query, const QString &sql,
+         const QList<std::pair<QString, QVariant>> &values, QString *failure)
+{
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const auto &value : values)
+            query.bindValue(value.first, value.second);
+        ok = query.exec();
+    }
+    if (!ok)
+        readFailed(failure, db, query.lastError());
+    return ok;
 }
 
 } // namespace
@@ -45,101 +88,77 @@ QDateTime parseTime(const QString &text)
     return time.isValid() ? time.toUTC() : time;
 }
 
-QList<Pair> pairs(QSqlDatabase &db)
+QList<Pair> pairs(QSqlDatabase &db, QString *failure)
 {
     if (!db.isOpen())
         return {};
-    // Each pair once from runs_by_pair, then its last two runs by a seek into the same index,
-    // and their engines by run_engines' key: no sort of the whole table.
+    // Each pair once from runs_by_pair, then its last run by a seek into the same index, its
+    // engines by run_engines' key, and per engine the run before it that the engine answered
+    // in, by a walk back along the index that mostly stops at the next run: no sort of the
+    // whole table.
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(
-            QStringLiteral("WITH pair AS (SELECT address, term, COUNT(*) AS n FROM runs GROUP BY address, term)"
-                           " SELECT p.address, p.term, p.n, r.id, r.start_utc, e.engine, e.best, e.best_page, e.name"
-                           " FROM pair AS p JOIN runs AS r ON r.id IN (SELECT id FROM runs WHERE address = p.address"
-                           "   AND term = p.term ORDER BY start_utc DESC, id DESC LIMIT 2)"
-                           " LEFT JOIN run_engines AS e ON e.run_id = r.id"))
-        || !query.exec())
+    const QString sql =
+        QStringLiteral(
+            "WITH pair AS (SELECT address, term, COUNT(*) AS n FROM runs GROUP BY address, term),"
+            " latest AS (SELECT p.address, p.term, p.n, (SELECT id FROM runs WHERE address = p.address"
+            "   AND term = p.term ORDER BY start_utc DESC, id DESC LIMIT 1) AS id FROM pair AS p)"
+            " SELECT l.address, l.term, l.n, r.start_utc, e.engine, e.best, e.best_page, %1, e.name,"
+            "  b.best, b.best_page, b.engine"
+            " FROM latest AS l JOIN runs AS r ON r.id = l.id"
+            " LEFT JOIN run_engines AS e ON e.run_id = r.id"
+            " LEFT JOIN run_engines AS b ON b.engine = e.engine AND %1 AND b.run_id = ("
+            "  SELECT o.id FROM runs AS o JOIN run_engines AS oe ON oe.run_id = o.id AND oe.engine = e.engine"
+            "  WHERE o.address = l.address AND o.term = l.term"
+            "   AND (o.start_utc < r.start_utc OR (o.start_utc = r.start_utc AND o.id < r.id)) AND %2"
+            "  ORDER BY o.start_utc DESC, o.id DESC LIMIT 1)")
+            .arg(answered("e"), answered("oe"));
+    if (!ask(db, query, sql, {}, failure))
         return {};
-    struct Seen {
-        qint64 id = 0;
-        QString start;
-        Bests bests{};
-        std::array<QString, kEngineCount + 1> names;
-    };
-    struct Found {
-        Pair pair;
-        std::array<Seen, 2> runs; // in the order met
-        int count = 0;
-    };
-    QList<Found> found;
+    QList<Pair> pairs;
     QHash<QPair<QString, QString>, qsizetype> index;
     while (query.next()) {
         const QPair<QString, QString> key(query.value(0).toString(), query.value(1).toString());
         auto at = index.find(key);
         if (at == index.end()) {
-            at = index.insert(key, found.size());
-            Found pair;
-            pair.pair.address = key.first;
-            pair.pair.term = key.second;
-            pair.pair.runs = query.value(2).toInt();
-            found.append(pair);
+            at = index.insert(key, pairs.size());
+            Pair pair;
+            pair.address = key.first;
+            pair.term = key.second;
+            pair.runs = query.value(2).toInt();
+            pair.lastUtc = parseTime(query.value(3).toString());
+            pairs.append(pair);
         }
-        Found &pair = found[*at];
-        const qint64 id = query.value(3).toLongLong();
-        Seen *run = nullptr;
-        for (int i = 0; i < pair.count; ++i) {
-            if (pair.runs[size_t(i)].id == id)
-                run = &pair.runs[size_t(i)];
-        }
-        if (!run) {
-            if (pair.count == 2)
-                continue;
-            run = &pair.runs[size_t(pair.count++)];
-            run->id = id;
-            run->start = query.value(4).toString();
-        }
-        const int engine = query.value(5).isNull() ? 0 : query.value(5).toInt();
+        Pair &pair = pairs[*at];
+        const int engine = query.value(4).isNull() ? 0 : query.value(4).toInt();
         if (!validSlot(engine))
             continue;
-        run->bests[size_t(engine)] = bestFrom(query, 6);
-        run->names[size_t(engine)] = query.value(8).toString();
+        pair.last[size_t(engine)] = bestFrom(query, 5);
+        pair.names[size_t(engine)] = query.value(8).toString();
+        // Only a run that answered is found for the one before: true in the column of answered.
+        if (!query.value(11).isNull())
+            pair.previous[size_t(engine)] = EngineBest{true, query.value(9).isNull() ? 0 : query.value(9).toInt(),
+                                                       query.value(10).isNull() ? 0 : query.value(10).toInt()};
     }
-    QList<Pair> pairs;
-    pairs.reserve(found.size());
-    for (Found &f : found) {
-        // The stored times sort as text; the later id wins a tie.
-        const auto later = [](const Seen &a, const Seen &b) {
-            return a.start != b.start ? a.start > b.start : a.id > b.id;
-        };
-        if (f.count == 2 && later(f.runs[1], f.runs[0]))
-            std::swap(f.runs[0], f.runs[1]);
-        f.pair.lastUtc = parseTime(f.runs[0].start);
-        f.pair.last = f.runs[0].bests;
-        f.pair.names = f.runs[0].names;
-        if (f.count == 2)
-            f.pair.previous = f.runs[1].bests;
-        pairs.append(std::move(f.pair));
+    if (query.lastError().isValid()) {
+        readFailed(failure, db, query.lastError());
+        return {};
     }
     std::stable_sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) { return a.lastUtc > b.lastUtc; });
     return pairs;
 }
 
-QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &term)
+QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &term, QString *failure)
 {
     if (!db.isOpen())
         return {};
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT r.id, r.start_utc, r.ending, r.pages, e.engine, e.name, e.address,"
-                                      " e.best, e.best_page"
-                                      " FROM runs AS r LEFT JOIN run_engines AS e ON e.run_id = r.id"
-                                      " WHERE r.address = :address AND r.term = :term"
-                                      " ORDER BY r.start_utc DESC, r.id DESC, e.engine")))
-        return {};
-    query.bindValue(QStringLiteral(":address"), address);
-    query.bindValue(QStringLiteral(":term"), term);
-    if (!query.exec())
+    const QString sql = QStringLiteral("SELECT r.id, r.start_utc, r.ending, r.pages, e.engine, e.name, e.address,"
+                                       " e.best, e.best_page, %1"
+                                       " FROM runs AS r LEFT JOIN run_engines AS e ON e.run_id = r.id"
+                                       " WHERE r.address = :address AND r.term = :term"
+                                       " ORDER BY r.start_utc DESC, r.id DESC, e.engine")
+                            .arg(answered("e"));
+    if (!ask(db, query, sql, {{QStringLiteral(":address"), address}, {QStringLiteral(":term"), term}}, failure))
         return {};
     QList<RunSummary> found;
     while (query.next()) {
@@ -159,20 +178,27 @@ QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &
         run.best[size_t(engine)] = bestFrom(query, 7);
         run.engines.append(EngineRecord{engine, query.value(5).toString(), query.value(6).toString()});
     }
+    if (query.lastError().isValid()) {
+        readFailed(failure, db, query.lastError());
+        return {};
+    }
     return found;
 }
 
-std::optional<RunRecord> run(QSqlDatabase &db, qint64 id)
+std::optional<RunRecord> run(QSqlDatabase &db, qint64 id, QString *failure)
 {
     if (!db.isOpen())
         return std::nullopt;
+    const QList<std::pair<QString, QVariant>> key{{QStringLiteral(":id"), id}};
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT start_utc, address, term, pages, ending FROM runs WHERE id = :id")))
+    if (!ask(db, query, QStringLiteral("SELECT start_utc, address, term, pages, ending FROM runs WHERE id = :id"), key,
+             failure))
         return std::nullopt;
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!query.exec() || !query.next())
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            readFailed(failure, db, query.lastError());
         return std::nullopt;
+    }
     RunRecord record;
     record.id = id;
     record.startUtc = parseTime(query.value(0).toString());
@@ -182,24 +208,19 @@ std::optional<RunRecord> run(QSqlDatabase &db, qint64 id)
     record.ending = static_cast<RunEnding>(query.value(4).toInt());
 
     QSqlQuery engines(db);
-    engines.setForwardOnly(true);
-    if (!engines.prepare(QStringLiteral("SELECT engine, name, address FROM run_engines WHERE run_id = :id"
-                                        " ORDER BY engine")))
-        return std::nullopt;
-    engines.bindValue(QStringLiteral(":id"), id);
-    if (!engines.exec())
+    if (!ask(db, engines,
+             QStringLiteral("SELECT engine, name, address FROM run_engines WHERE run_id = :id ORDER BY engine"), key,
+             failure))
         return std::nullopt;
     while (engines.next())
         record.engines.append(
             EngineRecord{engines.value(0).toInt(), engines.value(1).toString(), engines.value(2).toString()});
 
     QSqlQuery jobs(db);
-    jobs.setForwardOnly(true);
-    if (!jobs.prepare(QStringLiteral("SELECT engine, page, outcome, reason, http_status, position, overall, link,"
-                                     " link_count, answer_size FROM jobs WHERE run_id = :id ORDER BY engine, page")))
-        return std::nullopt;
-    jobs.bindValue(QStringLiteral(":id"), id);
-    if (!jobs.exec())
+    if (!ask(db, jobs,
+             QStringLiteral("SELECT engine, page, outcome, reason, http_status, position, overall, link,"
+                            " link_count, answer_size FROM jobs WHERE run_id = :id ORDER BY engine, page"),
+             key, failure))
         return std::nullopt;
     while (jobs.next()) {
         JobRecord job;
@@ -215,18 +236,30 @@ std::optional<RunRecord> run(QSqlDatabase &db, qint64 id)
         job.answerSize = jobs.value(9).toLongLong();
         record.jobs.append(job);
     }
+    for (const QSqlQuery *read : {&engines, &jobs}) {
+        if (read->lastError().isValid()) {
+            readFailed(failure, db, read->lastError());
+            return std::nullopt;
+        }
+    }
     return record;
 }
 
-QList<RunRecord> history(QSqlDatabase &db, const QString &address, const QString &term)
+QList<RunRecord> history(QSqlDatabase &db, const QString &address, const QString &term, QString *failure)
 {
+    QString failed;
     QList<RunRecord> records;
-    const QList<RunSummary> summaries = runs(db, address, term);
-    for (auto at = summaries.rbegin(); at != summaries.rend(); ++at) {
-        if (std::optional<RunRecord> record = run(db, at->id))
+    const QList<RunSummary> summaries = runs(db, address, term, &failed);
+    for (auto at = summaries.rbegin(); at != summaries.rend() && failed.isEmpty(); ++at) {
+        // A run deleted meanwhile is left out; one that could not be read fails the whole.
+        if (std::optional<RunRecord> record = run(db, at->id, &failed))
             records.append(std::move(*record));
     }
-    return records;
+    if (failed.isEmpty())
+        return records;
+    if (failure)
+        *failure = failed;
+    return {};
 }
 
 QList<Series> series(const QList<RunSummary> &runs)
@@ -246,7 +279,7 @@ QList<Series> series(const QList<RunSummary> &runs)
         }
         for (auto at = runs.rbegin(); at != runs.rend(); ++at) {
             const EngineBest &best = at->best[size_t(e)];
-            if (best.ran && best.place > 0)
+            if (best.ran && !best.unanswered && best.place > 0)
                 line.points.append(QPointF(double(at->startUtc.toMSecsSinceEpoch()), best.place));
         }
         if (!line.name.isEmpty())
@@ -331,27 +364,65 @@ namespace {
 
 QAtomicInteger<quint64> readerCount;
 
-// The connection of that name on the calling thread, opened on the file when it is a plain file.
-QSqlDatabase connection(const QString &name, const QString &path, bool writing)
+// The fault's words as the history window tells them.
+QString readingText(HistoryFault fault, const QString &path, const QString &reason = {})
+{
+    return HistoryStore::faultText(fault, path, reason, HistoryStore::Side::Reading);
+}
+
+// The connection of that name on the calling thread, opened on the file at path when the file
+// is there and holds the tables of this version; unreadable says why it is not open when the
+// file is there but cannot be read. Only tables of this version are read, and only they are
+// changed: an older file is upgraded by the store first, a newer one is another program's, a
+// damaged one the user's to look at; neither is written.
+QSqlDatabase connection(const QString &name, const QString &path, bool writing, QString &unreadable)
 {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!db.isValid()) {
+    if (!db.isValid())
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(writing ? kWriteOptions : kReadOptions);
-    }
-    if (!db.isOpen() && FileService::kindAt(path) == FileService::Kind::PlainFile && db.open()) {
-        // Only tables of this version are read, and only they are changed: an older file waits for
-        // the store to upgrade it, a newer one is another program's to change.
-        QSqlQuery version(db);
-        if ((!writing && !version.exec(QStringLiteral("PRAGMA query_only = ON")))
-            || !version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()
-            || version.value(0).toInt() != HistorySchema::Version) {
-            version.finish();
-            db.close();
+    unreadable.clear();
+    if (db.isOpen())
+        return db;
+    const auto refused = [&](HistoryFault fault, const QString &reason = {}) {
+        db.close();
+        // A file that went away meanwhile is no history, not a fault.
+        if (FileService::kindAt(path) != FileService::Kind::None)
+            unreadable = readingText(fault, path, reason);
+        return db;
+    };
+    for (bool upgraded = false;; upgraded = true) {
+        if (FileService::kindAt(path) == FileService::Kind::None)
+            return db;
+        if (const HistoryFault fault = HistoryStore::nameFault(path); fault != HistoryFault::None)
+            return refused(fault);
+        QString reason;
+        if (!HistorySchema::openExisting(db, path, writing ? kWriteOptions : kReadOptions))
+            return refused(HistoryStore::faultOf(db.lastError(), reason), reason);
+        QSqlError error;
+        HistorySchema::Contents contents;
+        {
+            QSqlQuery pragma(db);
+            if (!writing && !pragma.exec(QStringLiteral("PRAGMA query_only = ON")))
+                return refused(HistoryStore::faultOf(pragma.lastError(), reason), reason);
+        }
+        if (!HistorySchema::inspect(db, contents, error))
+            return refused(HistoryStore::faultOf(error, reason), reason);
+        if (contents.version == HistorySchema::Version && contents.ours)
+            return db;
+        db.close();
+        if (contents.empty())
+            return db; // made, and never given its tables: nothing stored yet
+        if (contents.version > HistorySchema::Version)
+            return refused(HistoryFault::Newer);
+        if (contents.version < 1 || !contents.ours || upgraded)
+            return refused(HistoryFault::Damaged);
+        // Older: upgraded through the store, on this thread, then read like any other.
+        HistoryStore store(path, name + QStringLiteral("-upgrade"), HistoryStore::Opening::ExistingOnly);
+        if (!store.isOpen()) {
+            unreadable = readingText(store.fault(), path, store.faultReason());
+            return db;
         }
     }
-    return db;
 }
 
 } // namespace
@@ -397,8 +468,9 @@ void Reader::post(bool writing, Job job)
     QMetaObject::invokeMethod(
         worker,
         [this, writing, job = std::move(job)]() mutable {
-            QSqlDatabase db = connection(writing ? writeName : readName, file, writing);
-            std::function<void()> answer = job(db);
+            QString unreadable;
+            QSqlDatabase db = connection(writing ? writeName : readName, file, writing, unreadable);
+            std::function<void()> answer = job(db, unreadable);
             // Closed between queries, as the store closes between runs: the file stands alone on
             // the disk, without -wal and -shm, whenever nothing reads it, also when the program
             // ends without unwinding (exit() when the display goes away).

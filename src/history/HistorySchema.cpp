@@ -1,5 +1,11 @@
 #include "history/HistorySchema.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
 namespace HistorySchema {
 
 QStringList createStatements()
@@ -41,6 +47,46 @@ QStringList createStatements()
                        " PRIMARY KEY (run_id, engine, page)) WITHOUT ROWID"),
         QStringLiteral("PRAGMA user_version = 2"),
     };
+}
+
+bool inspect(QSqlDatabase &db, Contents &contents, QSqlError &error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version),"
+                                   " (SELECT count(*) FROM sqlite_master WHERE type = 'table'),"
+                                   " (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                                   "  AND name IN ('runs', 'run_engines', 'jobs'))"))
+        || !query.next()) {
+        error = query.lastError();
+        return false;
+    }
+    contents.version = query.value(0).toInt();
+    contents.tables = query.value(1).toInt();
+    contents.ours = query.value(2).toInt() == 3;
+    return true;
+}
+
+bool openExisting(QSqlDatabase &db, const QString &path, const QString &options)
+{
+    // SQLite creates a missing file unless told otherwise, and only a URI tells it: mode=rw
+    // opens for reading and writing what is there. The path is percent-encoded, so '?', '#'
+    // and '%' in a folder's name stay part of it.
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_URI")
+                                           : options + QStringLiteral(";QSQLITE_OPEN_URI"));
+    return db.open();
+}
+
+QString pathOf(const QSqlDatabase &db)
+{
+    const QString name = db.databaseName();
+    if (!name.startsWith(QStringLiteral("file:")))
+        return name;
+    QUrl uri(name);
+    uri.setQuery(QString());
+    return uri.toLocalFile();
 }
 
 } // namespace HistorySchema

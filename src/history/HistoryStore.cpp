@@ -122,11 +122,11 @@ QStringList HistoryStore::firstVersionStatements()
     };
 }
 
-HistoryStore::HistoryStore(const QString &path, const QString &connectionName)
+HistoryStore::HistoryStore(const QString &path, const QString &connectionName, Opening opening)
     : filePath(path)
     , connection(connectionName)
 {
-    lastFault = open();
+    lastFault = open(opening);
 }
 
 HistoryStore::~HistoryStore()
@@ -140,30 +140,37 @@ HistoryStore::~HistoryStore()
 
 QString HistoryStore::faultText() const
 {
-    switch (lastFault) {
+    return faultText(lastFault, filePath, lastReason, Side::Saving);
+}
+
+QString HistoryStore::faultText(HistoryFault fault, const QString &path, const QString &reason, Side side)
+{
+    const QString &lead = side == Side::Saving ? HistoryText::CannotSave : HistoryText::CannotRead;
+    switch (fault) {
     case HistoryFault::None:
         return {};
     case HistoryFault::NotAFile:
-        return HistoryText::notAFile(filePath);
+        return HistoryText::notAFile(path, lead);
     case HistoryFault::CannotCreate:
-        return HistoryText::cannotCreate(filePath);
+        return side == Side::Saving ? HistoryText::cannotCreate(path) : HistoryText::cannotOpen(path);
     case HistoryFault::ReadOnly:
-        return HistoryText::readOnly(filePath);
+        // Reading is refused for it only when an older file had to be upgraded first.
+        return side == Side::Saving ? HistoryText::readOnly(path) : HistoryText::olderReadOnly(path);
     case HistoryFault::Locked:
-        return HistoryText::locked(filePath);
+        return HistoryText::locked(path, lead);
     case HistoryFault::Damaged:
-        return HistoryText::damaged(filePath);
+        return HistoryText::damaged(path, lead);
     case HistoryFault::Newer:
-        return HistoryText::newer(filePath);
+        return HistoryText::newer(path, lead);
     case HistoryFault::WriteFailed:
-        return HistoryText::writeFailed(filePath, lastReason);
+        return side == Side::Saving ? HistoryText::writeFailed(path, reason) : HistoryText::readFailed(path, reason);
     }
     return {};
 }
 
-HistoryFault HistoryStore::checkName() const
+HistoryFault HistoryStore::nameFault(const QString &path)
 {
-    for (const QString &name : {filePath, filePath + QStringLiteral("-wal"), filePath + QStringLiteral("-shm")}) {
+    for (const QString &name : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
         switch (FileService::kindAt(name)) {
         case FileService::Kind::None:
         case FileService::Kind::PlainFile:
@@ -177,14 +184,17 @@ HistoryFault HistoryStore::checkName() const
     return HistoryFault::None;
 }
 
-HistoryFault HistoryStore::open()
+HistoryFault HistoryStore::open(Opening opening)
 {
-    if (const HistoryFault fault = checkName(); fault != HistoryFault::None)
+    if (const HistoryFault fault = nameFault(filePath); fault != HistoryFault::None)
         return fault;
     const QByteArray name = QFile::encodeName(filePath);
     // Created by us, for the user alone, never through a link; a file that appeared meanwhile
     // is checked like any other.
-    if (FileService::kindAt(filePath) == FileService::Kind::None) {
+    const bool missing = FileService::kindAt(filePath) == FileService::Kind::None;
+    if (missing && opening == Opening::ExistingOnly)
+        return HistoryFault::CannotCreate;
+    if (missing) {
         const int made = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (made < 0 && errno != EEXIST)
             return HistoryFault::CannotCreate;
@@ -209,10 +219,16 @@ HistoryFault HistoryStore::open()
         return HistoryFault::NotAFile;
 
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    db.setDatabaseName(filePath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open())
-        return failed(db.lastError());
+    const QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+    if (opening == Opening::ExistingOnly) {
+        if (!HistorySchema::openExisting(db, filePath, options))
+            return failed(db.lastError());
+    } else {
+        db.setDatabaseName(filePath);
+        db.setConnectOptions(options);
+        if (!db.open())
+            return failed(db.lastError());
+    }
 
     bool needsSchema = false;
     QElapsedTimer since;
@@ -234,29 +250,19 @@ HistoryFault HistoryStore::open()
 
 HistoryFault HistoryStore::checkContents(bool &needsSchema)
 {
-    // One statement, so one snapshot: another instance may write the tables meanwhile, and a
-    // version read before its transaction beside tables read after it would look like a
-    // stranger's file.
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version),"
-                                   " (SELECT count(*) FROM sqlite_master WHERE type = 'table'),"
-                                   " (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                                   "  AND name IN ('runs', 'run_engines', 'jobs'))"))
-        || !query.next())
-        return failed(query.lastError());
-    const int version = query.value(0).toInt();
-    const int tables = query.value(1).toInt();
-    const bool ours = query.value(2).toInt() == 3;
-    query.finish();
-    if (version > HistorySchema::Version)
+    HistorySchema::Contents contents;
+    QSqlError error;
+    if (!HistorySchema::inspect(db, contents, error))
+        return failed(error);
+    if (contents.version > HistorySchema::Version)
         return HistoryFault::Newer;
-    if (version == 0 && tables == 0) {
+    if (contents.empty()) {
         needsSchema = true;
         return HistoryFault::None;
     }
-    if (version < 1 || !ours)
+    if (contents.version < 1 || !contents.ours)
         return HistoryFault::Damaged;
-    needsSchema = version < HistorySchema::Version;
+    needsSchema = contents.version < HistorySchema::Version;
     return HistoryFault::None;
 }
 
@@ -380,23 +386,27 @@ HistoryFault HistoryStore::inTransaction(const std::function<HistoryFault()> &wo
     return HistoryFault::Locked;
 }
 
-HistoryFault HistoryStore::failed(const QSqlError &error)
+HistoryFault HistoryStore::faultOf(const QSqlError &error, QString &reason)
 {
     bool numbered = false;
     const int code = error.nativeErrorCode().toInt(&numbered) & 0xff;
-    lastReason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    reason = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     if (!numbered)
-        lastFault = HistoryFault::WriteFailed;
-    else if (code == kSqliteBusy || code == kSqliteLocked)
-        lastFault = HistoryFault::Locked;
-    else if (code == kSqliteReadOnly || code == kSqlitePerm || code == kSqliteAuth)
-        lastFault = HistoryFault::ReadOnly;
-    else if (code == kSqliteCorrupt || code == kSqliteNotADb)
-        lastFault = HistoryFault::Damaged;
-    else if (code == kSqliteCantOpen)
-        lastFault = HistoryFault::CannotCreate;
-    else
-        lastFault = HistoryFault::WriteFailed;
+        return HistoryFault::WriteFailed;
+    if (code == kSqliteBusy || code == kSqliteLocked)
+        return HistoryFault::Locked;
+    if (code == kSqliteReadOnly || code == kSqlitePerm || code == kSqliteAuth)
+        return HistoryFault::ReadOnly;
+    if (code == kSqliteCorrupt || code == kSqliteNotADb)
+        return HistoryFault::Damaged;
+    if (code == kSqliteCantOpen)
+        return HistoryFault::CannotCreate;
+    return HistoryFault::WriteFailed;
+}
+
+HistoryFault HistoryStore::failed(const QSqlError &error)
+{
+    lastFault = faultOf(error, lastReason);
     return lastFault;
 }
 

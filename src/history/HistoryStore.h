@@ -34,8 +34,12 @@ public:
     // ProgramFolder::path() + "/verlauf.sqlite".
     static QString defaultPath();
 
+    // ExistingOnly: for the reading side, which upgrades an older file before it reads it and
+    // never makes a file that is not there.
+    enum class Opening { CreateWhenMissing, ExistingOnly };
+
     // Opens path through a connection of this name, which no other store may use meanwhile.
-    HistoryStore(const QString &path, const QString &connectionName);
+    HistoryStore(const QString &path, const QString &connectionName, Opening opening = Opening::CreateWhenMissing);
     ~HistoryStore();
     HistoryStore(const HistoryStore &) = delete;
     HistoryStore &operator=(const HistoryStore &) = delete;
@@ -47,6 +51,19 @@ public:
     HistoryFault fault() const { return lastFault; }
     // The message for fault(), empty for none.
     QString faultText() const;
+    // The database's words for a fault of WriteFailed.
+    const QString &faultReason() const { return lastReason; }
+
+    // The message for a fault of the file at path, as the store tells it when a run could not be
+    // kept, or as the history window tells it when it could not read the file; reason holds the
+    // database's words for WriteFailed.
+    enum class Side { Saving, Reading };
+    static QString faultText(HistoryFault fault, const QString &path, const QString &reason, Side side);
+    // The fault an error of the database stands for, with its words in reason.
+    static HistoryFault faultOf(const QSqlError &error, QString &reason);
+    // NotAFile when something other than a plain file stands at path or its -wal or -shm name,
+    // CannotCreate when that cannot be told; None when each is a plain file or missing.
+    static HistoryFault nameFault(const QString &path);
 
     // Saves run with its engines and jobs in one transaction. Its id, or 0 when it could not
     // be saved (fault() says why; a locked file is waited for and tried again first).
@@ -57,8 +74,7 @@ public:
     static QStringList firstVersionStatements();
 
 private:
-    HistoryFault open();
-    HistoryFault checkName() const;
+    HistoryFault open(Opening opening);
     // Reads the version and the tables, writing nothing; true in needsSchema when the file
     // is empty or of an older version.
     HistoryFault checkContents(bool &needsSchema);

@@ -79,6 +79,8 @@ inline QString page(int page)
     return QStringLiteral("Seite %1").arg(page);
 }
 inline const QString NotFound = QStringLiteral("nicht gefunden");
+// Every job of the engine failed or stayed unfinished: nothing is known of that run.
+inline const QString NoAnswer = QStringLiteral("keine Antwort");
 
 // What a result cell showed, in the export and the copied grid.
 inline const QString Found = QStringLiteral("gefunden");
@@ -105,6 +107,15 @@ inline const QString NothingToExport = QStringLiteral("Es gibt noch keine Ergebn
 inline const QString ExportNotAFile = QStringLiteral(
     "Die Ergebnisse wurden nicht gespeichert: %1 ist keine gewöhnliche Datei von Ihnen.");
 inline const QString ExportFailed = QStringLiteral("Die Ergebnisse konnten nicht in %1 gespeichert werden.");
+// The pair's history could not be read, or holds no run any more: no file is written.
+inline const QString ExportUnread = QStringLiteral("Es wurde nichts exportiert. %1");
+inline QString exportGone(const QString &address, const QString &term)
+{
+    return QStringLiteral("Für %1 mit „%2“ ist kein Lauf mehr im Verlauf; es wurde nichts exportiert.")
+        .arg(address, term);
+}
+// "Lauf anzeigen" on a run that another instance deleted meanwhile.
+inline const QString RunGone = QStringLiteral("Der Lauf vom %1 ist nicht mehr im Verlauf.");
 
 // The chart's words for screen readers: "Google.de: 5 Läufe, zuletzt Platz 4, am besten Platz 2".
 inline QString chartLine(const QString &engine, int points, int last, int best)

@@ -396,11 +396,15 @@ void frmVerlauf::keyPressEvent(QKeyEvent *event)
 
 void frmVerlauf::reload()
 {
-    reader.read([](QSqlDatabase &db) { return HistoryQueries::pairs(db); },
-                [this](const QList<Pair> &pairs) { showPairs(pairs); });
+    reader.read(
+        [](QSqlDatabase &db, const QString &unreadable) {
+            return HistoryQueries::answer(unreadable,
+                                          [&db](QString *failure) { return HistoryQueries::pairs(db, failure); });
+        },
+        [this](const Answer<QList<Pair>> &found) { showPairs(found.value, found.failure); });
 }
 
-void frmVerlauf::showPairs(const QList<Pair> &pairs)
+void frmVerlauf::showPairs(const QList<Pair> &pairs, const QString &failure)
 {
     shownPairs = pairs;
     std::array<QString, kEngineCount + 1> names;
@@ -421,8 +425,8 @@ void frmVerlauf::showPairs(const QList<Pair> &pairs)
     const QSignalBlocker quiet(tblPaare->selectionModel());
     pairsModel->show(shownPairs, engineColumns, headers);
     tblPaare->resizeColumnsToContents();
-    lblStatus->setText(shownPairs.isEmpty() ? HistoryWindowText::Empty : QString());
-    lblStatus->setVisible(shownPairs.isEmpty());
+    // A file that cannot be read says so: it is not an empty history.
+    showStatus(!failure.isEmpty() ? failure : shownPairs.isEmpty() ? HistoryWindowText::Empty : QString());
     if (selectRow >= 0) {
         tblPaare->setCurrentIndex(pairsModel->index(selectRow, 0));
         tblPaare->selectRow(selectRow);
@@ -444,13 +448,25 @@ void frmVerlauf::pairSelected()
     selectedAddress = shownPairs[row].address;
     selectedTerm = shownPairs[row].term;
     const quint64 request = ++pairRequest;
-    reader.read([address = selectedAddress,
-                 term = selectedTerm](QSqlDatabase &db) { return HistoryQueries::runs(db, address, term); },
-                [this, request](const QList<RunSummary> &runs) {
-                    // Only the answer for the pair selected last counts.
-                    if (request == pairRequest)
-                        showRuns(runs);
-                });
+    reader.read(
+        [address = selectedAddress, term = selectedTerm](QSqlDatabase &db, const QString &unreadable) {
+            return HistoryQueries::answer(
+                unreadable, [&](QString *failure) { return HistoryQueries::runs(db, address, term, failure); });
+        },
+        [this, request](const Answer<QList<RunSummary>> &found) {
+            // Only the answer for the pair selected last counts.
+            if (request != pairRequest)
+                return;
+            if (!found.failure.isEmpty())
+                showStatus(found.failure);
+            showRuns(found.value);
+        });
+}
+
+void frmVerlauf::showStatus(const QString &text)
+{
+    lblStatus->setText(text);
+    lblStatus->setVisible(!text.isEmpty());
 }
 
 void frmVerlauf::showRuns(const QList<RunSummary> &runs)
@@ -586,11 +602,21 @@ void frmVerlauf::showRunClicked()
     const RunSummary *chosen = chosenRun();
     if (!chosen)
         return;
-    reader.read([id = chosen->id](QSqlDatabase &db) { return HistoryQueries::run(db, id); },
-                [this](const std::optional<RunRecord> &run) {
-                    if (run)
-                        showRunGrid(*run);
-                });
+    reader.read(
+        [id = chosen->id](QSqlDatabase &db, const QString &unreadable) {
+            return HistoryQueries::answer(unreadable,
+                                          [&](QString *failure) { return HistoryQueries::run(db, id, failure); });
+        },
+        [this, when = localTime(chosen->startUtc)](const Answer<std::optional<RunRecord>> &found) {
+            if (found.value) {
+                showRunGrid(*found.value);
+                return;
+            }
+            // Deleted by another instance, or the file went away or cannot be read: the lists
+            // show what is there now.
+            MsgBox::show(this, found.failure.isEmpty() ? HistoryWindowText::RunGone.arg(when) : found.failure);
+            reload();
+        });
 }
 
 void frmVerlauf::showRunGrid(const RunRecord &run)
@@ -622,8 +648,9 @@ void frmVerlauf::deleteRunClicked()
     const RunSummary *chosen = chosenRun();
     if (!chosen)
         return;
+    // Deleting cannot be undone: Enter keeps the run.
     if (MsgBox::show(this, HistoryWindowText::DeleteRunQuestion.arg(localTime(chosen->startUtc)),
-                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo)
+                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo, MsgBox::Answer::No)
         != MsgBox::Answer::Yes)
         return;
     reader.write([id = chosen->id](QSqlDatabase &db) { return HistoryQueries::deleteRun(db, id); },
@@ -635,7 +662,7 @@ void frmVerlauf::deletePairClicked()
     if (shownRuns.isEmpty())
         return;
     if (MsgBox::show(this, HistoryWindowText::deletePairQuestion(selectedAddress, selectedTerm, int(shownRuns.size())),
-                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo)
+                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo, MsgBox::Answer::No)
         != MsgBox::Answer::Yes)
         return;
     reader.write([address = selectedAddress,
@@ -660,15 +687,35 @@ void frmVerlauf::exportClicked()
                                                   HistoryWindowText::CsvFilter);
     if (path.isEmpty())
         return;
-    // Read, made and written on the reader's thread: a long history never holds the window.
+    // Read, made and written on the reader's thread: a long history never holds the window. A
+    // history that could not be read, or holds no run any more, writes no file: a file of the
+    // header alone would look like an export.
+    struct Exported {
+        QString failure;
+        bool gone = false;
+        CsvExport::Written written = CsvExport::Written::Failed;
+    };
     reader.read(
-        [address = selectedAddress, term = selectedTerm, path](QSqlDatabase &db) {
-            return CsvExport::write(path, CsvExport::csv(HistoryQueries::history(db, address, term)));
+        [address = selectedAddress, term = selectedTerm, path](QSqlDatabase &db, const QString &unreadable) {
+            Exported done;
+            const Answer<QList<RunRecord>> found = HistoryQueries::answer(
+                unreadable, [&](QString *failure) { return HistoryQueries::history(db, address, term, failure); });
+            done.failure = found.failure;
+            done.gone = found.failure.isEmpty() && found.value.isEmpty();
+            if (done.failure.isEmpty() && !done.gone)
+                done.written = CsvExport::write(path, CsvExport::csv(found.value));
+            return done;
         },
-        [this, path](CsvExport::Written written) {
-            if (written == CsvExport::Written::NotAFile)
+        [this, path, address = selectedAddress, term = selectedTerm](const Exported &done) {
+            if (!done.failure.isEmpty())
+                MsgBox::show(this, HistoryWindowText::ExportUnread.arg(done.failure));
+            else if (done.gone)
+                MsgBox::show(this, HistoryWindowText::exportGone(address, term));
+            else if (done.written == CsvExport::Written::NotAFile)
                 MsgBox::show(this, HistoryWindowText::ExportNotAFile.arg(path));
-            else if (written == CsvExport::Written::Failed)
+            else if (done.written == CsvExport::Written::Failed)
                 MsgBox::show(this, HistoryWindowText::ExportFailed.arg(path));
+            if (!done.failure.isEmpty() || done.gone)
+                reload();
         });
 }

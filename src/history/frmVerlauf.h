@@ -55,7 +55,10 @@ signals:
 
 private:
     void buildControls();
-    void showPairs(const QList<HistoryQueries::Pair> &pairs);
+    // failure: why the file could not be read, shown instead of the pairs.
+    void showPairs(const QList<HistoryQueries::Pair> &pairs, const QString &failure);
+    // The line above the pairs: why nothing is shown; hidden when empty.
+    void showStatus(const QString &text);
     void pairSelected();
     void showRuns(const QList<HistoryQueries::RunSummary> &runs);
     void drawChart(const QList<HistoryQueries::Series> &lines);

@@ -38,9 +38,11 @@ MsgBox::Handler &handlerSlot()
 
 namespace MsgBox {
 
-Answer show(QWidget *parent, const QString &text, const QString &title, Buttons buttons)
+Answer show(QWidget *parent, const QString &text, const QString &title, Buttons buttons, Answer defaultAnswer)
 {
-    const Request request{text, title.isEmpty() ? AppInfo::AppTitle : title, buttons};
+    const Answer onEnter = buttons == Buttons::Ok ? Answer::Ok
+                                                  : (defaultAnswer == Answer::No ? Answer::No : Answer::Yes);
+    const Request request{text, title.isEmpty() ? AppInfo::AppTitle : title, buttons, onEnter};
     if (handlerSlot())
         return handlerSlot()(request);
 
@@ -56,7 +58,7 @@ Answer show(QWidget *parent, const QString &text, const QString &title, Buttons 
     }
     QPushButton *yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(onEnter == Answer::No ? no : yes);
     box.setEscapeButton(no);
     keepRoomForTitle(box);
     box.exec();

@@ -26,6 +26,11 @@ constexpr EngineBest onPage(int page)
 {
     return EngineBest{true, 0, page};
 }
+// Asked, but every job failed or stayed unfinished.
+constexpr EngineBest noAnswer()
+{
+    return EngineBest{true, 0, 0, true};
+}
 
 class HistoryChangeTest : public ::testing::TestWithParam<ChangeCase>
 {};
@@ -62,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"PageBeforePlaceNowSamePage", onPage(2), at(12, 2), "–", "unverändert", "Platz 12"},
         ChangeCase{"PagesOnlySamePage", onPage(3), onPage(3), "–", "unverändert", "Seite 3"},
         ChangeCase{"PagesOnlyLaterPage", onPage(1), onPage(3), "▼ Seite", "auf einer späteren Seite", "Seite 3"},
-        ChangeCase{"NotAskedNow", at(4, 1), kNotAsked, "", "", ""}),
+        ChangeCase{"NotAskedNow", at(4, 1), kNotAsked, "", "", ""},
+        // A run without an answer tells nothing: it is no side of a change.
+        ChangeCase{"NoAnswerNowAfterAPlace", at(4, 1), noAnswer(), "", "", "keine Antwort"},
+        ChangeCase{"NoAnswerNowAfterNotFound", notFound(), noAnswer(), "", "", "keine Antwort"},
+        ChangeCase{"NoAnswerBeforeFoundNow", noAnswer(), at(5, 1), "neu", "neu gefunden", "Platz 5"},
+        ChangeCase{"NoAnswerBeforeNotFoundNow", noAnswer(), notFound(), "–", "unverändert", "nicht gefunden"}),
     [](const ::testing::TestParamInfo<ChangeCase> &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "history/HistoryQueries.h"
+#include "history/HistorySchema.h"
 #include "HistoryFixture.h"
+#include "support/RowName.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -109,6 +112,81 @@ TEST_F(HistoryQueriesTest, ChartSeriesFromTheFileHoldTheBestPlacesOverTime)
     // The first run found nothing for Excite.de: no point there.
     EXPECT_EQ(lines[1].points, (QList<QPointF>{{ms("2026-12-08T10:00:00Z"), 13}, {ms("2026-12-15T10:00:00Z"), 2}}));
 }
+
+// One engine's runs of a pair, oldest first, each of two pages: "7" found at place 7 on page 1
+// (page 2 not found); otherwise a letter per page, or one for both: '-' not found, 'x' failed,
+// 'u' unfinished.
+struct AnswerCase : NamedRow {
+    std::vector<const char *> runs;
+    const char *best;   // the last run's best, as the pairs table shows it
+    const char *change; // against the last earlier run that answered
+    int points;         // the chart line's points
+};
+
+class RunsWithoutAnswer : public ::testing::TestWithParam<AnswerCase>
+{};
+
+TEST_P(RunsWithoutAnswer, TakeNoPartInChangesNorInTheChart)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("verlauf.sqlite"));
+    createHistoryFile(file);
+    const QList<EngineRecord> google{{2, QStringLiteral("Google.de"), QStringLiteral("http://www.google.de/")}};
+    const AnswerCase &c = GetParam();
+    for (size_t r = 0; r < c.runs.size(); ++r) {
+        const QString utc = QStringLiteral("2026-12-%1T10:00:00.000Z").arg(r + 1, 2, 10, QLatin1Char('0'));
+        RunRecord run = sampleRun(QStringLiteral("www.kunde.de"), kGarden, utc, google, 2);
+        const QString spec = QString::fromLatin1(c.runs[r]);
+        if (spec[0].isDigit()) {
+            setFound(run, 2, 1, spec.toInt(), spec.toInt(), QStringLiteral("http://www.kunde.de/"));
+        } else {
+            for (int page = 1; page <= 2; ++page) {
+                const QChar kind = spec[std::min<qsizetype>(page - 1, spec.size() - 1)];
+                if (kind == QLatin1Char('x'))
+                    setFailed(run, 2, page, QStringLiteral("Verbindung abgelehnt"));
+                else if (kind == QLatin1Char('u'))
+                    setUnfinished(run, 2, page);
+            }
+        }
+        if (spec.contains(QLatin1Char('u')))
+            run.ending = RunEnding::Stopped;
+        addRun(file, run);
+    }
+    const QString name = QStringLiteral("answer-case");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QString failure;
+        const QList<Pair> found = pairs(db, &failure);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(HistoryChange::shown(found[0].last[2]).toStdString(), c.best);
+        EXPECT_EQ(HistoryChange::shown(HistoryChange::between(found[0].previous[2], found[0].last[2])).toStdString(),
+                  c.change);
+        const QList<Series> lines = series(db, QStringLiteral("www.kunde.de"), kGarden);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].points.size(), c.points);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RunsWithoutAnswer,
+    ::testing::Values(
+        AnswerCase{{"FailedBetweenTwoPlaces"}, {"7", "x", "3"}, "Platz 3", "▲ 4", 2},
+        AnswerCase{{"UnfinishedBetweenTwoPlaces"}, {"7", "u", "9"}, "Platz 9", "▼ 2", 2},
+        AnswerCase{{"FailedAndUnfinishedBetweenTheSamePlace"}, {"5", "x", "u", "xu", "5"}, "Platz 5", "–", 2},
+        AnswerCase{{"FailedAfterAPlace"}, {"4", "x"}, "keine Antwort", "", 1},
+        AnswerCase{{"UnfinishedAfterAPlace"}, {"4", "u"}, "keine Antwort", "", 1},
+        AnswerCase{{"FoundAfterNotFoundAndAFailure"}, {"-", "x", "6"}, "Platz 6", "neu", 1},
+        AnswerCase{{"NotFoundAfterAPlaceAndAnUnfinished"}, {"2", "u", "-"}, "nicht gefunden", "verloren", 1},
+        AnswerCase{{"FoundWithNoAnswerEverBefore"}, {"x", "u", "8"}, "Platz 8", "neu", 1},
+        AnswerCase{{"FailedOnly"}, {"x"}, "keine Antwort", "", 0},
+        // One page read is an answer: the address was not on it.
+        AnswerCase{{"OnePageFailedOneNotFound"}, {"3", "x-"}, "nicht gefunden", "verloren", 1}),
+    RowName());
 
 TEST_F(HistoryQueriesTest, AWholeRunComesBackFieldByField)
 {
@@ -271,6 +349,69 @@ TEST(HistoryReaderTest, AFileOfAnotherVersionIsNeitherReadNorChanged)
     EXPECT_EQ(*count, 0);
     EXPECT_FALSE(*deleted);
     EXPECT_EQ(readFile(file), before);
+}
+
+// The reading side opens only a file that is there: one that went away after it was looked at
+// is not made anew (with whatever mode the umask gives). Its name is taken as it is, also where
+// a URI would read a query, a fragment or an escape in it.
+TEST(HistoryReaderTest, TheReadingSideNeverCreatesTheFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a?b#c%20 ü"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/verlauf.sqlite");
+    const QString name = QStringLiteral("open-existing");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        EXPECT_FALSE(HistorySchema::openExisting(db, file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=100")));
+        EXPECT_EQ(snapshot(folder), (std::map<std::string, std::string>{}));
+
+        fillThreePairs(file);
+        ASSERT_TRUE(HistorySchema::openExisting(db, file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=100")));
+        EXPECT_EQ(HistorySchema::pathOf(db), file);
+        QString failure;
+        EXPECT_EQ(pairs(db, &failure).size(), 3);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(snapshot(dir.path()).size(), 1u) << "a file was made beside the folder";
+
+    std::optional<int> count;
+    {
+        Reader reader(file);
+        reader.read([](QSqlDatabase &db) { return int(pairs(db).size()); }, [&count](int n) { count = n; });
+        ASSERT_TRUE(pumpUntil([&] { return count.has_value(); }));
+    }
+    EXPECT_EQ(*count, 3);
+}
+
+// A failed read is told apart from an empty answer: the queries say why they read nothing.
+TEST(HistoryReaderTest, AQueryThatFailsSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("verlauf.sqlite"));
+    fillThreePairs(file);
+    const QString name = QStringLiteral("query-fails");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QString failure;
+        EXPECT_TRUE(history(db, QStringLiteral("www.nirgends.de"), kGarden, &failure).isEmpty());
+        EXPECT_TRUE(failure.isEmpty()) << "an empty history is no failure";
+        QSqlQuery drop(db);
+        ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE jobs")));
+        EXPECT_TRUE(history(db, QStringLiteral("www.kunde.de"), kGarden, &failure).isEmpty());
+        EXPECT_EQ(failure.toStdString(), ("Verlauf kann nicht gelesen werden: Fehler beim Lesen von "
+                                          + file.toStdString() + " (no such table: jobs).")
+                                             .c_str());
+        failure.clear();
+        EXPECT_FALSE(HistoryQueries::run(db, 1, &failure).has_value());
+        EXPECT_FALSE(failure.isEmpty());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 TEST(HistoryReaderTest, AnswersStillUnderWayWhenTheReaderGoesAreDropped)

@@ -143,30 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Files, EmptyFile,
                                                      }}),
                          RowName());
 
-// Version 1 as a program of that version left it: two runs, one with a place, one without.
-void writeFirstVersion(const QString &path)
-{
-    HistoryFile old(path, false);
-    for (const QString &statement : HistoryStore::firstVersionStatements())
-        old.exec(statement);
-    const char *const rows[] = {
-        "INSERT INTO runs VALUES (7, '2026-11-30T09:15:00.000Z', 'www.kunde.de', 'gartenbau', 3, 1)",
-        "INSERT INTO runs VALUES (8, '2026-12-01T09:15:00.000Z', 'www.kunde.de', 'gartenbau', 1, 2)",
-        "INSERT INTO run_engines VALUES (7, 2, 'Google.de', 'http://www.google.de/search?q=##query##')",
-        "INSERT INTO run_engines VALUES (7, 3, 'Fireball.de', 'http://www.fireball.de/?q=##query##')",
-        "INSERT INTO run_engines VALUES (8, 2, 'Google.de', 'http://www.google.de/search?q=##query##')",
-        "INSERT INTO jobs VALUES (7, 2, 1, 1, 'Adresse gefunden, aber in keinem Ergebnislink', 200, 0, 0, '', 900)",
-        "INSERT INTO jobs VALUES (7, 2, 2, 1, '', 200, 7, 17, 'http://www.kunde.de/b/', 901)",
-        "INSERT INTO jobs VALUES (7, 2, 3, 1, '', 200, 2, 22, 'http://www.kunde.de/c/', 902)",
-        "INSERT INTO jobs VALUES (7, 3, 1, 2, '', 200, 0, 0, '', 903)",
-        "INSERT INTO jobs VALUES (7, 3, 2, 3, 'Verbindung abgelehnt', 0, 0, 0, '', 0)",
-        "INSERT INTO jobs VALUES (7, 3, 3, 2, '', 200, 0, 0, '', 904)",
-        "INSERT INTO jobs VALUES (8, 2, 1, 4, 'nicht beendet (Abfrage angehalten)', 0, 0, 0, '', 0)",
-    };
-    for (const char *row : rows)
-        old.exec(QString::fromUtf8(row));
-}
-
 TEST_F(StoreFolder, UpgradesAFileOfTheFirstVersionKeepingItsRuns)
 {
     writeFirstVersion(path());

@@ -1,7 +1,10 @@
 #include "history/frmVerlauf.h"
 #include "HistoryFixture.h"
+#include "ModesHoldForRoot.h"
 #include "platform/FlexGrid.h"
 #include "shell/frmZLV.h"
+#include "support/HistoryFile.h"
+#include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
@@ -26,6 +29,9 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include <QFile>
+
+#include <functional>
 #include <set>
 
 namespace {
@@ -56,33 +62,92 @@ int rowsOf(QTableView *table)
     return table->model()->rowCount();
 }
 
-// The main window with a file of three pairs, and its history window opened from the menu.
-class frmVerlaufTest : public ::testing::Test
+// Bytes that no database begins with, the same in every run.
+QByteArray noise()
+{
+    QByteArray bytes(4096, '\0');
+    quint32 state = 2026;
+    for (char &byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    return bytes;
+}
+
+// Ways another program, or the user, leaves the file while the window is open or before.
+void deleteKundeGarden(const QString &file)
+{
+    HistoryFile other(file, false);
+    const QString runs = QStringLiteral(
+        "(SELECT id FROM runs WHERE address = 'www.kunde.de' AND term = 'gartenmöbel')");
+    other.exec(QStringLiteral("DELETE FROM jobs WHERE run_id IN ") + runs);
+    other.exec(QStringLiteral("DELETE FROM run_engines WHERE run_id IN ") + runs);
+    other.exec(QStringLiteral("DELETE FROM runs WHERE address = 'www.kunde.de' AND term = 'gartenmöbel'"));
+}
+void removeFile(const QString &file)
+{
+    for (const QString &name : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+        QFile::remove(name);
+}
+void damage(const QString &file)
+{
+    removeFile(file);
+    writeFile(file, noise());
+}
+void makeNewer(const QString &file)
+{
+    HistoryFile other(file, false);
+    other.exec(QStringLiteral("PRAGMA user_version = 3"));
+}
+
+// The main window over the test's program folder, and its history window opened from the menu.
+class HistoryWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        file = seams.folder() + QStringLiteral("/verlauf.sqlite");
-        ids = fillThreePairs(file);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        seams.messages.clear();
-        openHistory();
-    }
     void TearDown() override
     {
         if (!window.windowClosed())
             window.CloseMainWindow();
     }
 
+    // Shows the main window and opens the history window from its menu, until its pairs are read.
     void openHistory()
     {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        seams.messages.clear();
         window.findChild<QAction *>(QStringLiteral("mnuVerlauf"))->trigger();
         history = window.historyWindow();
         ASSERT_NE(history, nullptr);
+        bool shown = false;
+        const QMetaObject::Connection told = QObject::connect(history, &frmVerlauf::pairsShown, history,
+                                                              [&shown] { shown = true; });
+        const bool read = pumpUntil([&] { return shown; });
+        QObject::disconnect(told);
+        ASSERT_TRUE(read);
         pairs = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
         runs = history->findChild<QTableView *>(QStringLiteral("tblLaeufe"));
-        ASSERT_TRUE(pairs && runs);
+        status = history->findChild<QLabel *>(QStringLiteral("lblStatus"));
+        ASSERT_TRUE(pairs && runs && status);
+    }
+
+    Seams seams;
+    const QString file = seams.folder() + QStringLiteral("/verlauf.sqlite");
+    frmZLV window;
+    frmVerlauf *history = nullptr;
+    QTableView *pairs = nullptr;
+    QTableView *runs = nullptr;
+    QLabel *status = nullptr;
+};
+
+// With a file of three pairs, the first selected.
+class frmVerlaufTest : public HistoryWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ids = fillThreePairs(file);
+        openHistory();
         ASSERT_TRUE(pumpUntil([this] { return rowsOf(pairs) == 3 && rowsOf(runs) == 3; }));
     }
     void selectPair(int row, int runCount)
@@ -92,13 +157,7 @@ protected:
     }
     QPushButton *button(const char *name) { return history->findChild<QPushButton *>(QString::fromLatin1(name)); }
 
-    Seams seams;
-    QString file;
     HistoryIds ids;
-    frmZLV window;
-    frmVerlauf *history = nullptr;
-    QTableView *pairs = nullptr;
-    QTableView *runs = nullptr;
 };
 
 TEST_F(frmVerlaufTest, ThePairsShowTheirLastRunBestAndChange)
@@ -231,14 +290,17 @@ TEST_F(frmVerlaufTest, UebernehmenPutsTheRunsInputsIntoTheMainWindow)
 TEST_F(frmVerlaufTest, DeletingAPairAsksFirstAndTakesItFromTheFile)
 {
     selectPair(2, 1);
-    seams.queueAnswer(MsgBox::Answer::No);
+    // Enter on the question keeps the pair: its default is No.
+    seams.queueEnter();
     button("butPaarLoeschen")->click();
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text.toStdString(),
               "Alle Läufe für www.kunde.de mit „sofa; \"rot\"“ löschen (1 Lauf)?");
     EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::YesNo);
+    EXPECT_EQ(seams.messages[0].defaultAnswer, MsgBox::Answer::No);
     QTest::qWait(50);
-    EXPECT_EQ(rowsIn(file, QStringLiteral("runs")), 5) << "No deleted it all the same";
+    EXPECT_EQ(rowsIn(file, QStringLiteral("runs")), 5) << "Enter deleted it";
+    EXPECT_EQ(rowsOf(pairs), 3);
 
     seams.queueAnswer(MsgBox::Answer::Yes);
     button("butPaarLoeschen")->click();
@@ -253,10 +315,17 @@ TEST_F(frmVerlaufTest, DeletingAPairAsksFirstAndTakesItFromTheFile)
 TEST_F(frmVerlaufTest, DeletingARunAsksFirstAndTheChangesFollow)
 {
     runs->selectRow(0);
-    seams.queueAnswer(MsgBox::Answer::Yes);
+    seams.queueEnter();
     button("butLaufLoeschen")->click();
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text.toStdString(), "Den Lauf vom 15.12.2026 11:00 löschen?");
+    EXPECT_EQ(seams.messages[0].defaultAnswer, MsgBox::Answer::No);
+    QTest::qWait(50);
+    EXPECT_EQ(rowsIn(file, QStringLiteral("runs")), 5) << "Enter deleted the run";
+
+    seams.queueAnswer(MsgBox::Answer::Yes);
+    button("butLaufLoeschen")->click();
+    ASSERT_EQ(seams.messages.size(), 2u);
     ASSERT_TRUE(pumpUntil([this] { return rowsOf(runs) == 2; }));
     EXPECT_EQ(rowsIn(file, QStringLiteral("runs")), 4);
     // The pair's last run is now the one of 8 December, compared with 1 December; it has
@@ -322,6 +391,68 @@ TEST_F(frmVerlaufTest, ExportingAPairWritesItsWholeHistory)
                                                 "bel;Google.de;1;gefunden;7;7;"));
 }
 
+// A history that cannot be read, or holds no run of the pair any more, writes no file: a file
+// of the header alone would pass for the export.
+struct ExportCase : NamedRow {
+    std::function<void(const QString &file)> spoil;
+    const char *message; // %1: the history file
+};
+
+class frmVerlaufExport : public frmVerlaufTest, public ::testing::WithParamInterface<ExportCase>
+{};
+
+TEST_P(frmVerlaufExport, WritesNothingAndSaysWhy)
+{
+    const QString target = seams.folder() + QStringLiteral("/export.csv");
+    FileDialogAnswerer answer([&](const FileDialog::Request &) { return target; });
+    GetParam().spoil(file);
+    button("butExportieren")->click();
+    ASSERT_TRUE(pumpUntil([&] { return !seams.messages.empty(); }));
+    EXPECT_EQ(seams.messages[0].text.toStdString(), QString::fromUtf8(GetParam().message).arg(file).toStdString());
+    EXPECT_EQ(describe(target), "nothing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, frmVerlaufExport,
+    ::testing::Values(
+        ExportCase{{"PairDeletedElsewhere"},
+                   deleteKundeGarden,
+                   "Für www.kunde.de mit „gartenmöbel“ ist kein Lauf mehr im Verlauf; es wurde nichts exportiert."},
+        ExportCase{{"FileGone"},
+                   removeFile,
+                   "Für www.kunde.de mit „gartenmöbel“ ist kein Lauf mehr im Verlauf; es wurde nichts exportiert."},
+        ExportCase{{"FileDamaged"},
+                   damage,
+                   "Es wurde nichts exportiert. Verlauf kann nicht gelesen werden: %1 ist beschädigt oder keine "
+                   "Verlaufsdatenbank."},
+        ExportCase{{"FileOfANewerVersion"},
+                   makeNewer,
+                   "Es wurde nichts exportiert. Verlauf kann nicht gelesen werden: %1 stammt von einer neueren "
+                   "Programmversion."}),
+    RowName());
+
+// Deleted by another instance: the window says so and shows what is left.
+TEST_F(frmVerlaufTest, ShowingARunThatIsGoneSaysSoAndReadsTheListsAgain)
+{
+    bool shown = false;
+    QObject::connect(history, &frmVerlauf::runShown, history, [&shown](QWidget *) { shown = true; });
+    runs->selectRow(0);
+    {
+        HistoryFile other(file, false);
+        other.exec(QStringLiteral("DELETE FROM jobs WHERE run_id = %1").arg(ids.third));
+        other.exec(QStringLiteral("DELETE FROM run_engines WHERE run_id = %1").arg(ids.third));
+        other.exec(QStringLiteral("DELETE FROM runs WHERE id = %1").arg(ids.third));
+    }
+    button("butAnzeigen")->click();
+    ASSERT_TRUE(pumpUntil([&] { return !seams.messages.empty(); }));
+    EXPECT_EQ(seams.messages[0].text.toStdString(), "Der Lauf vom 15.12.2026 11:00 ist nicht mehr im Verlauf.");
+    EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::Ok);
+    ASSERT_TRUE(pumpUntil([&] { return rowsOf(runs) == 2; }));
+    EXPECT_EQ(rowTexts(pairs, 2), (std::vector<std::string>{"www.kunde.de", "gartenmöbel", "08.12.2026 11:00", "2",
+                                                            "Platz 4  ▲ 3", "Platz 13  neu"}));
+    EXPECT_FALSE(shown);
+}
+
 TEST_F(frmVerlaufTest, TheAddressAndTermFieldsOfferWhatWasRun)
 {
     auto *address = window.findChild<QLineEdit *>(QStringLiteral("txtURL"));
@@ -380,5 +511,155 @@ TEST(HistoryWithoutFileTest, TheWindowSaysThatNothingIsStoredYet)
     EXPECT_EQ(describe(seams.folder() + QStringLiteral("/verlauf.sqlite")), "nothing");
     window.CloseMainWindow();
 }
+
+// A pair whose last runs had no answer: they show it, and the change is counted from the last
+// run that answered.
+TEST(HistoryWithoutAnswerTest, TheWindowSaysKeineAntwortAndComparesWithTheLastAnswer)
+{
+    Seams seams;
+    const QString file = seams.folder() + QStringLiteral("/verlauf.sqlite");
+    createHistoryFile(file);
+    const QList<EngineRecord> both{{2, QStringLiteral("Google.de"), QStringLiteral("http://www.google.de/")},
+                                   {5, QStringLiteral("Excite.de"), QStringLiteral("http://www.excite.de/")}};
+    const QString kunde = QStringLiteral("www.kunde.de");
+    RunRecord good = sampleRun(kunde, kGarden, QStringLiteral("2026-12-01T10:00:00.000Z"), both, 2);
+    setFound(good, 2, 1, 7, 7, QStringLiteral("http://www.kunde.de/a"));
+    addRun(file, good);
+    RunRecord failed = sampleRun(kunde, kGarden, QStringLiteral("2026-12-05T10:00:00.000Z"), both, 2);
+    RunRecord stopped = sampleRun(kunde, kGarden, QStringLiteral("2026-12-08T10:00:00.000Z"), both, 2);
+    stopped.ending = RunEnding::Stopped;
+    for (int engine : {2, 5}) {
+        for (int page : {1, 2}) {
+            setFailed(failed, engine, page, QStringLiteral("Verbindung abgelehnt"));
+            setUnfinished(stopped, engine, page);
+        }
+    }
+    addRun(file, failed);
+    addRun(file, stopped);
+
+    frmVerlauf history(file);
+    history.show();
+    auto *pairs = history.findChild<QTableView *>(QStringLiteral("tblPaare"));
+    auto *runs = history.findChild<QTableView *>(QStringLiteral("tblLaeufe"));
+    ASSERT_TRUE(pumpUntil([&] { return rowsOf(pairs) == 1 && rowsOf(runs) == 3; }));
+    EXPECT_EQ(rowTexts(pairs, 0), (std::vector<std::string>{"www.kunde.de", "gartenmöbel", "08.12.2026 11:00", "3",
+                                                            "keine Antwort", "keine Antwort"}));
+    EXPECT_EQ(rowTexts(runs, 0),
+              (std::vector<std::string>{"08.12.2026 11:00", "angehalten", "2", "keine Antwort", "keine Antwort"}));
+    EXPECT_EQ(rowTexts(runs, 1),
+              (std::vector<std::string>{"05.12.2026 11:00", "beendet", "2", "keine Antwort", "keine Antwort"}));
+    EXPECT_EQ(rowTexts(runs, 2),
+              (std::vector<std::string>{"01.12.2026 11:00", "beendet", "2", "Platz 7", "nicht gefunden"}));
+
+    RunRecord next = sampleRun(kunde, kGarden, QStringLiteral("2026-12-10T10:00:00.000Z"), both, 2);
+    setFound(next, 2, 1, 3, 3, QStringLiteral("http://www.kunde.de/a"));
+    setFound(next, 5, 1, 5, 5, QStringLiteral("http://www.kunde.de/a"));
+    addRun(file, next);
+    history.reload();
+    ASSERT_TRUE(pumpUntil([&] { return rowsOf(runs) == 4; }));
+    EXPECT_EQ(rowTexts(pairs, 0), (std::vector<std::string>{"www.kunde.de", "gartenmöbel", "10.12.2026 11:00", "4",
+                                                            "Platz 3  ▲ 4", "Platz 5  neu"}));
+    // The runs without an answer leave no point on the lines.
+    QChart *chart = history.chartView()->chart();
+    ASSERT_EQ(chart->series().size(), 2);
+    EXPECT_EQ(
+        static_cast<QLineSeries *>(chart->series()[0])->points(),
+        (QList<QPointF>{
+            {double(QDateTime::fromString(QStringLiteral("2026-12-01T10:00:00Z"), Qt::ISODate).toMSecsSinceEpoch()), 7},
+            {double(QDateTime::fromString(QStringLiteral("2026-12-10T10:00:00Z"), Qt::ISODate).toMSecsSinceEpoch()),
+             3}}));
+    EXPECT_EQ(static_cast<QLineSeries *>(chart->series()[1])->count(), 1);
+}
+
+// The window and the fields' completion of the main window as the user meets them with a file
+// of some kind made before the program started.
+using HistoryFileOpened = HistoryWindowTest;
+
+// After an update the history of the older version is there: upgraded when first read, by the
+// store, off the window's thread.
+TEST_F(HistoryFileOpened, AFileOfTheFirstVersionIsUpgradedAndShown)
+{
+    writeFirstVersion(file);
+    openHistory();
+    ASSERT_EQ(rowsOf(pairs), 1);
+    // Its last run was stopped before any page was read.
+    EXPECT_EQ(rowTexts(pairs, 0),
+              (std::vector<std::string>{"www.kunde.de", "gartenbau", "01.12.2026 10:15", "2", "keine Antwort"}));
+    EXPECT_TRUE(status->isHidden());
+    auto *address = window.findChild<QLineEdit *>(QStringLiteral("txtURL"));
+    ASSERT_TRUE(pumpUntil([&] { return address->completer() != nullptr; }));
+    EXPECT_EQ(address->completer()->model()->index(0, 0).data().toString().toStdString(), "www.kunde.de");
+    HistoryFile upgraded(file);
+    EXPECT_EQ(upgraded.number("PRAGMA user_version"), 2);
+    EXPECT_EQ(upgraded.number("SELECT best FROM run_engines WHERE run_id = 7 AND engine = 2"), 17);
+}
+
+// One that may not be written stays of its version, and says so.
+TEST_F(HistoryFileOpened, AReadOnlyFileOfTheFirstVersionSaysItCannotBeUpgraded)
+{
+    writeFirstVersion(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray before = readFile(file);
+    ModesHoldForRoot modes; // before the windows, whose readers' threads start without the override
+    openHistory();
+    EXPECT_EQ(status->text(), QStringLiteral("Verlauf kann nicht gelesen werden: ") + file
+                                  + QStringLiteral(" stammt von einer älteren Programmversion und ist "
+                                                   "schreibgeschützt, kann also nicht umgestellt werden."));
+    EXPECT_EQ(rowsOf(pairs), 0);
+    window.CloseMainWindow();
+    EXPECT_EQ(readFile(file), before);
+}
+
+// A file the window cannot read says what is wrong with it, and stays as it was.
+struct UnreadableCase : NamedRow {
+    std::function<void(const QString &file)> make;
+    const char *status; // %1: the history file
+};
+
+class HistoryUnreadable : public HistoryFileOpened, public ::testing::WithParamInterface<UnreadableCase>
+{};
+
+TEST_P(HistoryUnreadable, TheWindowSaysWhyAndTheFileStaysAsItWas)
+{
+    GetParam().make(file);
+    const std::string before = describe(file);
+    const std::string wal = describe(file + QStringLiteral("-wal"));
+    openHistory();
+    EXPECT_EQ(status->text().toStdString(), QString::fromUtf8(GetParam().status).arg(file).toStdString());
+    EXPECT_TRUE(status->isVisibleTo(history));
+    EXPECT_EQ(rowsOf(pairs), 0);
+    window.CloseMainWindow();
+    EXPECT_EQ(describe(file), before);
+    EXPECT_EQ(describe(file + QStringLiteral("-wal")), wal);
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->completer(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HistoryUnreadable,
+    ::testing::Values(
+        UnreadableCase{{"RandomBytes"},
+                       [](const QString &file) { writeFile(file, noise()); },
+                       "Verlauf kann nicht gelesen werden: %1 ist beschädigt oder keine Verlaufsdatenbank."},
+        UnreadableCase{{"NewerVersion"},
+                       [](const QString &file) {
+                           fillThreePairs(file);
+                           makeNewer(file);
+                       },
+                       "Verlauf kann nicht gelesen werden: %1 stammt von einer neueren Programmversion."},
+        UnreadableCase{{"AnotherProgramsDatabase"},
+                       [](const QString &file) {
+                           HistoryFile other(file, false);
+                           other.exec(QStringLiteral("CREATE TABLE kunden (name TEXT)"));
+                       },
+                       "Verlauf kann nicht gelesen werden: %1 ist beschädigt oder keine Verlaufsdatenbank."},
+        UnreadableCase{{"ALinkAtTheLogsName"},
+                       [](const QString &file) {
+                           fillThreePairs(file);
+                           writeFile(file + QStringLiteral(".anderes"), "fremd");
+                           QFile::link(file + QStringLiteral(".anderes"), file + QStringLiteral("-wal"));
+                       },
+                       "Verlauf kann nicht gelesen werden: %1 ist keine gewöhnliche Datei, sondern eine "
+                       "Verknüpfung, ein Ordner oder etwas anderes; es bleibt, wie es ist."}),
+    RowName());
 
 } // namespace

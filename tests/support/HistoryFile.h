@@ -37,3 +37,7 @@ private:
 // result links, the address found on a few pages, not found on most, some failed. seed makes
 // the runs of a series differ.
 RunRecord sampleRun(int seed, const QString &term = QStringLiteral("gartenmöbel kaufen"));
+
+// A file of version 1 as a program of that version left it: two runs of www.kunde.de with
+// "gartenbau", one with a place, one without (ids 7 and 8).
+void writeFirstVersion(const QString &path);

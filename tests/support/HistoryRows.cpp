@@ -164,6 +164,17 @@ void setFailed(RunRecord &run, int engine, int page, const QString &reason)
     }
 }
 
+void setUnfinished(RunRecord &run, int engine, int page)
+{
+    if (JobRecord *job = jobOf(run, engine, page)) {
+        job->outcome = JobOutcome::Unfinished;
+        job->reason = QStringLiteral("nicht beendet (Abfrage angehalten)");
+        job->httpStatus = 0;
+        job->linkCount = -1;
+        job->answerSize = 0;
+    }
+}
+
 int rowsIn(const QString &path, const QString &table)
 {
     int count = -1;

@@ -21,5 +21,8 @@ void setFound(RunRecord &run, int engine, int page, int position, int overall, c
 // Engine's job of page: failed for reason.
 void setFailed(RunRecord &run, int engine, int page, const QString &reason);
 
+// Engine's job of page: unfinished, as a run that was stopped leaves it.
+void setUnfinished(RunRecord &run, int engine, int page);
+
 // A count of one table.
 int rowsIn(const QString &path, const QString &table);

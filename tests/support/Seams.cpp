@@ -12,9 +12,9 @@ Seams::Seams()
             return MsgBox::Answer::Ok;
         if (answers.empty())
             return MsgBox::Answer::No;
-        const MsgBox::Answer answer = answers.front();
+        const std::optional<MsgBox::Answer> answer = answers.front();
         answers.pop_front();
-        return answer;
+        return answer.value_or(request.defaultAnswer);
     })
     , opener([this](const QString &url) {
         opened << url;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 // Tells the user through a message box standing on its own, as the window does at its start.
@@ -24,6 +25,8 @@ public:
 
     // Answers given to the next Yes/No boxes in turn; when none is queued the answer is No.
     void queueAnswer(MsgBox::Answer answer) { answers.push_back(answer); }
+    // The next Yes/No box is answered as Enter answers it: with its default button.
+    void queueEnter() { answers.push_back(std::nullopt); }
 
     std::vector<MsgBox::Request> messages;
     QStringList opened;  // addresses handed to the shell
@@ -36,7 +39,7 @@ public:
 
 private:
     PassLength passes{kTestPassMs};
-    std::deque<MsgBox::Answer> answers;
+    std::deque<std::optional<MsgBox::Answer>> answers;
     QTemporaryDir programDir;
     MsgBoxAnswerer answerer;
     DesktopOpener opener;
