@@ -1206,7 +1206,7 @@ void linkRows()
         int found = 0;
         for (int r = 0; r < rounds(mib == 1 ? 15 : 9); ++r) {
             std::int64_t t0 = monotonicNs();
-            const QList<QByteArray> taken = ResultLinks::take(answer, jobUrl, engineHost, TermCharset::CodePageText);
+            const LinkList taken = ResultLinks::take(answer, jobUrl, engineHost, TermCharset::CodePageText);
             program.add(double(monotonicNs() - t0) / 1e6);
             links = taken.size();
             t0 = monotonicNs();

@@ -93,6 +93,8 @@ private:
     QString faultyProxy; // proxyAtFault() of the PaintGrid under way
     CellTally lastTally;
     static QString wordsFor(const RunState &state, int job, Shown shown, const QString &what, const LinkView &links);
+    // The result link at index of job's page, in the page's character set.
+    static QString linkText(const RunState &state, int job, int index);
 
     void useAddress(const QString &address);
 

@@ -385,7 +385,7 @@ struct Page {
     bool utf8 = false;
     const std::function<bool()> *stop = nullptr;
     htmlParserCtxtPtr parser = nullptr;
-    QList<QByteArray> links;
+    LinkList links;
     QByteArray converted; // an href beyond ASCII of a page read as Latin-1, in the page's bytes
     QByteArray unbroken;  // an href with its line breaks and tabs taken out
     // The parser's input where the last place an <a> can begin was looked for, and that place.
@@ -469,7 +469,7 @@ struct Page {
         }
         if (!links.isEmpty() && links.last() == link)
             return;
-        links.append(target.isEmpty() ? link.toByteArray() : std::move(target));
+        links.append(link);
     }
 
     static void startElement(void *context, const xmlChar *name, const xmlChar **attributes)
@@ -520,8 +520,8 @@ void prepareParser()
     xmlInitParser();
 }
 
-QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
-                       const std::function<bool()> &stop)
+LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
+              const std::function<bool()> &stop)
 {
     QByteArray body = bodyOf(answer);
     if (body.isEmpty())
@@ -572,17 +572,8 @@ QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QS
                                         | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
     htmlParseDocument(page.parser);
     htmlFreeParserCtxt(page.parser);
-    return page.links;
-}
-
-int firstContaining(const QList<QByteArray> &links, const QByteArray &address)
-{
-    for (qsizetype i = 0; i < links.size(); ++i) {
-        if (memmem(links[i].constData(), size_t(links[i].size()), address.constData(), size_t(address.size()))
-            != nullptr)
-            return int(i);
-    }
-    return -1;
+    page.links.squeeze();
+    return std::move(page.links);
 }
 
 } // namespace ResultLinks

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "model/LinkList.h"
 #include "model/TermCharset.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -25,11 +25,8 @@ void prepareParser();
 // says how the page's bytes are read: UTF-8 for Utf8, Windows-1252 for every other. Reading
 // ends early, with the links so far, once stop (when given) returns true; it is asked at every
 // element. Safe on any thread.
-QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
-                       const std::function<bool()> &stop = {});
-
-// Index of the first link that contains address (exact, case-sensitive bytes), or -1.
-int firstContaining(const QList<QByteArray> &links, const QByteArray &address);
+LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
+              const std::function<bool()> &stop = {});
 
 // ref read against base as a browser would (RFC 3986): an absolute address stays as it is,
 // "//host/..." takes the base's scheme, "/path", "?query" and relative paths take the rest.

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUtf8StringView>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,12 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray answer = data[0] & 2 ? page : "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page;
     const QString jobUrl = QStringLiteral("http://www.google.de/search?q=gartenbau&start=10");
     const QString engineHost = QStringLiteral("www.google.de");
-    const QList<QByteArray> links = ResultLinks::take(answer, jobUrl, engineHost, charset);
+    const LinkList links = ResultLinks::take(answer, jobUrl, engineHost, charset);
     for (qsizetype i = 0; i < links.size(); ++i) {
-        const QByteArray scheme = links[i].left(8).toLower();
+        const QByteArray scheme = links.at(i).first(std::min<qsizetype>(8, links.at(i).size())).toByteArray().toLower();
         if (!scheme.startsWith("http://") && !scheme.startsWith("https://"))
             std::abort();
-        if (i > 0 && links[i] == links[i - 1])
+        if (i > 0 && links.at(i) == links.at(i - 1))
+            std::abort();
+        // The parser is handed only UTF-8 of a UTF-8 page, and gives back only UTF-8.
+        if (charset == TermCharset::Utf8 && !QUtf8StringView(links.at(i)).isValidUtf8())
+            std::abort();
+        // Each link is found where it stands.
+        if (links.firstContaining(links.at(i)) > i)
             std::abort();
     }
     if (ResultLinks::take(answer, jobUrl, engineHost, charset) != links)

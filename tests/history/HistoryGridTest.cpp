@@ -64,7 +64,7 @@ void fillRun(RunState &state, bool asTheWindowDoes)
     const auto answer = [&state](int job, const QByteArray &page, std::optional<QList<QByteArray>> links) {
         state.setJobResult(job, page);
         if (links)
-            state.setJobLinks(job, state.jobResultVersion(job), *links);
+            state.setJobLinks(job, state.jobResultVersion(job), LinkList(*links));
     };
     answer(1, kFoundPage, tenLinks(3));
     answer(2, kOtherPage, tenLinks(-1));

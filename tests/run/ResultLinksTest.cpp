@@ -159,17 +159,18 @@ const LinksCase kCases[] = {
 
 struct ResultLinksTable : ::testing::TestWithParam<LinksCase> {};
 
-std::vector<QByteArray> asVector(const QList<QByteArray> &links)
+std::vector<QByteArray> asVector(const LinkList &links)
 {
-    return std::vector<QByteArray>(links.begin(), links.end());
+    const QList<QByteArray> list = links.toList();
+    return std::vector<QByteArray>(list.begin(), list.end());
 }
 
 TEST_P(ResultLinksTable, GivesTheLinksInPageOrderAndThePlaceOfTheAddress)
 {
     const LinksCase &c = GetParam();
-    const QList<QByteArray> links = ResultLinks::take(c.answer, kJobUrl, c.engineHost, c.charset);
+    const LinkList links = ResultLinks::take(c.answer, kJobUrl, c.engineHost, c.charset);
     EXPECT_EQ(asVector(links), c.links);
-    EXPECT_EQ(ResultLinks::firstContaining(links, c.address) + 1, c.place);
+    EXPECT_EQ(links.firstContaining(c.address) + 1, c.place);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ResultLinksTable, ::testing::ValuesIn(kCases), RowName());
@@ -194,12 +195,12 @@ TEST(ResultLinks, ReadingStoppedHalfWayKeepsTheLinksSoFar)
         body += "<a href=\"http://www.kunde.de/" + QByteArray::number(n) + "\">Kunde</a>";
     int asked = 0;
     const auto stopAtTheTenth = [&asked] { return ++asked >= 10; };
-    const QList<QByteArray> links = ResultLinks::take(page(body), kJobUrl, kEngineHost, TermCharset::CodePageText,
-                                                      stopAtTheTenth);
+    const LinkList links = ResultLinks::take(page(body), kJobUrl, kEngineHost, TermCharset::CodePageText,
+                                             stopAtTheTenth);
     ASSERT_GE(links.size(), 5);
     EXPECT_LE(links.size(), 9);
     for (qsizetype n = 0; n < links.size(); ++n)
-        EXPECT_EQ(links[n], "http://www.kunde.de/" + QByteArray::number(n));
+        EXPECT_EQ(links.at(n), "http://www.kunde.de/" + QByteArray::number(n));
 }
 
 struct ResolveCase : NamedRow {

@@ -124,11 +124,12 @@ TEST(ResultPosition, A64MiBAnswerIsReadBetweenTheWindowsEvents)
     // Read in one piece, the timer could not have ticked at all while reading.
     EXPECT_GE(ticksWhileReading, 10);
     EXPECT_EQ(kept, 1);
-    const QList<QByteArray> *links = big.state.jobLinks(1);
+    const LinkList *links = big.state.jobLinks(1);
     ASSERT_NE(links, nullptr);
-    EXPECT_EQ(links->size(), 2 * BigAnswer::kEntries);
-    EXPECT_EQ(links->value(0), "http://www.eins.de/");
-    EXPECT_EQ(links->value(1), "http://zwei.de/");
+    ASSERT_EQ(links->size(), 2 * BigAnswer::kEntries);
+    EXPECT_EQ(links->at(0), "http://www.eins.de/");
+    EXPECT_EQ(links->at(1), "http://zwei.de/");
+    EXPECT_EQ(links->last(), "http://zwei.de/");
     std::cout << "[ MEASURE  ] links of a 64 MiB answer: " << ticksWhileReading
               << " ticks while reading, longest gap between 1 ms ticks " << longestGap << " ms" << std::endl;
 }
