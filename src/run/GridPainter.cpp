@@ -153,11 +153,10 @@ int GridPainter::linksBefore(const RunState &state, int job)
     for (int j = 1; j <= state.JobCount; ++j) {
         if (state.JobEngine[j] != state.JobEngine[job] || state.JobPage[j] >= state.JobPage[job])
             continue;
-        // A red page has no result links.
-        if (state.JobResult(j) == JobMarker::Timeout)
-            continue;
+        // A red page (no answer, or an error answer) may have held results that were never
+        // seen: the place among the engine's pages is then not known.
         const LinkList *links = state.jobLinks(j);
-        if (links == nullptr)
+        if (links == nullptr || shownFor(state, j, lastAddress) == Shown::Failed)
             return -1;
         before += int(links->size());
     }

@@ -73,8 +73,9 @@ private:
         int overall = 0; // the match's place among the engine's pages so far, 0 when not known
     };
     LinkView linkViewFor(const RunState &state, int job, Shown shown);
-    // The result links of the engine's pages before job's in the run; -1 when one is not known.
-    static int linksBefore(const RunState &state, int job);
+    // The result links of the engine's pages before job's in the run; -1 when one is not known
+    // or failed.
+    int linksBefore(const RunState &state, int job);
 
     // A cell's words are rebuilt only when something they depend on changed.
     struct Tip {
