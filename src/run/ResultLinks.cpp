@@ -460,12 +460,15 @@ struct Page {
             link = resolve(ref);
             if (!isWebAddress(link))
                 return;
-            if (!domain.isEmpty() && isWithin(hostOf(link), domain)) {
-                target = redirectTarget(link);
-                if (target.isEmpty())
-                    return;
-                link = target;
-            }
+        }
+        // A link to the engine's own host counts only as the address it redirects to, and so
+        // does that address when it is the engine's again (a consent page that continues to
+        // the search). Each target is shorter than the link it stands in: the loop ends.
+        while (!domain.isEmpty() && isWithin(hostOf(link), domain)) {
+            target = redirectTarget(link);
+            if (target.isEmpty())
+                return;
+            link = target;
         }
         if (!links.isEmpty() && links.last() == link)
             return;

@@ -13,8 +13,9 @@
 // decoded, resolved against the job's address. Links to the engine's own host and its
 // subdomains are its navigation, paging and ads and are left out, unless one carries an
 // absolute http(s):// address in a query parameter (a redirect link), which then counts as
-// that address. A link that repeats the one before counts once. Links are bytes in the page's
-// own character set, so that they are tested for the address the way the whole answer is.
+// that address: left out in turn where it is the engine's own. A link that repeats the one
+// before counts once. Links are bytes in the page's own character set, so that they are tested
+// for the address the way the whole answer is.
 namespace ResultLinks {
 
 // Readies the parser's shared tables; called once on the GUI thread before any other thread

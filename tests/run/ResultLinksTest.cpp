@@ -70,6 +70,27 @@ const LinksCase kCases[] = {
           "<a href=\"http://www.google.de/aclk?sa=l&u=https%3A%2F%2Fwww.werbung.de%2Fx\">Anzeige</a>"
           "<a href=\"/search?q=cache:abc:www.kunde.de/\">Im Cache</a>"),
      {"http://www.kunde.de/angebote/", "https://www.werbung.de/x"}, "www.werbung.de", 2},
+    // A redirect's target is the link: the engine's own target is the engine's own link.
+    {"ConsentPageContinuingToTheSearch",
+     page("<form action=\"https://consent.google.de/save\"><a href=\"https://consent.google.de/ml?continue="
+          "https://www.google.de/search?q%3Dgartenbau%26start%3D10&amp;gl=DE\">Weitere Optionen</a>"
+          "<a href=\"https://policies.google.de/privacy?hl=de&amp;fg=1\">Datenschutz</a>"
+          "<p>www.kunde.de</p>"),
+     {}, "www.kunde.de", 0},
+    {"RedirectsToTheEnginesSubdomainsLeftOut",
+     page("<a href=\"/url?q=https://maps.google.de/x\">Karte</a>"
+          "<a href=\"http://www.google.de/url?q=http%3A%2F%2Fgoogle.de%2Fsearch%3Fq%3Dx\">Suche</a>"
+          "<a href=\"/url?q=http://www.kunde.de/\">Kunde</a>"),
+     {"http://www.kunde.de/"}, "www.kunde.de", 1},
+    // A redirect to the engine's own redirect counts as where that leads.
+    {"RedirectThroughTheEnginesRedirect",
+     page("<a href=\"https://consent.google.de/ml?continue=https%3A%2F%2Fwww.google.de%2Furl%3Fq%3D"
+          "https%253A%252F%252Fwww.kunde.de%252Fangebote%252F\">Kunde</a>"),
+     {"https://www.kunde.de/angebote/"}, "www.kunde.de", 1},
+    {"RedirectsToOtherSitesKept",
+     page("<a href=\"/url?q=https://www.googlemail-freunde.de/&amp;sa=U\">1</a>"
+          "<a href=\"https://consent.google.de/ml?continue=https://www.kunde.de/angebote/\">2</a>"),
+     {"https://www.googlemail-freunde.de/", "https://www.kunde.de/angebote/"}, "www.kunde.de", 2},
     // A result's title and its snippet often link the same address one after the other.
     {"RepeatedLinksCountOnce",
      page("<a href=http://www.eins.de/>Titel</a> <a href=http://www.eins.de/>mehr</a> <a href=http://www.zwei.de/>"

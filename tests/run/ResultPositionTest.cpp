@@ -42,12 +42,14 @@ QByteArray resultPage(int page)
     return HttpTestServer::okResponse(body);
 }
 
-// Google.de sends its two result pages; Fireball.de sends a consent page without result links.
+// Google.de sends its two result pages; Fireball.de sends a consent page without result links:
+// its one link continues to the engine's own search.
 HttpTestServer::Reply engineReply(const QByteArray &request)
 {
     if (request.contains("\r\nHost: www.fireball.de\r\n"))
         return {HttpTestServer::okResponse("<html><form method=post>Bevor Sie fortfahren: www.kunde.de?"
-                                           "<button>Zustimmen</button></form></html>")};
+                                           "<button>Zustimmen</button></form><a href=\"https://consent.fireball.de/"
+                                           "ml?continue=https://www.fireball.de/?q%3Dgartenbau\">Optionen</a></html>")};
     if (!request.contains("\r\nHost: www.google.de\r\n"))
         return {HttpTestServer::okResponse("<html></html>")};
     return {resultPage(request.contains("start=10") ? 2 : 1)};
