@@ -23,9 +23,9 @@ namespace ResultLinks {
 void prepareParser();
 
 // The result links of answer. engineHost is the engine's search host (its page 1); charset
-// says how the page's bytes are read: UTF-8 for Utf8, Windows-1252 for every other. Reading
-// ends early, with the links so far, once stop (when given) returns true; it is asked at every
-// element. Safe on any thread.
+// says how the page's bytes are read: UTF-8 for Utf8 (each byte outside a valid UTF-8 sequence
+// read as U+FFFD), Windows-1252 for every other. Reading ends early, with the links so far, once
+// stop (when given) returns true; it is asked at every element. Safe on any thread.
 LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
               const std::function<bool()> &stop = {});
 

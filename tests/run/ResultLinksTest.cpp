@@ -129,6 +129,21 @@ const LinksCase kCases[] = {
     {"Utf8PageKeepsItsBytes",
      page("<a href=\"http://www.m\xc3\xbcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/x\">"),
      {"http://www.m\xc3\xbcller.de/", "http://www.m\xc3\xbcller.de/x"}, "/x", 2, kEngineHost, TermCharset::Utf8},
+    // One byte that is no UTF-8 spoils none of the links after it.
+    {"Utf8PageWithAStrayByte",
+     page("<p>Gr\xc3\xbc\xc3\x9f" "e \xff</p><a href=\"http://www.m\xc3\xbcller.de/\">1</a>"
+          "<a href=\"http://www.m&uuml;ller.de/x\">"),
+     {"http://www.m\xc3\xbcller.de/", "http://www.m\xc3\xbcller.de/x"}, "www.m\xc3\xbcller.de/x", 2, kEngineHost,
+     TermCharset::Utf8},
+    // In a link, each byte outside a valid sequence stands as U+FFFD: a cut sequence, an
+    // overlong form, a surrogate, a code point beyond U+10FFFF, a lone continuation byte.
+    {"Utf8PageWithBrokenSequencesInALink",
+     page("<a href=\"http://www.kunde.de/\xe2\x82-\xc0\xaf-\xed\xa0\x80-\xf4\x90\x80\x80-\x80/\">1</a>"
+          "<a href=\"http://www.gr\xc3\xbcn.de/\xe2\x82\xac\">2</a>"),
+     {"http://www.kunde.de/\xef\xbf\xbd\xef\xbf\xbd-\xef\xbf\xbd\xef\xbf\xbd-\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd-"
+      "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd-\xef\xbf\xbd/",
+      "http://www.gr\xc3\xbcn.de/\xe2\x82\xac"},
+     "www.gr\xc3\xbcn.de/\xe2\x82\xac", 2, kEngineHost, TermCharset::Utf8},
     // The test is the colour's: exact bytes, case-sensitive.
     {"AddressTestIsCaseSensitive",
      page("<a href=\"http://www.Kunde.de/\"><a href=\"http://www.kunde.de/\">"),
