@@ -5,10 +5,9 @@
 #include <cstddef>
 
 // The one exact, case-sensitive byte search of the verdict: whether a page holds the address,
-// and where.
-// A general search (memmem) costs about twice a plain pass over the page; this one keeps close
-// to it by testing two of the part's rarest bytes over 16 or 32 places at once, and comparing
-// the whole part only where both stand.
+// and where. A general search (memmem) costs about twice a plain pass over the page; this one
+// keeps close to it by testing two of the part's rarest bytes over 16 or 32 places at once, and
+// comparing the whole part only where both stand.
 namespace ByteSearch {
 
 // Whether text holds part; an empty part is in every text, a part longer than text in none.

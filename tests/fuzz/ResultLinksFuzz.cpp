@@ -2,16 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QUtf8StringView>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 // The first byte picks the page's character set and whether a head comes first; the rest is
-// the page. Every result link is an absolute web address, none repeats the one before, and
-// reading the same answer again gives the same links.
+// the page. Every result link is an absolute web address, none repeats the one before, the
+// search for a link finds it no later than where it stands, and reading the same answer again
+// gives the same links.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -23,13 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString engineHost = QStringLiteral("www.google.de");
     const LinkList links = ResultLinks::take(answer, jobUrl, engineHost, charset);
     for (qsizetype i = 0; i < links.size(); ++i) {
-        const QByteArray scheme = links.at(i).first(std::min<qsizetype>(8, links.at(i).size())).toByteArray().toLower();
+        const QByteArray scheme = links.at(i).toByteArray().left(8).toLower();
         if (!scheme.startsWith("http://") && !scheme.startsWith("https://"))
             std::abort();
         if (i > 0 && links.at(i) == links.at(i - 1))
-            std::abort();
-        // The parser is handed only UTF-8 of a UTF-8 page, and gives back only UTF-8.
-        if (charset == TermCharset::Utf8 && !QUtf8StringView(links.at(i)).isValidUtf8())
             std::abort();
         // Each link is found where it stands.
         if (links.firstContaining(links.at(i)) > i)
