@@ -1112,48 +1112,34 @@ void scanRows()
     }
 }
 
-// Taking the result links of one answer, against one plain pass over the same bytes; then the
-// longest the GUI thread stands still while a 64 MiB answer's links are taken, against the same
-// 1 ms tick with nothing to do.
-void linkRows()
+// The longest the GUI thread stands still from the moment a 64 MiB answer arrives until its cell
+// tells the address's place: the links taken on the thread, then on the GUI thread the list kept
+// in the run state (the previous run's list freed), the first link holding the address sought
+// and the grid painted, and an address edit that tests the links again; against the same 1 ms
+// tick with nothing to do.
+void linkStallRow(const QString &what, const QByteArray &body)
 {
-    progress(QStringLiteral("result links"));
     const QString jobUrl = QStringLiteral("http://www.google.de/search?q=Gartenbau&start=10");
-    const QString engineHost = QStringLiteral("www.google.de");
-    for (const int mib : {1, 8}) {
-        const QByteArray answer = HttpTestServer::okResponse(resultPage(mib * kMiB - 64, kAddress));
-        Samples program;
-        Samples memory;
-        qsizetype links = 0;
-        int found = 0;
-        for (int r = 0; r < rounds(mib == 1 ? 15 : 9); ++r) {
-            std::int64_t t0 = monotonicNs();
-            const QList<QByteArray> taken = ResultLinks::take(answer, jobUrl, engineHost, TermCharset::CodePageText);
-            program.add(double(monotonicNs() - t0) / 1e6);
-            links = taken.size();
-            t0 = monotonicNs();
-            found += memchr(answer.constData(), 0x01, size_t(answer.size())) != nullptr ? 1 : 0;
-            memory.add(double(monotonicNs() - t0) / 1e6);
-        }
-        const Samples ratios = pairedRatios(program, memory);
-        const double rate = double(mib) / (program.median() / 1000);
-        addRow({QStringLiteral("Result links of a %1 MB result page (per page)%2")
-                    .arg(mib)
-                    .arg(found == 0 && links > 0 ? "" : " (no links)"),
-                spread(program, QStringLiteral("ms"), 2)
-                    + QStringLiteral(", %1 MB/s, %2 links").arg(fmt(rate, 0)).arg(links),
-                QStringLiteral("memchr pass over the same bytes: %1").arg(spread(memory, QStringLiteral("ms"), 3)),
-                spread(ratios, QString(), 0), QStringLiteral("- (information)"), QStringLiteral("-")});
-    }
-
-    // The answer arrives as it would from the fetch slot; the GUI thread goes on ticking.
     auto state = std::make_unique<RunState>();
     state->JobCount = 1;
     state->JobEngine[1] = 2;
     state->JobPage[1] = 1;
-    state->EngineHost[2] = engineHost;
+    state->EngineHost[2] = QStringLiteral("www.google.de");
+    state->EngineTable[2][1] = QStringLiteral("Google.de");
+    state->EngineEnabled[2] = true;
+    state->EngineRow[2] = 1;
     state->JobUrl[1] = jobUrl;
-    const QByteArray answer = HttpTestServer::okResponse(resultPage(kMaxAnswerBytes - 64, kAddress));
+    FlexGrid grid;
+    grid.setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
+    grid.addItem(QStringLiteral("Google.de"));
+    const QByteArray answer = HttpTestServer::okResponse(body);
+    const QString address = QString::fromLatin1(kAddress);
+    // An address edit: one letter taken off, found in the page again.
+    const QString edited = address.chopped(1);
+    // The previous run's links, as long as this run's.
+    state->setJobResult(1, answer);
+    state->setJobLinks(1, state->jobResultVersion(1),
+                       ResultLinks::take(answer, jobUrl, state->EngineHost[2], TermCharset::CodePageText));
     Samples stall;
     Samples idle;
     Samples readMs;
@@ -1177,21 +1163,74 @@ void linkRows()
     };
     for (int r = 0; r < rounds(5); ++r) {
         state->setJobResult(1, answer);
-        LinkTaker taker(*state, {});
+        GridPainter painter;
+        painter.PaintGrid(*state, grid, address);
+        bool editPainted = false;
+        LinkTaker taker(*state, [&] {
+            painter.PaintGrid(*state, grid, address);
+            QTimer::singleShot(0, [&] {
+                painter.PaintGrid(*state, grid, edited);
+                editPainted = true;
+            });
+        });
         const std::int64_t t0 = monotonicNs();
-        stall.add(longestGap([&] { return !taker.busy(); }, [&] { taker.answerStored(1); }));
+        stall.add(longestGap([&] { return editPainted; }, [&] { taker.answerStored(1); }));
         readMs.add(double(monotonicNs() - t0) / 1e6);
-        complete = complete && state->jobLinks(1) != nullptr && !state->jobLinks(1)->isEmpty();
+        const QString tip = grid.model()->index(1, 1).data(Qt::ToolTipRole).toString();
+        complete = complete && state->jobLinks(1) != nullptr && !state->jobLinks(1)->isEmpty()
+                   && tip.startsWith(QStringLiteral("Google.de, Seite 1: Adresse gefunden"));
         const std::int64_t until = monotonicNs() + 300 * 1000000LL;
         idle.add(longestGap([&] { return monotonicNs() >= until; }, [] {}));
     }
-    addRow({QStringLiteral("Longest stall while the links of a 64 MiB answer are taken%1")
-                .arg(complete ? "" : " (links lost)"),
+    addRow({QStringLiteral("Longest stall from the arrival of %1 until its cell tells the place%2")
+                .arg(what, complete ? "" : " (links lost)"),
             spread(stall, QStringLiteral("ms"), 1)
-                + QStringLiteral("; the links after %1").arg(spread(readMs, QStringLiteral("ms"), 0)),
+                + QStringLiteral("; the cell told after %1").arg(spread(readMs, QStringLiteral("ms"), 0)),
             QStringLiteral("1 ms tick with nothing to do: %1").arg(spread(idle, QStringLiteral("ms"), 1)),
             QStringLiteral("worst %1 ms").arg(fmt(stall.max(), 1)), QStringLiteral("< 50 ms"),
             yesNo(complete && !stall.empty() && stall.max() < 50)});
+}
+
+// Taking the result links of one answer, against one plain pass over the same bytes; then the
+// longest the GUI thread stands still while the cell of a 64 MiB answer comes to tell its place.
+void linkRows()
+{
+    progress(QStringLiteral("result links"));
+    const QString jobUrl = QStringLiteral("http://www.google.de/search?q=Gartenbau&start=10");
+    const QString engineHost = QStringLiteral("www.google.de");
+    for (const int mib : {1, 8}) {
+        const QByteArray answer = HttpTestServer::okResponse(resultPage(mib * kMiB - 64, kAddress));
+        Samples program;
+        Samples memory;
+        qsizetype links = 0;
+        int found = 0;
+        for (int r = 0; r < rounds(mib == 1 ? 15 : 9); ++r) {
+            std::int64_t t0 = monotonicNs();
+            const LinkList taken = ResultLinks::take(answer, jobUrl, engineHost, TermCharset::CodePageText);
+            program.add(double(monotonicNs() - t0) / 1e6);
+            links = taken.size();
+            t0 = monotonicNs();
+            found += memchr(answer.constData(), 0x01, size_t(answer.size())) != nullptr ? 1 : 0;
+            memory.add(double(monotonicNs() - t0) / 1e6);
+        }
+        const Samples ratios = pairedRatios(program, memory);
+        const double rate = double(mib) / (program.median() / 1000);
+        addRow({QStringLiteral("Result links of a %1 MB result page (per page)%2")
+                    .arg(mib)
+                    .arg(found == 0 && links > 0 ? "" : " (no links)"),
+                spread(program, QStringLiteral("ms"), 2)
+                    + QStringLiteral(", %1 MB/s, %2 links").arg(fmt(rate, 0)).arg(links),
+                QStringLiteral("memchr pass over the same bytes: %1").arg(spread(memory, QStringLiteral("ms"), 3)),
+                spread(ratios, QString(), 0), QStringLiteral("- (information)"), QStringLiteral("-")});
+    }
+
+    linkStallRow(QStringLiteral("a 64 MiB result page"), resultPage(kMaxAnswerBytes - 64, kAddress));
+    // Two links in 70 bytes, the address only in the text: as many links as an answer can hold,
+    // and every one of them tested for the address.
+    const QByteArray dense = "<p><a href=\"http://www.eins.de/\">E</a><a href=\"http://zwei.de/\">Z</a>\n";
+    const QByteArray text = "<p>" + kAddress + "</p>";
+    QByteArray densePage = dense.repeated((kMaxAnswerBytes - 64 - text.size()) / dense.size()) + text;
+    linkStallRow(QStringLiteral("a 64 MiB answer of 1.9 M links"), densePage);
 }
 
 // The growth of verlauf.sqlite per 40-job run: runs of forty jobs as a typical run leaves them

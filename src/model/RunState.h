@@ -3,6 +3,7 @@
 #include "model/JobFailure.h"
 #include "model/JobMarker.h"
 #include "model/Limits.h"
+#include "model/LinkList.h"
 #include "model/TermCharset.h"
 #include "model/TimeLimit.h"
 #include "platform/Memory.h"
@@ -95,12 +96,12 @@ struct RunState {
 
     // The result links of job's answer, once they have been taken from it; nullptr before
     // that and as soon as the answer changes.
-    const QList<QByteArray> *jobLinks(int job) const
+    const LinkList *jobLinks(int job) const
     {
         return linksVersions[job] != 0 && linksVersions[job] == jobResultVersions[job] ? &jobLinkLists[job] : nullptr;
     }
     // Keeps the links taken from the answer of that version; those of an older answer are dropped.
-    void setJobLinks(int job, std::uint64_t version, QList<QByteArray> links)
+    void setJobLinks(int job, std::uint64_t version, LinkList links)
     {
         if (version != jobResultVersions[job])
             return;
@@ -113,6 +114,6 @@ private:
     std::array<std::uint64_t, kJobSlots> jobResultVersions{};
     std::array<JobFailure, kJobSlots> jobFailures{};
     std::array<TlsFailure, kJobSlots> tlsFailures{};
-    std::array<QList<QByteArray>, kJobSlots> jobLinkLists;
+    std::array<LinkList, kJobSlots> jobLinkLists;
     std::array<std::uint64_t, kJobSlots> linksVersions{};
 };

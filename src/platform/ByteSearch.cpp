@@ -58,32 +58,38 @@ Probe probeFor(const unsigned char *part, std::size_t length)
     return {rare, other};
 }
 
+// What the searches below return where the part does not stand.
+constexpr std::size_t kNone = std::size_t(-1);
+
 // Tests the starting places from..end-1 one by one.
-bool searchEach(const char *text, std::size_t from, std::size_t end, const char *part, std::size_t length, Probe probe)
+std::size_t searchEach(const char *text, std::size_t from, std::size_t end, const char *part, std::size_t length,
+                       Probe probe)
 {
     for (std::size_t i = from; i < end; ++i) {
         if (text[i + probe.rare] == part[probe.rare] && text[i + probe.other] == part[probe.other]
             && memcmp(text + i, part, length) == 0)
-            return true;
+            return i;
     }
-    return false;
+    return kNone;
 }
 
-// Compares the whole part at the places whose bit is set in candidates, counted from at.
-bool anyMatches(const char *text, std::size_t at, std::uint32_t candidates, const char *part, std::size_t length)
+// Compares the whole part at the places whose bit is set in candidates, counted from at, the
+// first place first.
+std::size_t firstMatch(const char *text, std::size_t at, std::uint32_t candidates, const char *part, std::size_t length)
 {
     while (candidates != 0) {
-        if (memcmp(text + at + std::size_t(__builtin_ctz(candidates)), part, length) == 0)
-            return true;
+        const std::size_t place = at + std::size_t(__builtin_ctz(candidates));
+        if (memcmp(text + place, part, length) == 0)
+            return place;
         candidates &= candidates - 1;
     }
-    return false;
+    return kNone;
 }
 
 #if defined(ZLV_BYTE_SEARCH_X86)
 
 // end is the number of starting places: text holds end - 1 + length bytes.
-bool searchSse2(const char *text, std::size_t end, const char *part, std::size_t length, Probe probe)
+std::size_t searchSse2(const char *text, std::size_t end, const char *part, std::size_t length, Probe probe)
 {
     const __m128i rare = _mm_set1_epi8(part[probe.rare]);
     const __m128i other = _mm_set1_epi8(part[probe.other]);
@@ -92,8 +98,11 @@ bool searchSse2(const char *text, std::size_t end, const char *part, std::size_t
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + probe.rare));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + probe.other));
         const int both = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, rare), _mm_cmpeq_epi8(b, other)));
-        if (both != 0 && anyMatches(text, i, std::uint32_t(both), part, length))
-            return true;
+        if (both != 0) {
+            const std::size_t place = firstMatch(text, i, std::uint32_t(both), part, length);
+            if (place != kNone)
+                return place;
+        }
     }
     return searchEach(text, i, end, part, length, probe);
 }
@@ -107,9 +116,9 @@ __attribute__((target("avx2"))) inline __m256i probed(const char *text, std::siz
     return _mm256_and_si256(_mm256_cmpeq_epi8(a, rare), _mm256_cmpeq_epi8(b, other));
 }
 
-// Whether the part starts at one of the 128 places from at on, tested together: candidates are rare.
-__attribute__((target("avx2"))) inline bool in128(const char *text, std::size_t at, const char *part,
-                                                  std::size_t length, Probe probe, __m256i rare, __m256i other)
+// The first of the 128 places from at on where the part starts, tested together: candidates are rare.
+__attribute__((target("avx2"))) inline std::size_t in128(const char *text, std::size_t at, const char *part,
+                                                         std::size_t length, Probe probe, __m256i rare, __m256i other)
 {
     const __m256i m0 = probed(text, at, probe, rare, other);
     const __m256i m1 = probed(text, at + 32, probe, rare, other);
@@ -117,11 +126,15 @@ __attribute__((target("avx2"))) inline bool in128(const char *text, std::size_t 
     const __m256i m3 = probed(text, at + 96, probe, rare, other);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
     if (_mm256_testz_si256(any, any))
-        return false;
-    return anyMatches(text, at, std::uint32_t(_mm256_movemask_epi8(m0)), part, length)
-           || anyMatches(text, at + 32, std::uint32_t(_mm256_movemask_epi8(m1)), part, length)
-           || anyMatches(text, at + 64, std::uint32_t(_mm256_movemask_epi8(m2)), part, length)
-           || anyMatches(text, at + 96, std::uint32_t(_mm256_movemask_epi8(m3)), part, length);
+        return kNone;
+    const __m256i masks[] = {m0, m1, m2, m3};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t place = firstMatch(text, at + 32 * k, std::uint32_t(_mm256_movemask_epi8(masks[k])), part,
+                                             length);
+        if (place != kNone)
+            return place;
+    }
+    return kNone;
 }
 
 // How far ahead of the search its bytes are asked for. The search does more per byte than
@@ -129,8 +142,8 @@ __attribute__((target("avx2"))) inline bool in128(const char *text, std::size_t 
 // from memory about as fast as they do for memchr.
 constexpr std::size_t kAhead = 1024;
 
-__attribute__((target("avx2"))) bool searchAvx2(const char *text, std::size_t end, const char *part, std::size_t length,
-                                                Probe probe)
+__attribute__((target("avx2"))) std::size_t searchAvx2(const char *text, std::size_t end, const char *part,
+                                                       std::size_t length, Probe probe)
 {
     const __m256i rare = _mm256_set1_epi8(part[probe.rare]);
     const __m256i other = _mm256_set1_epi8(part[probe.other]);
@@ -138,17 +151,20 @@ __attribute__((target("avx2"))) bool searchAvx2(const char *text, std::size_t en
     for (; i + kAhead + 128 <= end; i += 128) {
         _mm_prefetch(text + i + kAhead, _MM_HINT_T0);
         _mm_prefetch(text + i + kAhead + 64, _MM_HINT_T0);
-        if (in128(text, i, part, length, probe, rare, other))
-            return true;
+        const std::size_t place = in128(text, i, part, length, probe, rare, other);
+        if (place != kNone)
+            return place;
     }
     for (; i + 128 <= end; i += 128) {
-        if (in128(text, i, part, length, probe, rare, other))
-            return true;
+        const std::size_t place = in128(text, i, part, length, probe, rare, other);
+        if (place != kNone)
+            return place;
     }
     for (; i + 32 <= end; i += 32) {
         const __m256i both = probed(text, i, probe, rare, other);
-        if (anyMatches(text, i, std::uint32_t(_mm256_movemask_epi8(both)), part, length))
-            return true;
+        const std::size_t place = firstMatch(text, i, std::uint32_t(_mm256_movemask_epi8(both)), part, length);
+        if (place != kNone)
+            return place;
     }
     return searchEach(text, i, end, part, length, probe);
 }
@@ -163,20 +179,10 @@ bool hasAvx2()
 
 ByteSearchTesting::Width gWidth = ByteSearchTesting::Width::Widest;
 
-} // namespace
-
-namespace ByteSearch {
-
-bool contains(const char *text, std::size_t size, const char *part, std::size_t length)
+// The first of the end starting places where part, of two bytes or more, stands.
+std::size_t searchWidest(const char *text, std::size_t end, const char *part, std::size_t length)
 {
-    if (length == 0)
-        return true;
-    if (length > size)
-        return false;
-    if (length == 1)
-        return memchr(text, part[0], size) != nullptr;
     const Probe probe = probeFor(reinterpret_cast<const unsigned char *>(part), length);
-    const std::size_t end = size - length + 1;
 #if defined(ZLV_BYTE_SEARCH_X86)
     static const bool avx2 = hasAvx2();
     if (gWidth == ByteSearchTesting::Width::Widest && avx2)
@@ -185,6 +191,29 @@ bool contains(const char *text, std::size_t size, const char *part, std::size_t 
         return searchSse2(text, end, part, length, probe);
 #endif
     return searchEach(text, 0, end, part, length, probe);
+}
+
+} // namespace
+
+namespace ByteSearch {
+
+std::ptrdiff_t find(const char *text, std::size_t size, const char *part, std::size_t length)
+{
+    if (length == 0)
+        return 0;
+    if (length > size)
+        return -1;
+    if (length == 1) {
+        const void *at = memchr(text, part[0], size);
+        return at == nullptr ? -1 : static_cast<const char *>(at) - text;
+    }
+    const std::size_t place = searchWidest(text, size - length + 1, part, length);
+    return place == kNone ? -1 : std::ptrdiff_t(place);
+}
+
+bool contains(const char *text, std::size_t size, const char *part, std::size_t length)
+{
+    return find(text, size, part, length) >= 0;
 }
 
 } // namespace ByteSearch

@@ -6,7 +6,6 @@
 #include "platform/CodePage.h"
 #include "platform/GridCells.h"
 #include "run/CellText.h"
-#include "run/ResultLinks.h"
 
 void GridPainter::useAddress(const QString &address)
 {
@@ -154,11 +153,10 @@ int GridPainter::linksBefore(const RunState &state, int job)
     for (int j = 1; j <= state.JobCount; ++j) {
         if (state.JobEngine[j] != state.JobEngine[job] || state.JobPage[j] >= state.JobPage[job])
             continue;
-        // A red page has no result links.
-        if (state.JobResult(j) == JobMarker::Timeout)
-            continue;
-        const QList<QByteArray> *links = state.jobLinks(j);
-        if (links == nullptr)
+        // A red page (no answer, or an error answer) may have held results that were never
+        // seen: the place among the engine's pages is then not known.
+        const LinkList *links = state.jobLinks(j);
+        if (links == nullptr || shownFor(state, j, lastAddress) == Shown::Failed)
             return -1;
         before += int(links->size());
     }
@@ -168,7 +166,7 @@ int GridPainter::linksBefore(const RunState &state, int job)
 GridPainter::LinkView GridPainter::linkViewFor(const RunState &state, int job, Shown shown)
 {
     LinkView view;
-    const QList<QByteArray> *links = state.jobLinks(job);
+    const LinkList *links = state.jobLinks(job);
     if ((shown != Shown::Found && shown != Shown::NotFound) || links == nullptr)
         return view;
     view.known = true;
@@ -176,7 +174,7 @@ GridPainter::LinkView GridPainter::linkViewFor(const RunState &state, int job, S
     if (shown == Shown::Found) {
         Verdict &verdict = verdicts[job];
         if (!verdict.matchKnown) {
-            verdict.match = ResultLinks::firstContaining(*links, addressBytes);
+            verdict.match = links->firstContaining(addressBytes);
             verdict.matchKnown = true;
         }
         view.match = verdict.match;
@@ -184,6 +182,14 @@ GridPainter::LinkView GridPainter::linkViewFor(const RunState &state, int job, S
         view.overall = before >= 0 ? before + view.match + 1 : 0;
     }
     return view;
+}
+
+QString GridPainter::linkText(const RunState &state, int job, int index)
+{
+    // The link in the page's own character set, as it stands there.
+    const QByteArrayView link = state.jobLinks(job)->at(index);
+    const bool utf8 = state.EngineCharset[size_t(state.JobEngine[job])] == TermCharset::Utf8;
+    return utf8 ? QString::fromUtf8(link) : CodePage::toUnicode(link.toByteArray());
 }
 
 QString GridPainter::wordsFor(const RunState &state, int job, Shown shown, const QString &what, const LinkView &links)
@@ -199,11 +205,7 @@ QString GridPainter::wordsFor(const RunState &state, int job, Shown shown, const
         if (links.match < 0) {
             said = CellText::FoundOutsideLinks;
         } else {
-            // The link in the page's own character set, as it stands there.
-            const QByteArray &link = state.jobLinks(job)->at(links.match);
-            const bool utf8 = state.EngineCharset[size_t(state.JobEngine[job])] == TermCharset::Utf8;
-            said = CellText::foundAt(links.match + 1, links.overall,
-                                     utf8 ? QString::fromUtf8(link) : CodePage::toUnicode(link));
+            said = CellText::foundAt(links.match + 1, links.overall, linkText(state, job, links.match));
         }
     }
     return CellText::cell(engine, page, said, CellText::linksOnPage(links.count));
@@ -296,9 +298,7 @@ JobRecord GridPainter::jobRecord(const RunState &state, int job, const QString &
     }
     record.position = links.match + 1;
     record.overall = links.overall;
-    const QByteArray &link = state.jobLinks(job)->at(links.match);
-    const bool utf8 = state.EngineCharset[size_t(state.JobEngine[job])] == TermCharset::Utf8;
-    record.link = utf8 ? QString::fromUtf8(link) : CodePage::toUnicode(link);
+    record.link = linkText(state, job, links.match);
     return record;
 }
 

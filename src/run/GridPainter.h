@@ -73,8 +73,9 @@ private:
         int overall = 0; // the match's place among the engine's pages so far, 0 when not known
     };
     LinkView linkViewFor(const RunState &state, int job, Shown shown);
-    // The result links of the engine's pages before job's in the run; -1 when one is not known.
-    static int linksBefore(const RunState &state, int job);
+    // The result links of the engine's pages before job's in the run; -1 when one is not known
+    // or failed.
+    int linksBefore(const RunState &state, int job);
 
     // A cell's words are rebuilt only when something they depend on changed.
     struct Tip {
@@ -93,6 +94,8 @@ private:
     QString faultyProxy; // proxyAtFault() of the PaintGrid under way
     CellTally lastTally;
     static QString wordsFor(const RunState &state, int job, Shown shown, const QString &what, const LinkView &links);
+    // The result link at index of job's page, in the page's character set.
+    static QString linkText(const RunState &state, int job, int index);
 
     void useAddress(const QString &address);
 

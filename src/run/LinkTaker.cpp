@@ -97,7 +97,7 @@ void LinkTaker::answerStored(int job)
 
 // The links of work's answer, or nothing when the machine has no memory left to read them:
 // the cell then keeps the words it has, and the program runs on.
-std::optional<QList<QByteArray>> LinkTaker::takeOrNothing(const Work &work, const std::function<bool()> &stop)
+std::optional<LinkList> LinkTaker::takeOrNothing(const Work &work, const std::function<bool()> &stop)
 {
     // The parser turns the whole page into UTF-8 first, up to twice its bytes, beside buffers
     // of its own: where that much memory cannot be had, the page is not read at all.
@@ -112,7 +112,7 @@ std::optional<QList<QByteArray>> LinkTaker::takeOrNothing(const Work &work, cons
     }
 }
 
-void LinkTaker::keep(int job, std::uint64_t version, QList<QByteArray> links)
+void LinkTaker::keep(int job, std::uint64_t version, LinkList links)
 {
     // An answer replaced meanwhile (the next run has begun) keeps nothing.
     if (state.jobResultVersion(job) != version)
@@ -135,14 +135,14 @@ void LinkTaker::readOnThread()
             queue.pop_front();
         }
         const std::uint64_t ownEra = work.era;
-        std::optional<QList<QByteArray>> links = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
+        std::optional<LinkList> links = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
         QMetaObject::invokeMethod(
             &receiver,
-            [this, job = work.job, version = work.version, links = std::move(links)] {
+            [this, job = work.job, version = work.version, links = std::move(links)]() mutable {
                 --handedOut;
                 const bool current = state.jobResultVersion(job) == version;
                 if (links)
-                    keep(job, version, *links);
+                    keep(job, version, std::move(*links));
                 if (current && taken)
                     taken();
             },

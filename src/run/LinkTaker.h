@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/LinkList.h"
 #include "model/TermCharset.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -48,8 +48,8 @@ private:
         TermCharset charset = TermCharset::CodePageText;
         std::uint64_t era = 0;
     };
-    static std::optional<QList<QByteArray>> takeOrNothing(const Work &work, const std::function<bool()> &stop);
-    void keep(int job, std::uint64_t version, QList<QByteArray> links);
+    static std::optional<LinkList> takeOrNothing(const Work &work, const std::function<bool()> &stop);
+    void keep(int job, std::uint64_t version, LinkList links);
     void readOnThread();
 
     RunState &state;

@@ -9,6 +9,7 @@
 #include <libxml/parserInternals.h>
 
 #include <QtAlgorithms>
+#include <QUtf8StringView>
 
 #include <algorithm>
 #include <cstring>
@@ -283,6 +284,46 @@ QByteArray latin1AsUtf8(QByteArrayView text, qsizetype high)
     return utf8;
 }
 
+// The length of the UTF-8 sequence that begins text (not empty), or 0 where its first byte
+// begins none: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+qsizetype sequenceLength(QByteArrayView text)
+{
+    const uchar c = uchar(text[0]);
+    if (c < 0x80)
+        return 1;
+    const auto follows = [text](qsizetype i, uchar low = 0x80, uchar high = 0xbf) {
+        return i < text.size() && uchar(text[i]) >= low && uchar(text[i]) <= high;
+    };
+    if (c >= 0xc2 && c <= 0xdf)
+        return follows(1) ? 2 : 0;
+    if (c >= 0xe0 && c <= 0xef)
+        return follows(1, c == 0xe0 ? 0xa0 : 0x80, c == 0xed ? 0x9f : 0xbf) && follows(2) ? 3 : 0;
+    if (c >= 0xf0 && c <= 0xf4)
+        return follows(1, c == 0xf0 ? 0x90 : 0x80, c == 0xf4 ? 0x8f : 0xbf) && follows(2) && follows(3) ? 4 : 0;
+    return 0;
+}
+
+// text with each byte outside a valid UTF-8 sequence replaced by U+FFFD.
+QByteArray validUtf8(QByteArrayView text)
+{
+    QByteArray valid;
+    valid.reserve(text.size() + 64);
+    qsizetype run = 0; // where the valid bytes not yet copied begin
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype length = sequenceLength(text.sliced(i));
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        valid += text.sliced(run, i - run);
+        valid += "\xef\xbf\xbd";
+        run = ++i;
+    }
+    valid += text.sliced(run);
+    return valid;
+}
+
 // The job's address taken apart once, so that every link of its page is resolved against it
 // into the same two buffers.
 class Resolver
@@ -385,7 +426,7 @@ struct Page {
     bool utf8 = false;
     const std::function<bool()> *stop = nullptr;
     htmlParserCtxtPtr parser = nullptr;
-    QList<QByteArray> links;
+    LinkList links;
     QByteArray converted; // an href beyond ASCII of a page read as Latin-1, in the page's bytes
     QByteArray unbroken;  // an href with its line breaks and tabs taken out
     // The parser's input where the last place an <a> can begin was looked for, and that place.
@@ -460,16 +501,19 @@ struct Page {
             link = resolve(ref);
             if (!isWebAddress(link))
                 return;
-            if (!domain.isEmpty() && isWithin(hostOf(link), domain)) {
-                target = redirectTarget(link);
-                if (target.isEmpty())
-                    return;
-                link = target;
-            }
+        }
+        // A link to the engine's own host counts only as the address it redirects to, and so
+        // does that address when it is the engine's again (a consent page that continues to
+        // the search). Each target is shorter than the link it stands in: the loop ends.
+        while (!domain.isEmpty() && isWithin(hostOf(link), domain)) {
+            target = redirectTarget(link);
+            if (target.isEmpty())
+                return;
+            link = target;
         }
         if (!links.isEmpty() && links.last() == link)
             return;
-        links.append(target.isEmpty() ? link.toByteArray() : std::move(target));
+        links.append(link);
     }
 
     static void startElement(void *context, const xmlChar *name, const xmlChar **attributes)
@@ -520,8 +564,8 @@ void prepareParser()
     xmlInitParser();
 }
 
-QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
-                       const std::function<bool()> &stop)
+LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
+              const std::function<bool()> &stop)
 {
     QByteArray body = bodyOf(answer);
     if (body.isEmpty())
@@ -533,6 +577,10 @@ QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QS
     if (lastAnchorStart(body.constData(), body.size()) == nullptr)
         return {};
     const bool utf8 = charset == TermCharset::Utf8;
+    // Told the page is UTF-8, the parser still reads all after the first byte that is no UTF-8
+    // as Latin-1, and would give every later letter beyond ASCII twice encoded.
+    if (utf8 && !QUtf8StringView(body).isValidUtf8())
+        body = validUtf8(body);
     QByteArray base = utf8 ? jobUrl.toUtf8() : CodePage::fromUnicode(jobUrl);
     if (schemeEnd(base) < 0 && !base.isEmpty())
         base.prepend("http://");
@@ -572,17 +620,8 @@ QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QS
                                         | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
     htmlParseDocument(page.parser);
     htmlFreeParserCtxt(page.parser);
-    return page.links;
-}
-
-int firstContaining(const QList<QByteArray> &links, const QByteArray &address)
-{
-    for (qsizetype i = 0; i < links.size(); ++i) {
-        if (memmem(links[i].constData(), size_t(links[i].size()), address.constData(), size_t(address.size()))
-            != nullptr)
-            return int(i);
-    }
-    return -1;
+    page.links.squeeze();
+    return std::move(page.links);
 }
 
 } // namespace ResultLinks

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "model/LinkList.h"
 #include "model/TermCharset.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 
 #include <functional>
@@ -13,8 +13,9 @@
 // decoded, resolved against the job's address. Links to the engine's own host and its
 // subdomains are its navigation, paging and ads and are left out, unless one carries an
 // absolute http(s):// address in a query parameter (a redirect link), which then counts as
-// that address. A link that repeats the one before counts once. Links are bytes in the page's
-// own character set, so that they are tested for the address the way the whole answer is.
+// that address: left out in turn where it is the engine's own. A link that repeats the one
+// before counts once. Links are bytes in the page's own character set, so that they are tested
+// for the address the way the whole answer is.
 namespace ResultLinks {
 
 // Readies the parser's shared tables; called once on the GUI thread before any other thread
@@ -22,14 +23,11 @@ namespace ResultLinks {
 void prepareParser();
 
 // The result links of answer. engineHost is the engine's search host (its page 1); charset
-// says how the page's bytes are read: UTF-8 for Utf8, Windows-1252 for every other. Reading
-// ends early, with the links so far, once stop (when given) returns true; it is asked at every
-// element. Safe on any thread.
-QList<QByteArray> take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
-                       const std::function<bool()> &stop = {});
-
-// Index of the first link that contains address (exact, case-sensitive bytes), or -1.
-int firstContaining(const QList<QByteArray> &links, const QByteArray &address);
+// says how the page's bytes are read: UTF-8 for Utf8 (each byte outside a valid UTF-8 sequence
+// read as U+FFFD), Windows-1252 for every other. Reading ends early, with the links so far, once
+// stop (when given) returns true; it is asked at every element. Safe on any thread.
+LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
+              const std::function<bool()> &stop = {});
 
 // ref read against base as a browser would (RFC 3986): an absolute address stays as it is,
 // "//host/..." takes the base's scheme, "/path", "?query" and relative paths take the rest.

@@ -8,8 +8,9 @@
 #include <cstdlib>
 
 // The first byte picks the page's character set and whether a head comes first; the rest is
-// the page. Every result link is an absolute web address, none repeats the one before, and
-// reading the same answer again gives the same links.
+// the page. Every result link is an absolute web address, none repeats the one before, the
+// search for a link finds it no later than where it stands, and reading the same answer again
+// gives the same links.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
@@ -19,12 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray answer = data[0] & 2 ? page : "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page;
     const QString jobUrl = QStringLiteral("http://www.google.de/search?q=gartenbau&start=10");
     const QString engineHost = QStringLiteral("www.google.de");
-    const QList<QByteArray> links = ResultLinks::take(answer, jobUrl, engineHost, charset);
+    const LinkList links = ResultLinks::take(answer, jobUrl, engineHost, charset);
     for (qsizetype i = 0; i < links.size(); ++i) {
-        const QByteArray scheme = links[i].left(8).toLower();
+        const QByteArray scheme = links.at(i).toByteArray().left(8).toLower();
         if (!scheme.startsWith("http://") && !scheme.startsWith("https://"))
             std::abort();
-        if (i > 0 && links[i] == links[i - 1])
+        if (i > 0 && links.at(i) == links.at(i - 1))
+            std::abort();
+        // Each link is found where it stands.
+        if (links.firstContaining(links.at(i)) > i)
             std::abort();
     }
     if (ResultLinks::take(answer, jobUrl, engineHost, charset) != links)

@@ -1,4 +1,7 @@
+#include "history/CsvExport.h"
 #include "history/HistoryGrid.h"
+#include "history/HistoryStore.h"
+#include "HistoryRows.h"
 #include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -64,7 +68,7 @@ void fillRun(RunState &state, bool asTheWindowDoes)
     const auto answer = [&state](int job, const QByteArray &page, std::optional<QList<QByteArray>> links) {
         state.setJobResult(job, page);
         if (links)
-            state.setJobLinks(job, state.jobResultVersion(job), *links);
+            state.setJobLinks(job, state.jobResultVersion(job), LinkList(*links));
     };
     answer(1, kFoundPage, tenLinks(3));
     answer(2, kOtherPage, tenLinks(-1));
@@ -134,6 +138,42 @@ TEST(HistoryGridTest, TheCopiedGridSaysEachCellInWords)
     EXPECT_EQ(HistoryGrid::clipboardText(record, true).section(QLatin1Char('\n'), 1, 1).toStdString(),
               "Google.de\tPlatz 4\tnicht gefunden\tPlatz 2 (insgesamt 22)\twird geladen");
     EXPECT_EQ(HistoryGrid::clipboardText(RunRecord{}, false).toStdString(), "");
+}
+
+// Google.de's page 1 failed, so the places of its later pages among all its pages are not
+// known: the copied grid, the exported file and the history keep the place on the page alone,
+// and the engine's best is the first page that held the address.
+TEST(HistoryGridTest, AnOverallPlaceNotKnownIsKeptAsNone)
+{
+    RunState state;
+    fillRun(state, false);
+    state.setJobResult(1, "HTTP/1.0 503 Service Unavailable\r\n\r\n");
+    state.setJobLinks(1, state.jobResultVersion(1), LinkList());
+    state.setJobResult(3, kFoundPage);
+    state.setJobLinks(3, state.jobResultVersion(3), LinkList(tenLinks(3)));
+    GridPainter painter;
+    RunRecord record = painter.runRecord(state, kAddress, QStringLiteral("kaffee"));
+    record.startUtc = QDateTime(QDate(2026, 12, 19), QTime(9, 30), Qt::UTC);
+
+    EXPECT_EQ(HistoryGrid::clipboardText(record, false).section(QLatin1Char('\n'), 1, 1).toStdString(),
+              "Google.de\tfehlgeschlagen\tPlatz 4\tPlatz 2\tnicht beendet");
+    const QList<QByteArray> rows = CsvExport::csv({record}, QTimeZone::utc()).split('\n');
+    ASSERT_GE(rows.size(), 6);
+    EXPECT_EQ(rows[3].toStdString(),
+              "19.12.2026 09:30:00;www.kunde.de;kaffee;Google.de;2;gefunden;4;;http://www.kunde.de/angebote/;\r");
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("verlauf.sqlite"));
+    {
+        HistoryStore store(path, QStringLiteral("grid-test"));
+        ASSERT_GT(store.save(record), 0);
+    }
+    HistoryFile file(path);
+    EXPECT_EQ(rowTexts(file, QStringLiteral("SELECT engine, best, best_page FROM run_engines ORDER BY engine")),
+              (std::vector<std::string>{"2|NULL|2", "5|NULL|NULL"}));
+    EXPECT_EQ(rowTexts(file, QStringLiteral("SELECT page, position, overall FROM jobs WHERE engine = 2 AND outcome = 1"
+                                            " ORDER BY page")),
+              (std::vector<std::string>{"2|4|0", "3|2|0"}));
 }
 
 // Ctrl+C in the main window's grid puts the grid as text on the clipboard.

@@ -52,7 +52,7 @@ TEST(RunState, ResultLinksGoWithTheirAnswer)
     EXPECT_EQ(state.jobLinks(3), nullptr);
     state.setJobLinks(3, first, {QByteArrayLiteral("http://www.kunde.de/")});
     ASSERT_NE(state.jobLinks(3), nullptr);
-    EXPECT_EQ(*state.jobLinks(3), QList<QByteArray>{QByteArrayLiteral("http://www.kunde.de/")});
+    EXPECT_EQ(state.jobLinks(3)->toList(), QList<QByteArray>{QByteArrayLiteral("http://www.kunde.de/")});
     EXPECT_EQ(state.jobLinks(4), nullptr);
 
     state.setJobResult(3, QByteArrayLiteral("s"));

@@ -125,18 +125,21 @@ const PageCase kPages[] = {
 
 struct ByteSearchPages : ::testing::TestWithParam<PageCase> {};
 
-// Each way of the search gives the verdict the plain search gives.
+// Each way of the search gives the verdict the plain search gives, and the first place.
 TEST_P(ByteSearchPages, GivesTheVerdictOfAPlainSearch)
 {
     const PageCase &c = GetParam();
+    const qsizetype place = c.found ? c.page.indexOf(c.address) : -1;
     for (const Width width : kWidths) {
         const SearchWidth held(width);
         EXPECT_EQ(ByteSearch::contains(c.page, c.address), c.found) << nameOf(width);
+        EXPECT_EQ(ByteSearch::find(c.page, c.address), place) << nameOf(width);
         // Where the page lies in memory does not matter either.
         for (qsizetype shift = 1; shift < 32; shift += 7) {
             const QByteArray shifted = QByteArray(shift, '#') + c.page;
-            EXPECT_EQ(ByteSearch::contains(QByteArrayView(shifted).sliced(shift), c.address), c.found)
-                << nameOf(width) << ", shifted by " << shift;
+            const QByteArrayView page = QByteArrayView(shifted).sliced(shift);
+            EXPECT_EQ(ByteSearch::contains(page, c.address), c.found) << nameOf(width) << ", shifted by " << shift;
+            EXPECT_EQ(ByteSearch::find(page, c.address), place) << nameOf(width) << ", shifted by " << shift;
         }
     }
 }
@@ -168,13 +171,17 @@ TEST(ByteSearch, AgreesWithAPlainSearchOnGeneratedPages)
             for (int i = 0; i < length; ++i)
                 address += letters[below(alphabet)];
         }
-        const bool expected = std::search(page.begin(), page.end(), address.begin(), address.end()) != page.end();
+        const auto at = std::search(page.begin(), page.end(), address.begin(), address.end());
+        const bool expected = at != page.end();
         (expected ? found : absent) += 1;
         for (const Width width : kWidths) {
             const SearchWidth held(width);
             ASSERT_EQ(ByteSearch::contains(page.data(), page.size(), address.data(), address.size()), expected)
                 << nameOf(width) << ", round " << round << ": " << QByteArray::fromStdString(address).toHex().data()
                 << " in " << QByteArray::fromStdString(page).toHex().data();
+            ASSERT_EQ(ByteSearch::find(page.data(), page.size(), address.data(), address.size()),
+                      expected ? at - page.begin() : -1)
+                << nameOf(width) << ", round " << round;
         }
     }
     // Both verdicts came often enough to mean something.
@@ -201,6 +208,8 @@ TEST(ByteSearch, ReadsNothingAfterThePage)
             if (size >= 2) {
                 end[-1] = 'k';
                 EXPECT_TRUE(ByteSearch::contains(page, size, "wk", 2)) << nameOf(width) << ", " << size;
+                EXPECT_EQ(ByteSearch::find(page, size, "wk", 2), std::ptrdiff_t(size) - 2)
+                    << nameOf(width) << ", " << size;
                 EXPECT_FALSE(ByteSearch::contains(page, size, "wkk", 3)) << nameOf(width) << ", " << size;
             }
         }

@@ -1,6 +1,7 @@
 #include "model/RunState.h"
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
+#include "run/LinkTaker.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
 
@@ -216,6 +217,74 @@ TEST_P(CellStateTest, ColourAndWordsTellTheSameStory)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, CellStateTest, ::testing::ValuesIn(kCellCases), RowName());
+
+// Google.de's page 1 in one state or another, its page 2 with the address at its fourth result
+// link: the place among the engine's pages is known only where page 1's links all are.
+struct EarlierPageCase : NamedRow {
+    QByteArray result;                     // page 1's answer or marker
+    JobFailure failure = JobFailure::None; // only with the "##TIMEOUT##" marker
+    bool linksTaken = true;                // page 1's links read as the answer arrived
+    int overall = 0;                       // what the job's record keeps as the overall place
+    const char *tip = "";                  // page 2's words
+};
+
+QByteArray tenResults(const QByteArray &fourth)
+{
+    QByteArray body = "<a href=\"/preferences\">Einstellungen</a>";
+    for (int n = 1; n <= 10; ++n)
+        body += "<a href=\"" + (n == 4 ? fourth : "http://www.treffer-" + QByteArray::number(n) + ".de/") + "\">";
+    return "HTTP/1.0 200 OK\r\n\r\n" + body;
+}
+
+const EarlierPageCase kEarlierPages[] = {
+    {"TimedOut", "##TIMEOUT##", JobFailure::TimedOut, true, 0,
+     "Google.de, Seite 2: Adresse gefunden, Platz 4: http://www.kunde.de/angebote/\n10 Ergebnisse auf der Seite"},
+    {"ServiceUnavailable", "HTTP/1.0 503 Service Unavailable\r\n\r\n<a href=\"http://www.eins.de/\">", JobFailure::None,
+     true, 0,
+     "Google.de, Seite 2: Adresse gefunden, Platz 4: http://www.kunde.de/angebote/\n10 Ergebnisse auf der Seite"},
+    {"StillLoading", "s", JobFailure::None, false, 0,
+     "Google.de, Seite 2: Adresse gefunden, Platz 4: http://www.kunde.de/angebote/\n10 Ergebnisse auf der Seite"},
+    {"LinksNotReadYet", tenResults("http://www.vier.de/"), JobFailure::None, false, 0,
+     "Google.de, Seite 2: Adresse gefunden, Platz 4: http://www.kunde.de/angebote/\n10 Ergebnisse auf der Seite"},
+    // A page without result links counts none before the address.
+    {"NoResultLinks", "HTTP/1.0 200 OK\r\n\r\n<p>Keine Treffer</p>", JobFailure::None, true, 4,
+     "Google.de, Seite 2: Adresse gefunden, Platz 4 (insgesamt 4): http://www.kunde.de/angebote/\n"
+     "10 Ergebnisse auf der Seite"},
+    {"TenResults", tenResults("http://www.vier.de/"), JobFailure::None, true, 14,
+     "Google.de, Seite 2: Adresse gefunden, Platz 4 (insgesamt 14): http://www.kunde.de/angebote/\n"
+     "10 Ergebnisse auf der Seite"},
+};
+
+struct EarlierPage : GridPainterTest, ::testing::WithParamInterface<EarlierPageCase> {};
+
+TEST_P(EarlierPage, MakesTheOverallPlaceKnownOrNot)
+{
+    const EarlierPageCase &c = GetParam();
+    state.EngineHost[2] = QStringLiteral("www.google.de");
+    state.JobUrl[1] = QStringLiteral("http://www.google.de/search?q=gartenbau");
+    state.JobUrl[3] = QStringLiteral("http://www.google.de/search?q=gartenbau&start=10");
+    LinkTaker taker(state, {});
+    if (c.failure != JobFailure::None)
+        state.failJob(1, c.failure);
+    else
+        state.setJobResult(1, c.result);
+    ASSERT_EQ(state.JobResult(1), c.result);
+    if (c.linksTaken)
+        taker.answerStored(1);
+    state.setJobResult(3, tenResults("http://www.kunde.de/angebote/"));
+    taker.answerStored(3);
+    ASSERT_NE(state.jobLinks(3), nullptr);
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+
+    const QModelIndex cell = grid.model()->index(1, 2);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString().toStdString(), c.tip);
+    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString().toStdString(), c.tip);
+    const JobRecord record = painter.jobRecord(state, 3, QStringLiteral("www.kunde.de"));
+    EXPECT_EQ(record.position, 4);
+    EXPECT_EQ(record.overall, c.overall);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EarlierPage, ::testing::ValuesIn(kEarlierPages), RowName());
 
 // After the run a job still waiting loads no more: the cell stays yellow and says so, in its
 // tool tip and to a screen reader; the next run's waiting jobs load again.

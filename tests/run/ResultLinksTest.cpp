@@ -70,6 +70,27 @@ const LinksCase kCases[] = {
           "<a href=\"http://www.google.de/aclk?sa=l&u=https%3A%2F%2Fwww.werbung.de%2Fx\">Anzeige</a>"
           "<a href=\"/search?q=cache:abc:www.kunde.de/\">Im Cache</a>"),
      {"http://www.kunde.de/angebote/", "https://www.werbung.de/x"}, "www.werbung.de", 2},
+    // A redirect's target is the link: the engine's own target is the engine's own link.
+    {"ConsentPageContinuingToTheSearch",
+     page("<form action=\"https://consent.google.de/save\"><a href=\"https://consent.google.de/ml?continue="
+          "https://www.google.de/search?q%3Dgartenbau%26start%3D10&amp;gl=DE\">Weitere Optionen</a>"
+          "<a href=\"https://policies.google.de/privacy?hl=de&amp;fg=1\">Datenschutz</a>"
+          "<p>www.kunde.de</p>"),
+     {}, "www.kunde.de", 0},
+    {"RedirectsToTheEnginesSubdomainsLeftOut",
+     page("<a href=\"/url?q=https://maps.google.de/x\">Karte</a>"
+          "<a href=\"http://www.google.de/url?q=http%3A%2F%2Fgoogle.de%2Fsearch%3Fq%3Dx\">Suche</a>"
+          "<a href=\"/url?q=http://www.kunde.de/\">Kunde</a>"),
+     {"http://www.kunde.de/"}, "www.kunde.de", 1},
+    // A redirect to the engine's own redirect counts as where that leads.
+    {"RedirectThroughTheEnginesRedirect",
+     page("<a href=\"https://consent.google.de/ml?continue=https%3A%2F%2Fwww.google.de%2Furl%3Fq%3D"
+          "https%253A%252F%252Fwww.kunde.de%252Fangebote%252F\">Kunde</a>"),
+     {"https://www.kunde.de/angebote/"}, "www.kunde.de", 1},
+    {"RedirectsToOtherSitesKept",
+     page("<a href=\"/url?q=https://www.googlemail-freunde.de/&amp;sa=U\">1</a>"
+          "<a href=\"https://consent.google.de/ml?continue=https://www.kunde.de/angebote/\">2</a>"),
+     {"https://www.googlemail-freunde.de/", "https://www.kunde.de/angebote/"}, "www.kunde.de", 2},
     // A result's title and its snippet often link the same address one after the other.
     {"RepeatedLinksCountOnce",
      page("<a href=http://www.eins.de/>Titel</a> <a href=http://www.eins.de/>mehr</a> <a href=http://www.zwei.de/>"
@@ -108,6 +129,21 @@ const LinksCase kCases[] = {
     {"Utf8PageKeepsItsBytes",
      page("<a href=\"http://www.m\xc3\xbcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/x\">"),
      {"http://www.m\xc3\xbcller.de/", "http://www.m\xc3\xbcller.de/x"}, "/x", 2, kEngineHost, TermCharset::Utf8},
+    // One byte that is no UTF-8 spoils none of the links after it.
+    {"Utf8PageWithAStrayByte",
+     page("<p>Gr\xc3\xbc\xc3\x9f" "e \xff</p><a href=\"http://www.m\xc3\xbcller.de/\">1</a>"
+          "<a href=\"http://www.m&uuml;ller.de/x\">"),
+     {"http://www.m\xc3\xbcller.de/", "http://www.m\xc3\xbcller.de/x"}, "www.m\xc3\xbcller.de/x", 2, kEngineHost,
+     TermCharset::Utf8},
+    // In a link, each byte outside a valid sequence stands as U+FFFD: a cut sequence, an
+    // overlong form, a surrogate, a code point beyond U+10FFFF, a lone continuation byte.
+    {"Utf8PageWithBrokenSequencesInALink",
+     page("<a href=\"http://www.kunde.de/\xe2\x82-\xc0\xaf-\xed\xa0\x80-\xf4\x90\x80\x80-\x80/\">1</a>"
+          "<a href=\"http://www.gr\xc3\xbcn.de/\xe2\x82\xac\">2</a>"),
+     {"http://www.kunde.de/\xef\xbf\xbd\xef\xbf\xbd-\xef\xbf\xbd\xef\xbf\xbd-\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd-"
+      "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd-\xef\xbf\xbd/",
+      "http://www.gr\xc3\xbcn.de/\xe2\x82\xac"},
+     "www.gr\xc3\xbcn.de/\xe2\x82\xac", 2, kEngineHost, TermCharset::Utf8},
     // The test is the colour's: exact bytes, case-sensitive.
     {"AddressTestIsCaseSensitive",
      page("<a href=\"http://www.Kunde.de/\"><a href=\"http://www.kunde.de/\">"),
@@ -159,17 +195,18 @@ const LinksCase kCases[] = {
 
 struct ResultLinksTable : ::testing::TestWithParam<LinksCase> {};
 
-std::vector<QByteArray> asVector(const QList<QByteArray> &links)
+std::vector<QByteArray> asVector(const LinkList &links)
 {
-    return std::vector<QByteArray>(links.begin(), links.end());
+    const QList<QByteArray> list = links.toList();
+    return std::vector<QByteArray>(list.begin(), list.end());
 }
 
 TEST_P(ResultLinksTable, GivesTheLinksInPageOrderAndThePlaceOfTheAddress)
 {
     const LinksCase &c = GetParam();
-    const QList<QByteArray> links = ResultLinks::take(c.answer, kJobUrl, c.engineHost, c.charset);
+    const LinkList links = ResultLinks::take(c.answer, kJobUrl, c.engineHost, c.charset);
     EXPECT_EQ(asVector(links), c.links);
-    EXPECT_EQ(ResultLinks::firstContaining(links, c.address) + 1, c.place);
+    EXPECT_EQ(links.firstContaining(c.address) + 1, c.place);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ResultLinksTable, ::testing::ValuesIn(kCases), RowName());
@@ -194,12 +231,12 @@ TEST(ResultLinks, ReadingStoppedHalfWayKeepsTheLinksSoFar)
         body += "<a href=\"http://www.kunde.de/" + QByteArray::number(n) + "\">Kunde</a>";
     int asked = 0;
     const auto stopAtTheTenth = [&asked] { return ++asked >= 10; };
-    const QList<QByteArray> links = ResultLinks::take(page(body), kJobUrl, kEngineHost, TermCharset::CodePageText,
-                                                      stopAtTheTenth);
+    const LinkList links = ResultLinks::take(page(body), kJobUrl, kEngineHost, TermCharset::CodePageText,
+                                             stopAtTheTenth);
     ASSERT_GE(links.size(), 5);
     EXPECT_LE(links.size(), 9);
     for (qsizetype n = 0; n < links.size(); ++n)
-        EXPECT_EQ(links[n], "http://www.kunde.de/" + QByteArray::number(n));
+        EXPECT_EQ(links.at(n), "http://www.kunde.de/" + QByteArray::number(n));
 }
 
 struct ResolveCase : NamedRow {

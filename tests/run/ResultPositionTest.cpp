@@ -42,12 +42,14 @@ QByteArray resultPage(int page)
     return HttpTestServer::okResponse(body);
 }
 
-// Google.de sends its two result pages; Fireball.de sends a consent page without result links.
+// Google.de sends its two result pages; Fireball.de sends a consent page without result links:
+// its one link continues to the engine's own search.
 HttpTestServer::Reply engineReply(const QByteArray &request)
 {
     if (request.contains("\r\nHost: www.fireball.de\r\n"))
         return {HttpTestServer::okResponse("<html><form method=post>Bevor Sie fortfahren: www.kunde.de?"
-                                           "<button>Zustimmen</button></form></html>")};
+                                           "<button>Zustimmen</button></form><a href=\"https://consent.fireball.de/"
+                                           "ml?continue=https://www.fireball.de/?q%3Dgartenbau\">Optionen</a></html>")};
     if (!request.contains("\r\nHost: www.google.de\r\n"))
         return {HttpTestServer::okResponse("<html></html>")};
     return {resultPage(request.contains("start=10") ? 2 : 1)};
@@ -124,11 +126,12 @@ TEST(ResultPosition, A64MiBAnswerIsReadBetweenTheWindowsEvents)
     // Read in one piece, the timer could not have ticked at all while reading.
     EXPECT_GE(ticksWhileReading, 10);
     EXPECT_EQ(kept, 1);
-    const QList<QByteArray> *links = big.state.jobLinks(1);
+    const LinkList *links = big.state.jobLinks(1);
     ASSERT_NE(links, nullptr);
-    EXPECT_EQ(links->size(), 2 * BigAnswer::kEntries);
-    EXPECT_EQ(links->value(0), "http://www.eins.de/");
-    EXPECT_EQ(links->value(1), "http://zwei.de/");
+    ASSERT_EQ(links->size(), 2 * BigAnswer::kEntries);
+    EXPECT_EQ(links->at(0), "http://www.eins.de/");
+    EXPECT_EQ(links->at(1), "http://zwei.de/");
+    EXPECT_EQ(links->last(), "http://zwei.de/");
     std::cout << "[ MEASURE  ] links of a 64 MiB answer: " << ticksWhileReading
               << " ticks while reading, longest gap between 1 ms ticks " << longestGap << " ms" << std::endl;
 }
