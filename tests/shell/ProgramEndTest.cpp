@@ -307,8 +307,9 @@ TEST_F(RealProgram, TheDisplayGoingAwayTakesTheSavedPageAlong)
 
     ASSERT_TRUE(ended()) << log().constData();
     // The toolkit ends the process itself, with its own exit code.
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_FALSE(QFileInfo::exists(pagePath())) << log().constData();
+    const QByteArray output = log();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_FALSE(QFileInfo::exists(pagePath())) << output.constData();
     // The run stays in the history, its file closed: no -wal or -shm beside it.
     EXPECT_EQ(programFolderEntries(), (QStringList{QStringLiteral("optionen.ini"), QStringLiteral("verlauf.sqlite"),
                                                    QStringLiteral("zelvano-tavolin")}));
