@@ -111,6 +111,14 @@ protected:
             10000));
         display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
         ASSERT_GT(display.size(), 1) << xvfb.readAllStandardError().constData();
+        // The number can come before the server takes clients; a program started then ends at once.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                return !xdotool({QStringLiteral("getdisplaygeometry")}).isEmpty()
+                       || xvfb.state() == QProcess::NotRunning;
+            },
+            10000));
+        ASSERT_EQ(xvfb.state(), QProcess::Running) << xvfb.readAllStandardError().constData();
     }
 
     QProcessEnvironment environment() const
@@ -146,6 +154,9 @@ protected:
     // The program's visible windows, by the X server's account.
     QStringList windows(const QString &title = QString())
     {
+        // A program that has ended has no pid, and a search for pid 0 finds the server's own windows.
+        if (program.state() != QProcess::Running || program.processId() <= 0)
+            return {};
         QStringList arguments = {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                                  QString::number(program.processId())};
         if (!title.isEmpty())
