@@ -181,11 +181,34 @@ protected:
             for (const int signal : {SIGTERM, SIGHUP, SIGINT})
                 ::signal(signal, signal == ignored ? SIG_IGN : SIG_DFL);
         });
-        program.start(programFolder() + QStringLiteral("/zelvano-tavolin"), {});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(pumpUntil([&] { return !windows(QStringLiteral("Zelvano Tavolin")).isEmpty(); }, 20000))
-            << log().constData();
-        mainWindow = windows(QStringLiteral("Zelvano Tavolin")).first();
+        QByteArray output;
+        // A display server that takes no clients is the test's fault, not the program's: it gets
+        // a new one, twice at the most. Any other end of the program fails the test.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            program.start(programFolder() + QStringLiteral("/zelvano-tavolin"), {});
+            ASSERT_TRUE(program.waitForStarted(10000));
+            const bool shown = pumpUntil(
+                [&] {
+                    return !windows(QStringLiteral("Zelvano Tavolin")).isEmpty()
+                           || program.state() == QProcess::NotRunning;
+                },
+                20000);
+            output = log();
+            if (shown && program.state() == QProcess::Running)
+                break;
+            if (!output.contains("could not connect to display"))
+                break;
+            program.waitForFinished(5000);
+            xvfb.kill();
+            xvfb.waitForFinished(5000);
+            startDisplay();
+            ASSERT_FALSE(HasFatalFailure());
+            program.setProcessEnvironment(environment());
+        }
+        ASSERT_EQ(program.state(), QProcess::Running) << output.constData();
+        const QStringList shownWindows = windows(QStringLiteral("Zelvano Tavolin"));
+        ASSERT_FALSE(shownWindows.isEmpty()) << output.constData();
+        mainWindow = shownWindows.first();
     }
 
     QString windowNames()

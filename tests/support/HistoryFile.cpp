@@ -32,7 +32,10 @@ std::vector<QVariantList> HistoryFile::rows(const QString &sql, const QVariantLi
 {
     std::vector<QVariantList> result;
     QSqlQuery query(db);
-    query.prepare(sql);
+    if (!query.prepare(sql)) {
+        ADD_FAILURE() << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        return result;
+    }
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec()) {
