@@ -5,6 +5,7 @@
 #include "history/frmVerlauf.h"
 #include "history/HistoryGrid.h"
 #include "history/HistoryQueries.h"
+#include "history/HistoryStore.h"
 #include "history/HistoryWindowText.h"
 #include "model/EngineCatalogue.h"
 #include "platform/AccessibleTree.h"
@@ -17,7 +18,6 @@
 #include "platform/LabelledComboBox.h"
 #include "platform/MsgBox.h"
 #include "platform/Place.h"
-#include "platform/ProgramFolder.h"
 #include "platform/SelectAllLineEdit.h"
 #include "platform/StatusTexts.h"
 #include "platform/TextFit.h"
@@ -549,15 +549,10 @@ void frmZLV::runSaved()
         verlauf->reload();
 }
 
-QString frmZLV::historyFile()
-{
-    return ProgramFolder::path() + QStringLiteral("/verlauf.sqlite");
-}
-
 void frmZLV::openHistory()
 {
     if (!verlauf) {
-        verlauf = new frmVerlauf(historyFile(), this);
+        verlauf = new frmVerlauf(HistoryStore::defaultPath(), this);
         verlauf->setAttribute(Qt::WA_DeleteOnClose);
         connect(verlauf, &frmVerlauf::inputsTaken, this, &frmZLV::takeInputs);
         connect(verlauf, &frmVerlauf::historyChanged, this, &frmZLV::refreshCompletion);
@@ -586,7 +581,7 @@ void frmZLV::refreshCompletion()
     if (closed)
         return;
     if (!historyReader)
-        historyReader = new HistoryQueries::Reader(historyFile(), this);
+        historyReader = new HistoryQueries::Reader(HistoryStore::defaultPath(), this);
     historyReader->read([](QSqlDatabase &db) { return HistoryQueries::completions(db); },
                         [this](const HistoryQueries::Completions &found) {
                             const auto offer = [](SelectAllLineEdit *field, const QStringList &words) {

@@ -59,8 +59,6 @@ public:
     bool windowClosed() const override { return closed; }
     void runEnded(RunEnding ending) override;
 
-    // verlauf.sqlite, beside the options file.
-    static QString historyFile();
     // The history window while it is open.
     frmVerlauf *historyWindow() const { return verlauf; }
 

@@ -177,12 +177,9 @@ TEST(HistoryGridTest, AnOverallPlaceNotKnownIsKeptAsNone)
 }
 
 // Ctrl+C in the main window's grid puts the grid as text on the clipboard.
-TEST(HistoryGridTest, CtrlCInTheMainGridCopiesIt)
+// The sample run in the main window: Google.de and Excite.de, four pages each, as fillRun leaves them.
+void showSampleRun(frmZLV &window)
 {
-    Seams seams;
-    frmZLV window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (QCheckBox *box : window.findChildren<QCheckBox *>())
         box->setChecked(box->objectName() == QStringLiteral("chkGooglede")
                         || box->objectName() == QStringLiteral("chkExcitede"));
@@ -191,6 +188,15 @@ TEST(HistoryGridTest, CtrlCInTheMainGridCopiesIt)
     window.showEngineRows(BuildJobTable(window, state, QStringLiteral("kaffee")));
     fillRun(state, true);
     window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->setText(kAddress);
+}
+
+TEST(HistoryGridTest, CtrlCInTheMainGridCopiesIt)
+{
+    Seams seams;
+    frmZLV window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    showSampleRun(window);
     window.PaintGrid();
 
     QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
@@ -220,14 +226,7 @@ TEST(HistoryGridTest, TheMenuExportsTheShownRun)
     EXPECT_EQ(seams.messages[0].text.toStdString(), "Es gibt noch keine Ergebnisse zum Exportieren.");
     EXPECT_EQ(describe(target), "nothing");
 
-    for (QCheckBox *box : window.findChildren<QCheckBox *>())
-        box->setChecked(box->objectName() == QStringLiteral("chkGooglede")
-                        || box->objectName() == QStringLiteral("chkExcitede"));
-    RunState &state = frmZLVTesting::runState(window);
-    state.PagesPerEngine = 4;
-    window.showEngineRows(BuildJobTable(window, state, QStringLiteral("kaffee")));
-    fillRun(state, true);
-    window.findChild<QLineEdit *>(QStringLiteral("txtURL"))->setText(kAddress);
+    showSampleRun(window);
     menu->trigger();
     ASSERT_TRUE(pumpUntil([&] { return readFile(target).count("\r\n") == 9; }));
     const QList<QByteArray> rows = readFile(target).split('\n');

@@ -136,19 +136,19 @@ TEST_P(RunsWithoutAnswer, TakeNoPartInChangesNorInTheChart)
     for (size_t r = 0; r < c.runs.size(); ++r) {
         const QString utc = QStringLiteral("2026-12-%1T10:00:00.000Z").arg(r + 1, 2, 10, QLatin1Char('0'));
         RunRecord run = sampleRun(QStringLiteral("www.kunde.de"), kGarden, utc, google, 2);
-        const QString spec = QString::fromLatin1(c.runs[r]);
-        if (spec[0].isDigit()) {
-            setFound(run, 2, 1, spec.toInt(), spec.toInt(), QStringLiteral("http://www.kunde.de/"));
+        const QString shape = QString::fromLatin1(c.runs[r]);
+        if (shape[0].isDigit()) {
+            setFound(run, 2, 1, shape.toInt(), shape.toInt(), QStringLiteral("http://www.kunde.de/"));
         } else {
             for (int page = 1; page <= 2; ++page) {
-                const QChar kind = spec[std::min<qsizetype>(page - 1, spec.size() - 1)];
+                const QChar kind = shape[std::min<qsizetype>(page - 1, shape.size() - 1)];
                 if (kind == QLatin1Char('x'))
                     setFailed(run, 2, page, QStringLiteral("Verbindung abgelehnt"));
                 else if (kind == QLatin1Char('u'))
                     setUnfinished(run, 2, page);
             }
         }
-        if (spec.contains(QLatin1Char('u')))
+        if (shape.contains(QLatin1Char('u')))
             run.ending = RunEnding::Stopped;
         addRun(file, run);
     }
