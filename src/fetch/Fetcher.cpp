@@ -210,17 +210,23 @@ void Fetcher::secureEnded(int k, bool ok)
     sendRest(k);
 }
 
-// Reads the proxy's answer to CONNECT once its head is complete. A 2xx opens the tunnel, and
-// TLS starts in it; any other answer is collected to its end as the job's result. True when
-// the tunnel stands and the answer so far is spent.
+// Reads the proxy's answer to CONNECT once the head of its final answer is complete, as an
+// engine's answer is read: interim answers ("100 Continue") before it are passed over, and a
+// line may end in LF alone. A 2xx opens the tunnel, and TLS starts in it; any other answer is
+// collected to its end as the job's result. True when the tunnel stands and the answer so far
+// is spent.
 bool Fetcher::tunnelAnswered(int k)
 {
     Connection &c = connections[k];
     QByteArray &buffer = state.Slot[k].ReceiveBuffer;
-    if (buffer.indexOf("\r\n\r\n") < 0)
+    const qsizetype headStart = HttpStatus::finalHeadStart(buffer);
+    if (HttpStatus::bodyStart(buffer, headStart) < 0)
+        return false;
+    const std::optional<HttpStatus::StatusLine> status = HttpStatus::finalStatus(buffer);
+    // An interim head with no status line after it yet: the final answer is still to come.
+    if (status && status->code >= 100 && status->code <= 199)
         return false;
     c.tunnelling = false;
-    const std::optional<HttpStatus::StatusLine> status = HttpStatus::parse(buffer);
     if (!status || status->code < 200 || status->code > 299) {
         c.tunnelRefused = true;
         return false;

@@ -472,11 +472,13 @@ void stepTls(int socket)
     deliver(done);
 }
 
-// The session holds plaintext the socket's notifier will not tell of: hand it to the sink
-// from the event loop, once.
-void kickSink(int socket, Entry &entry)
+// The session holds what the socket's notifier will not tell of: plaintext it has decrypted, or
+// (outcomeWaits) the end or the failure it read behind the bytes just handed on, which a server
+// that waits for our close_notify never follows with another byte. The sink hears of it from the
+// event loop, once.
+void kickSink(int socket, Entry &entry, bool outcomeWaits)
 {
-    if (entry.kickPending || !entry.tls || !entry.tls->hasPendingPlaintext())
+    if (entry.kickPending || !entry.tls || !(outcomeWaits || entry.tls->hasPendingPlaintext()))
         return;
     entry.kickPending = true;
     QTimer::singleShot(0, context(), [socket] {
@@ -588,8 +590,11 @@ int receiveTls(int socket, Entry &entry, char *buffer, int size)
             total += count;
             continue;
         }
-        if (total > 0)
-            break; // the end or the failure is told at the next receive
+        if (total > 0) {
+            // The end or the failure is told at the next receive.
+            kickSink(socket, entry, outcome == TlsSession::Outcome::Ended || outcome == TlsSession::Outcome::Failed);
+            return total;
+        }
         if (outcome == TlsSession::Outcome::Ended)
             return 0;
         if (outcome == TlsSession::Outcome::Failed) {
@@ -600,7 +605,7 @@ int receiveTls(int socket, Entry &entry, char *buffer, int size)
         l.error = WSAEWOULDBLOCK;
         return -1;
     }
-    kickSink(socket, entry);
+    kickSink(socket, entry, false);
     return total;
 }
 

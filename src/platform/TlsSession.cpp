@@ -49,14 +49,16 @@ bool isAddress(const QByteArray &host)
     return inet_pton(AF_INET, host.constData(), &address) == 1 || inet_pton(AF_INET6, host.constData(), &address) == 1;
 }
 
-// Addresses are checked against the certificate's IP entries and never sent as SNI.
+// Addresses are checked against the certificate's IP entries and never sent as SNI. A name
+// counts only in the subjectAltName entries, as browsers have it: one that stands in the
+// subject's CN alone names no host.
 bool namePeer(SSL *ssl, const QByteArray &host)
 {
     if (host.isEmpty() || host.contains('\0'))
         return false;
     if (isAddress(host))
         return X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.constData()) == 1;
-    SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     return SSL_ctrl(ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char *>(host.constData()))
                == 1
            && SSL_set1_host(ssl, host.constData()) == 1;

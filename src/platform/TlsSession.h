@@ -28,8 +28,9 @@ struct TlsFailure {
 // here waits: each step does what the socket allows now and says what it waits for, and the
 // caller calls again when its notifier says the socket is ready (never in a loop of its own).
 // The chain is always verified against the system's trust store (OpenSSL's default paths,
-// so SSL_CERT_FILE and SSL_CERT_DIR count), the host is checked against the certificate and
-// sent as SNI unless it is an address, and nothing older than TLS 1.2 is spoken.
+// so SSL_CERT_FILE and SSL_CERT_DIR count), the host is checked against the certificate's
+// subjectAltName entries (never its subject) and sent as SNI unless it is an address, and
+// nothing older than TLS 1.2 is spoken.
 // The session never closes the socket; the caller does, after the session is gone.
 class TlsSession
 {

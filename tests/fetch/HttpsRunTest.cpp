@@ -53,6 +53,7 @@ struct CertificateCase : NamedRow {
     std::uint32_t color;
     const char *tip; // UTF-8; what the cell says after "Google.de, Seite 1: "
     bool requestArrives;
+    bool answerBroken = false; // the request arrived, but the answer failed after its first bytes
 };
 
 struct DirectTls : ::testing::TestWithParam<CertificateCase> {};
@@ -64,6 +65,8 @@ TEST_P(DirectTls, EndsInItsColourAndSaysWhy)
     TlsTestServer server(TestCertificates::shared().leaf(c.names, c.leaf));
     server.setReply({HttpTestServer::okResponse(c.page), c.fault});
     RunRig rig;
+    // Ten seconds, far above what any row takes: a row left to the time limit fails by its words.
+    rig.state.SockTimeOut = 1000000;
     askOverTls(rig, server.port());
     rig.prepare(QStringLiteral("abc"), QStringLiteral("www.kunde.de"), 1, {2});
     rig.clickStart();
@@ -81,7 +84,8 @@ TEST_P(DirectTls, EndsInItsColourAndSaysWhy)
     }
     if (c.requestArrives) {
         EXPECT_EQ(seen[0].request, expectedGet(server.port()));
-        EXPECT_EQ(rig.state.JobResult(1), HttpTestServer::okResponse(c.page));
+        EXPECT_EQ(rig.state.JobResult(1),
+                  c.answerBroken ? QByteArray("##TIMEOUT##") : HttpTestServer::okResponse(c.page));
     } else {
         // Nothing of the request goes to a server that failed the check.
         EXPECT_TRUE(seen[0].request.isEmpty());
@@ -122,6 +126,25 @@ INSTANTIATE_TEST_SUITE_P(
                         Drawn::Green,
                         "Adresse gefunden, aber in keinem Ergebnislink\n0 Ergebnisse auf der Seite",
                         true},
+        // The end read together with the answer's last bytes, from a server that then waits for
+        // the client to close: the answer is complete at once.
+        CertificateCase{{"CloseNotifyInTheSameRead"},
+                        {kHost},
+                        Leaf::Valid,
+                        Fault::CloseNotifyInTheSameWrite,
+                        "<a href=\"http://www.kunde.de/\">",
+                        Drawn::Green,
+                        "Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 Ergebnis auf der Seite",
+                        true},
+        CertificateCase{{"BrokenRecordInTheSameRead"},
+                        {kHost},
+                        Leaf::Valid,
+                        Fault::BrokenRecordInTheSameWrite,
+                        "www.kunde.de",
+                        Drawn::Red,
+                        "Verbindung abgebrochen",
+                        true,
+                        true},
         CertificateCase{{"SelfSigned"},
                         {kHost},
                         Leaf::SelfSigned,
@@ -141,6 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
         CertificateCase{{"OtherHostName"},
                         {"www.andere.de"},
                         Leaf::Valid,
+                        Fault::None,
+                        "www.kunde.de",
+                        Drawn::Red,
+                        "Zertifikat gilt nicht für www.beispiel.de",
+                        false},
+        // Browsers look for the name in the subjectAltName entries alone.
+        CertificateCase{{"NameOnlyInTheSubject"},
+                        {kHost},
+                        Leaf::SubjectNameOnly,
                         Fault::None,
                         "www.kunde.de",
                         Drawn::Red,
@@ -269,8 +301,19 @@ TEST_P(ThroughTheProxy, AsksForATunnelToTheEngine)
     rig.net.mapToLoopback("proxy.test");
     rig.state.ProxyServer = QStringLiteral("proxy.test");
     rig.state.ProxyPort = QString::number(proxy.port());
+    rig.state.SockTimeOut = 1000000; // ten seconds, far above what any row takes
     rig.prepare(QStringLiteral("abc"), QStringLiteral("www.kunde.de"), 1, {2});
+    // A proxy that sends an interim answer first goes on once the slot holds it alone.
+    QTimer interimHeld;
+    QObject::connect(&interimHeld, &QTimer::timeout, [&rig, &proxy] {
+        for (int k = 1; k <= kFetchSlots; ++k) {
+            if (rig.state.Slot[k].ReceiveBuffer == "HTTP/1.1 100 Continue\n\n")
+                proxy.release();
+        }
+    });
+    interimHeld.start(1);
     rig.clickStart();
+    interimHeld.stop();
 
     const auto heads = proxy.heads();
     ASSERT_EQ(heads.size(), 1u);
@@ -284,7 +327,9 @@ TEST_P(ThroughTheProxy, AsksForATunnelToTheEngine)
     if (c.pageIsTheProxys) {
         EXPECT_EQ(rig.state.JobResult(1), TunnelProxy::refusalPage(c.answer));
     }
-    if (c.answer == TunnelProxy::Answer::Open) {
+    if (c.answer == TunnelProxy::Answer::Open || c.answer == TunnelProxy::Answer::ContinueThenOpen) {
+        // The engine's answer as it sent it, nothing of the proxy's in front of it.
+        EXPECT_EQ(rig.state.JobResult(1), HttpTestServer::okResponse("<a href=\"http://www.kunde.de/\">"));
         ASSERT_TRUE(server.waitUntilServed(1));
         // SNI and the request name the engine, never the proxy.
         EXPECT_EQ(server.connections()[0].serverName, QByteArray(kHost));
@@ -298,6 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TunnelCase{{"Opened"},
                    TunnelProxy::Answer::Open,
+                   Drawn::Green,
+                   "Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 Ergebnis auf der Seite",
+                   false},
+        TunnelCase{{"OpenedAfterContinueWithBareLineFeeds"},
+                   TunnelProxy::Answer::ContinueThenOpen,
                    Drawn::Green,
                    "Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 Ergebnis auf der Seite",
                    false},

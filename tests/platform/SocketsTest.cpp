@@ -2,6 +2,8 @@
 #include "support/HttpTestServer.h"
 #include "support/NetSeams.h"
 #include "support/SeamGuards.h"
+#include "support/TestCertificates.h"
+#include "support/TlsTestServer.h"
 #include "support/Wait.h"
 
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -358,6 +361,42 @@ TEST(SocketsLayer, AFullSendBufferTakesPartAndTellsOnceWhenItHasRoomAgain)
     QTest::qWait(300);
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(Sockets::whenWritable(s, [](int) {}));
+    EXPECT_EQ(Sockets::openSocketCount(), 0);
+}
+
+// A receive smaller than a TLS record leaves the rest of it decrypted inside the session, where
+// the socket's notifier never sees it. It is handed on all the same, while the server waits
+// before the rest of its answer until the first part has arrived whole.
+TEST(SocketsLayer, PlaintextHeldInTheTlsSessionIsHandedOnWithoutMoreFromTheServer)
+{
+    const TrustTestAuthority trust;
+    TlsTestServer server(TestCertificates::shared().leaf({"www.beispiel.de"}));
+    const QByteArray first(1000, 'a');
+    server.setReply({first + "bcd", TlsTestServer::Fault::PauseMidAnswer, first.size()});
+    const int s = Sockets::openTcpSocket();
+    ASSERT_EQ(connectAndWait(s, server.port()), Sockets::ConnectResult::Connected);
+    std::optional<bool> secured;
+    ASSERT_TRUE(Sockets::startTls(s, "www.beispiel.de", [&secured](bool ok) { secured = ok; }));
+    ASSERT_TRUE(pumpUntil([&secured] { return secured.has_value(); }, 5000));
+    ASSERT_TRUE(*secured);
+
+    QByteArray answer;
+    bool ended = false;
+    ASSERT_TRUE(Sockets::attachNotifier(s, [&answer, &ended](int socket) {
+        char buffer[100];
+        const int n = Sockets::receive(socket, buffer, sizeof buffer);
+        if (n > 0)
+            answer.append(buffer, n);
+        ended = ended || n == 0;
+    }));
+    const QByteArray request = "GET / HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(Sockets::sendBytes(s, request), request.size());
+
+    EXPECT_TRUE(pumpUntil([&answer] { return answer.size() == 1000; }, 5000)) << answer.size() << " bytes";
+    server.resume();
+    EXPECT_TRUE(pumpUntil([&ended] { return ended; }, 5000));
+    EXPECT_EQ(answer, QByteArray(1000, 'a') + "bcd");
+    Sockets::closeSocket(s);
     EXPECT_EQ(Sockets::openSocketCount(), 0);
 }
 

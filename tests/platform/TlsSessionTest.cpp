@@ -243,6 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"OtherAddress", {"127.0.0.2"}, Leaf::Valid, "127.0.0.1", Kind::WrongHost, "127.0.0.1"},
         RejectCase{"ParentDomainOnly", {"beispiel.de"}, Leaf::Valid, kHost, Kind::WrongHost, "www.beispiel.de"},
         RejectCase{"PartialWildcard", {"w*.beispiel.de"}, Leaf::Valid, kHost, Kind::WrongHost, "www.beispiel.de"},
+        // A name counts only in the subjectAltName entries, also when they hold nothing but addresses.
+        RejectCase{"NameOnlyInTheSubject", {kHost}, Leaf::SubjectNameOnly, kHost, Kind::WrongHost, "www.beispiel.de"},
+        RejectCase{"NameInTheSubjectAddressInTheAltNames",
+                   {kHost, "127.0.0.1"},
+                   Leaf::SubjectNameOnly,
+                   kHost,
+                   Kind::WrongHost,
+                   "www.beispiel.de"},
         RejectCase{"Expired", {kHost}, Leaf::Expired, kHost, Kind::Expired, ""},
         RejectCase{"NotYetValid", {kHost}, Leaf::NotYetValid, kHost, Kind::NotYetValid, ""},
         RejectCase{

@@ -43,9 +43,23 @@ bool writePem(const QString &path, X509 *certificate, EVP_PKEY *key)
     return written;
 }
 
+bool authorityExtensions(X509 *certificate, X509 *issuer)
+{
+    return addExtension(certificate, issuer, NID_basic_constraints, "critical,CA:TRUE")
+           && addExtension(certificate, issuer, NID_key_usage, "critical,keyCertSign,cRLSign");
+}
+
+// Without names the leaf has no subjectAltName at all.
+bool leafExtensions(X509 *certificate, X509 *issuer, const QByteArray &names, const QByteArray &usage)
+{
+    return addExtension(certificate, issuer, NID_basic_constraints, "critical,CA:FALSE")
+           && (names.isEmpty() || addExtension(certificate, issuer, NID_subject_alt_name, names))
+           && addExtension(certificate, issuer, NID_ext_key_usage, usage);
+}
+
 // A certificate for key, signed by issuer's key (by its own when issuer is null), valid from
-// the day from to the day to counted from now. Without names (the subjectAltName entries) it
-// is an authority's; usage is what the leaf may be used for.
+// the day from to the day to counted from now. Without usage (what a leaf may be used for) it
+// is an authority's; names are the leaf's subjectAltName entries, and without them it has none.
 X509 *makeCertificate(long serial, EVP_PKEY *key, const QByteArray &cn, X509 *issuer, EVP_PKEY *issuerKey, long from,
                       long to, const QByteArray &names, const QByteArray &usage)
 {
@@ -64,12 +78,8 @@ X509 *makeCertificate(long serial, EVP_PKEY *key, const QByteArray &cn, X509 *is
                       && X509_set_issuer_name(certificate, issuer ? X509_get_subject_name(issuer) : subject) == 1
                       && addExtension(certificate, issuer, NID_subject_key_identifier, "hash")
                       && addExtension(certificate, issuer ? issuer : certificate, NID_authority_key_identifier, "keyid")
-                      && (names.isEmpty()
-                              ? addExtension(certificate, issuer, NID_basic_constraints, "critical,CA:TRUE")
-                                    && addExtension(certificate, issuer, NID_key_usage, "critical,keyCertSign,cRLSign")
-                              : addExtension(certificate, issuer, NID_basic_constraints, "critical,CA:FALSE")
-                                    && addExtension(certificate, issuer, NID_subject_alt_name, names)
-                                    && addExtension(certificate, issuer, NID_ext_key_usage, usage))
+                      && (usage.isEmpty() ? authorityExtensions(certificate, issuer)
+                                          : leafExtensions(certificate, issuer, names, usage))
                       && X509_sign(certificate, issuerKey ? issuerKey : key, EVP_sha256()) > 0;
     if (made)
         return certificate;
@@ -128,7 +138,7 @@ TestCertificates::Identity TestCertificates::leaf(const QByteArrayList &names, L
         return known->second;
 
     QByteArrayList entries;
-    for (const QByteArray &name : names)
+    for (const QByteArray &name : names.mid(kind == Leaf::SubjectNameOnly ? 1 : 0))
         entries << (isAddress(name) ? "IP:" : "DNS:") + name;
     long from = -1;
     long to = 365;

@@ -24,6 +24,7 @@ public:
         SelfSigned,       // signed by its own key
         UnknownAuthority, // signed by an authority that no trust store holds
         ClientOnly,       // signed by the authority, but for clients to prove who they are
+        SubjectNameOnly,  // signed by the authority; the first name stands only in the subject (CN)
     };
     // What a server needs: its certificate and its private key, each a PEM file.
     struct Identity {
@@ -42,7 +43,9 @@ public:
     // A folder with the authority under its hashed name, as SSL_CERT_DIR wants it.
     QString authorityFolder() const { return folder.filePath(QStringLiteral("hashed")); }
     // A leaf certificate for names: host names become DNS entries, addresses (127.0.0.1, ::1)
-    // IP entries. Made once for each set of names and kind; empty paths when it could not be.
+    // IP entries, and the first name is the subject's CN as well. SubjectNameOnly leaves the
+    // first name out of the entries, and a certificate without further names without any.
+    // Made once for each set of names and kind; empty paths when it could not be.
     Identity leaf(const QByteArrayList &names, Leaf kind = Leaf::Valid);
 
 private:

@@ -102,6 +102,40 @@ void drain(int fd)
     }
 }
 
+// An application data record whose 32 bytes of ciphertext no key decrypts.
+QByteArray brokenRecord()
+{
+    return QByteArray("\x17\x03\x03\x00\x20", 5) + QByteArray(32, '\x5a');
+}
+
+// The whole answer and what follows it, gathered in memory and sent in one go, so that the
+// client finds both in its first read; then the connection stays open until the client goes.
+void answerInOneWrite(SSL *ssl, int fd, const TlsTestServer::Reply &reply, const std::atomic<bool> &stop)
+{
+    BIO *gathered = BIO_new(BIO_s_mem());
+    if (!gathered)
+        return;
+    // From here on the session writes into memory; it still reads from the socket.
+    SSL_set0_wbio(ssl, gathered);
+    bool made = SSL_write(ssl, reply.bytes.constData(), int(reply.bytes.size())) == int(reply.bytes.size());
+    if (reply.fault == TlsTestServer::Fault::CloseNotifyInTheSameWrite) {
+        made = made && SSL_shutdown(ssl) >= 0;
+    } else {
+        const QByteArray broken = brokenRecord();
+        made = made && BIO_write(gathered, broken.constData(), int(broken.size())) == int(broken.size());
+    }
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(gathered, &data);
+    if (!made || size <= 0) {
+        ADD_FAILURE() << "the TLS test server could not gather its answer";
+        return;
+    }
+    const ssize_t sent = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+    if (sent != size)
+        ADD_FAILURE() << "the TLS test server sent " << sent << " of " << size << " bytes in one write";
+    silentUntil(fd, Clock::now() + kLifetime, stop, false);
+}
+
 } // namespace
 
 socklen_t TlsTestServer::loopbackAddress(Loopback family, std::uint16_t port, sockaddr_in6 &address)
@@ -162,6 +196,21 @@ std::vector<TlsTestServer::Connection> TlsTestServer::connections() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return seen;
+}
+
+void TlsTestServer::resume()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    resumeCalled = true;
+    resumeWake.notify_all();
+}
+
+bool TlsTestServer::resumed(Clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!resumeCalled && !stopping() && Clock::now() < deadline)
+        resumeWake.wait_for(lock, std::chrono::milliseconds(50));
+    return resumeCalled;
 }
 
 int TlsTestServer::connectionCount() const
@@ -254,20 +303,33 @@ void TlsTestServer::serve(int fd, int index)
             connection.request.append(buffer.data(), result);
             complete = connection.request.indexOf("\r\n\r\n", from) >= 0;
         }
-        if (complete) {
-            const Reply reply = replyFor(connection.request);
+        const Reply reply = complete ? replyFor(connection.request) : Reply{};
+        const bool inOneWrite = reply.fault == Fault::CloseNotifyInTheSameWrite
+                                || reply.fault == Fault::BrokenRecordInTheSameWrite;
+        if (complete && inOneWrite) {
+            answerInOneWrite(ssl, fd, reply, threads.stopFlag);
+        } else if (complete) {
             const QByteArray &bytes = reply.bytes;
             const qsizetype end = reply.fault == Fault::ResetMidAnswer ? bytes.size() / 2 : bytes.size();
+            const qsizetype pause = reply.fault == Fault::PauseMidAnswer ? std::clamp<qsizetype>(reply.pauseAt, 0, end)
+                                                                         : end;
             qsizetype at = 0;
-            while (
-                at < end
-                && drive(
-                    ssl, fd, deadline, threads.stopFlag,
-                    [&] { return SSL_write(ssl, bytes.constData() + at, int(std::min<qsizetype>(end - at, INT_MAX))); },
-                    result))
-                at += result;
+            const auto writeUpTo = [&](qsizetype to) {
+                while (at < to
+                       && drive(
+                           ssl, fd, deadline, threads.stopFlag,
+                           [&] {
+                               return SSL_write(ssl, bytes.constData() + at,
+                                                int(std::min<qsizetype>(to - at, INT_MAX)));
+                           },
+                           result))
+                    at += result;
+            };
+            writeUpTo(pause);
+            if (at == pause && (pause == end || resumed(deadline)))
+                writeUpTo(end);
             // SSL_shutdown gives 0 once close_notify is out; the client's own is not awaited.
-            if (at == bytes.size() && reply.fault == Fault::None)
+            if (at == bytes.size() && (reply.fault == Fault::None || reply.fault == Fault::PauseMidAnswer))
                 drive(
                     ssl, fd, deadline, threads.stopFlag,
                     [ssl] {

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,8 @@ struct ssl_ctx_st;
 // A small HTTPS server on a loopback address and an ephemeral port, for tests, with the
 // certificate it is given. Like HttpTestServer it accepts on a thread of its own and serves each
 // connection on another; every wait is bounded (three seconds for a request, fifteen for a
-// connection) and it stops by itself after two minutes or when destroyed. It takes plain TCP
+// connection, two minutes for a client to close after an answer sent in one write) and it stops
+// by itself after two minutes or when destroyed. It takes plain TCP
 // connections, so a proxy's tunnel can end at it too.
 class TlsTestServer
 {
@@ -34,11 +36,18 @@ public:
         ResetInHandshake,    // read the client's hello, then reset the connection
         CloseAfterHandshake, // complete the handshake, then close without reading a byte
         OldProtocolOnly,     // speak nothing newer than TLS 1.1
+        // The answer and its close_notify leave in one write, so the client reads them together;
+        // then the connection stays open until the client closes it.
+        CloseNotifyInTheSameWrite,
+        // The same with a record that does not decrypt in place of the close_notify.
+        BrokenRecordInTheSameWrite,
+        PauseMidAnswer, // send the answer up to pauseAt, wait for resume(), then the rest as with None
     };
 
     struct Reply {
         QByteArray bytes;
         Fault fault = Fault::None;
+        qsizetype pauseAt = 0; // PauseMidAnswer: the bytes that go before the pause
     };
     // The faults before the request (SilentHandshake to OldProtocolOnly) work only as the fixed
     // reply, since a handler sees the request after the handshake.
@@ -58,6 +67,8 @@ public:
 
     void setReply(const Reply &reply);
     void setHandler(Handler handler);
+    // Lets the answers that pause (PauseMidAnswer) go on, now and from now on.
+    void resume();
 
     // What each connection brought, in the order they were accepted.
     struct Connection {
@@ -78,6 +89,8 @@ private:
     void acceptLoop();
     void serve(int fd, int index);
     Reply replyFor(const QByteArray &request);
+    // Waits until resume() or the deadline; false when it did not come.
+    bool resumed(std::chrono::steady_clock::time_point deadline);
     bool stopping() const { return threads.stopping(); }
 
     ssl_ctx_st *context = nullptr;
@@ -86,6 +99,8 @@ private:
 
     mutable std::mutex mutex;
     std::condition_variable idle;
+    std::condition_variable resumeWake;
+    bool resumeCalled = false;
     Handler handler;
     bool fixedReplySet = false;
     Reply fixedReply;

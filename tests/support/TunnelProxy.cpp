@@ -93,6 +93,21 @@ QByteArray TunnelProxy::refusalPage(Answer how)
     return "HTTP/1.0 " + status + "\r\nContent-Type: text/html\r\n\r\n<html>Proxy sagt: " + status + "</html>";
 }
 
+void TunnelProxy::release()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    releaseCalled = true;
+    releaseWake.notify_all();
+}
+
+bool TunnelProxy::released(Clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!releaseCalled && !threads.stopping() && Clock::now() < deadline)
+        releaseWake.wait_for(lock, std::chrono::milliseconds(50));
+    return releaseCalled;
+}
+
 void TunnelProxy::acceptLoop()
 {
     threads.acceptUntilStopped(listenFd, SOCK_CLOEXEC, std::chrono::minutes(2), [this](int fd) {
@@ -134,7 +149,12 @@ void TunnelProxy::serve(int fd)
             ::close(far);
         return;
     }
-    if (!sendAll(fd, "HTTP/1.0 200 Connection established\r\n\r\n") || answer == Answer::OpenThenClose) {
+    const bool opened = answer == Answer::ContinueThenOpen
+                            ? sendAll(fd, "HTTP/1.1 100 Continue\n\n")
+                                  && released(Clock::now() + std::chrono::seconds(15))
+                                  && sendAll(fd, "HTTP/1.1 200 Connection established\n\n")
+                            : sendAll(fd, "HTTP/1.0 200 Connection established\r\n\r\n");
+    if (!opened || answer == Answer::OpenThenClose) {
         ::close(far);
         return;
     }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -22,6 +24,9 @@ public:
         OpenThenClose,          // the 200, then the connection closes before a byte is relayed
         Forbidden,              // "HTTP/1.0 403 Forbidden" with a page of its own
         AuthenticationRequired, // "HTTP/1.0 407 Proxy Authentication Required" with a page
+        // "HTTP/1.1 100 Continue", then, once released, "HTTP/1.1 200 Connection established"
+        // and the tunnel; both heads end their lines in LF alone.
+        ContinueThenOpen,
     };
 
     explicit TunnelProxy(Answer answer);
@@ -36,14 +41,22 @@ public:
     // The page that comes with a refusal.
     static QByteArray refusalPage(Answer answer);
 
+    // Lets the answers that wait after their interim head (ContinueThenOpen) go on, now and
+    // from now on.
+    void release();
+
 private:
     void acceptLoop();
     void serve(int fd);
+    // Waits until release() or the deadline; false when it did not come.
+    bool released(std::chrono::steady_clock::time_point deadline);
 
     Answer answer;
     int listenFd = -1;
     std::uint16_t listenPort = 0;
     mutable std::mutex mutex;
+    std::condition_variable releaseWake;
+    bool releaseCalled = false;
     std::vector<QByteArray> seen;
     // Last, so that they are stopped before anything they use goes.
     ServerThreads threads;
