@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace HistoryQueries {
 
@@ -313,25 +314,35 @@ Completions completions(QSqlDatabase &db)
 
 namespace {
 
-// The statements, each with the one value bound to :key or the pair to :address and :term,
-// run in one transaction.
-bool deleteInOne(QSqlDatabase &db, const QStringList &statements, const QList<QPair<QString, QVariant>> &values)
+// The statements, prepared once and run in one transaction for each set of values, bound by
+// name.
+bool deleteInOne(QSqlDatabase &db, const QStringList &statements,
+                 const QList<QList<std::pair<QString, QVariant>>> &valueSets)
 {
     if (!db.isOpen() || !db.transaction())
         return false;
+    std::vector<QSqlQuery> queries;
+    queries.reserve(size_t(statements.size()));
     for (const QString &statement : statements) {
-        QSqlQuery query(db);
+        QSqlQuery &query = queries.emplace_back(db);
         if (!query.prepare(statement)) {
-            db.rollback();
-            return false;
-        }
-        for (const auto &value : values)
-            query.bindValue(value.first, value.second);
-        if (!query.exec()) {
+            queries.clear();
             db.rollback();
             return false;
         }
     }
+    for (const auto &values : valueSets) {
+        for (QSqlQuery &query : queries) {
+            for (const auto &value : values)
+                query.bindValue(value.first, value.second);
+            if (!query.exec()) {
+                queries.clear();
+                db.rollback();
+                return false;
+            }
+        }
+    }
+    queries.clear();
     if (db.commit())
         return true;
     db.rollback();
@@ -340,15 +351,21 @@ bool deleteInOne(QSqlDatabase &db, const QStringList &statements, const QList<QP
 
 } // namespace
 
-bool deletePair(QSqlDatabase &db, const QString &address, const QString &term)
+bool deletePair(QSqlDatabase &db, const QString &address, const QString &term, const QList<qint64> &ids)
 {
     // The jobs and engines go by name, not through ON DELETE CASCADE, which needs foreign_keys on.
-    const QString runsOfPair = QStringLiteral("SELECT id FROM runs WHERE address = :address AND term = :term");
+    // Each run by its id, and only while it is of the pair.
+    const QString runOfPair = QStringLiteral(
+        "(SELECT id FROM runs WHERE id = :id AND address = :address AND term = :term)");
+    QList<QList<std::pair<QString, QVariant>>> runs;
+    for (qint64 id : ids)
+        runs.append(
+            {{QStringLiteral(":id"), id}, {QStringLiteral(":address"), address}, {QStringLiteral(":term"), term}});
     return deleteInOne(db,
-                       {QStringLiteral("DELETE FROM jobs WHERE run_id IN (") + runsOfPair + QLatin1Char(')'),
-                        QStringLiteral("DELETE FROM run_engines WHERE run_id IN (") + runsOfPair + QLatin1Char(')'),
-                        QStringLiteral("DELETE FROM runs WHERE address = :address AND term = :term")},
-                       {{QStringLiteral(":address"), address}, {QStringLiteral(":term"), term}});
+                       {QStringLiteral("DELETE FROM jobs WHERE run_id = ") + runOfPair,
+                        QStringLiteral("DELETE FROM run_engines WHERE run_id = ") + runOfPair,
+                        QStringLiteral("DELETE FROM runs WHERE id = :id AND address = :address AND term = :term")},
+                       runs);
 }
 
 bool deleteRun(QSqlDatabase &db, qint64 id)
@@ -357,7 +374,7 @@ bool deleteRun(QSqlDatabase &db, qint64 id)
                        {QStringLiteral("DELETE FROM jobs WHERE run_id = :id"),
                         QStringLiteral("DELETE FROM run_engines WHERE run_id = :id"),
                         QStringLiteral("DELETE FROM runs WHERE id = :id")},
-                       {{QStringLiteral(":id"), id}});
+                       {{{QStringLiteral(":id"), id}}});
 }
 
 namespace {

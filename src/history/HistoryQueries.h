@@ -78,8 +78,9 @@ struct Completions {
     QStringList terms;
 };
 Completions completions(QSqlDatabase &db);
-// Each in one transaction; false when the file could not be changed.
-bool deletePair(QSqlDatabase &db, const QString &address, const QString &term);
+// Each in one transaction; false when the file could not be changed. deletePair takes the runs
+// of ids that are still of the pair: those a question named, not a run kept since.
+bool deletePair(QSqlDatabase &db, const QString &address, const QString &term, const QList<qint64> &ids);
 bool deleteRun(QSqlDatabase &db, qint64 id);
 
 // A query's result as the window gets it: failure says why the file could not be read, and is

@@ -648,12 +648,14 @@ void frmVerlauf::deleteRunClicked()
     const RunSummary *chosen = chosenRun();
     if (!chosen)
         return;
+    // Taken before the question: the list may be read again while it is open.
+    const qint64 id = chosen->id;
     // Deleting cannot be undone: Enter keeps the run.
     if (MsgBox::show(this, HistoryWindowText::DeleteRunQuestion.arg(localTime(chosen->startUtc)),
                      HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo, MsgBox::Answer::No)
         != MsgBox::Answer::Yes)
         return;
-    reader.write([id = chosen->id](QSqlDatabase &db) { return HistoryQueries::deleteRun(db, id); },
+    reader.write([id](QSqlDatabase &db) { return HistoryQueries::deleteRun(db, id); },
                  [this](bool ok) { deleted(ok); });
 }
 
@@ -661,13 +663,20 @@ void frmVerlauf::deletePairClicked()
 {
     if (shownRuns.isEmpty())
         return;
-    if (MsgBox::show(this, HistoryWindowText::deletePairQuestion(selectedAddress, selectedTerm, int(shownRuns.size())),
+    // The runs the question counts, as they are now: a run kept while it is open is not one of
+    // them and stays.
+    const QString address = selectedAddress;
+    const QString term = selectedTerm;
+    QList<qint64> named;
+    for (const RunSummary &run : shownRuns)
+        named.append(run.id);
+    if (MsgBox::show(this, HistoryWindowText::deletePairQuestion(address, term, int(named.size())),
                      HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo, MsgBox::Answer::No)
         != MsgBox::Answer::Yes)
         return;
-    reader.write([address = selectedAddress,
-                  term = selectedTerm](QSqlDatabase &db) { return HistoryQueries::deletePair(db, address, term); },
-                 [this](bool ok) { deleted(ok); });
+    reader.write(
+        [address, term, named](QSqlDatabase &db) { return HistoryQueries::deletePair(db, address, term, named); },
+        [this](bool ok) { deleted(ok); });
 }
 
 void frmVerlauf::deleted(bool ok)

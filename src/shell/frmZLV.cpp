@@ -12,6 +12,7 @@
 #include "platform/ClickLabel.h"
 #include "platform/Contrast.h"
 #include "platform/Desktop.h"
+#include "platform/FieldCompleter.h"
 #include "platform/FileDialog.h"
 #include "platform/FlexGrid.h"
 #include "platform/FocusButton.h"
@@ -35,7 +36,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -47,7 +47,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStringListModel>
 #include <QStyle>
 #include <QTimer>
 
@@ -584,16 +583,16 @@ void frmZLV::refreshCompletion()
         historyReader = new HistoryQueries::Reader(HistoryStore::defaultPath(), this);
     historyReader->read([](QSqlDatabase &db) { return HistoryQueries::completions(db); },
                         [this](const HistoryQueries::Completions &found) {
-                            const auto offer = [](SelectAllLineEdit *field, const QStringList &words) {
-                                if (words.isEmpty() && !field->completer())
-                                    return;
-                                if (!field->completer()) {
-                                    auto *completer = new QCompleter(new QStringListModel(field), field);
-                                    completer->setCaseSensitivity(Qt::CaseInsensitive);
-                                    completer->setFilterMode(Qt::MatchContains);
-                                    field->setCompleter(completer);
+                            const auto offer = [this](SelectAllLineEdit *field, const QStringList &words) {
+                                auto *completer = qobject_cast<FieldCompleter *>(field->completer());
+                                if (!completer) {
+                                    if (words.isEmpty())
+                                        return;
+                                    completer = new FieldCompleter(field);
+                                    // Enter with the list open starts the run, as it does without.
+                                    connect(completer, &FieldCompleter::entered, butStart, &QPushButton::click);
                                 }
-                                static_cast<QStringListModel *>(field->completer()->model())->setStringList(words);
+                                completer->setWords(words);
                             };
                             offer(txtURL, found.addresses);
                             offer(txtQuery, found.terms);

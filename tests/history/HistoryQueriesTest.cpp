@@ -240,9 +240,10 @@ TEST_F(HistoryQueriesTest, DeletingARunTakesItsEnginesAndJobsAndNothingElse)
     EXPECT_EQ(left[1].id, ids.first);
 }
 
-TEST_F(HistoryQueriesTest, DeletingAPairTakesAllItsRunsAndLeavesTheOthers)
+// The runs named go, and only while they are of the pair: the sofa run named with them stays.
+TEST_F(HistoryQueriesTest, DeletingAPairTakesTheRunsNamedOfItAndLeavesTheOthers)
 {
-    ASSERT_TRUE(deletePair(db, QStringLiteral("www.kunde.de"), kGarden));
+    ASSERT_TRUE(deletePair(db, QStringLiteral("www.kunde.de"), kGarden, {ids.first, ids.second, ids.third, ids.sofa}));
     EXPECT_EQ(rowsIn(file, QStringLiteral("runs")), 2);
     EXPECT_EQ(rowsIn(file, QStringLiteral("run_engines")), 2);
     EXPECT_EQ(rowsIn(file, QStringLiteral("jobs")), 3);

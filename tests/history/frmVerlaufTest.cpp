@@ -3,6 +3,7 @@
 #include "ModesHoldForRoot.h"
 #include "platform/FlexGrid.h"
 #include "shell/frmZLV.h"
+#include "shell/frmZLVTesting.h"
 #include "support/HistoryFile.h"
 #include "support/RowName.h"
 #include "support/Seams.h"
@@ -333,6 +334,67 @@ TEST_F(frmVerlaufTest, DeletingARunAsksFirstAndTheChangesFollow)
     EXPECT_EQ(rowTexts(pairs, 2), (std::vector<std::string>{"www.kunde.de", "gartenmöbel", "08.12.2026 11:00", "2",
                                                             "Platz 4  ▲ 3", "Platz 13  neu"}));
 }
+
+// The window's writer keeps a run of the selected pair while the question is open, and the
+// lists are read again meanwhile, as the question's own event loop would let them: the answer
+// deletes exactly what the question named, and the run kept meanwhile stays.
+struct KeptWhileAskedCase : NamedRow {
+    const char *button;
+    const char *question;
+    std::vector<std::string> pairLeft; // the pair's runs in the file afterwards, oldest first
+    int runsInFile;
+};
+
+class KeptWhileAsked : public frmVerlaufTest, public ::testing::WithParamInterface<KeptWhileAskedCase>
+{};
+
+TEST_P(KeptWhileAsked, TheAnswerDeletesWhatTheQuestionNamed)
+{
+    const KeptWhileAskedCase &c = GetParam();
+    runs->selectRow(0);
+    std::vector<std::string> asked;
+    MsgBoxAnswerer answerer([&](const MsgBox::Request &request) {
+        asked.push_back(request.text.toStdString());
+        frmZLVTesting::history(window).save(sampleRun(QStringLiteral("www.kunde.de"), kGarden,
+                                                      QStringLiteral("2026-12-20T10:00:00.000Z"),
+                                                      {{2, QStringLiteral("Google.de"), QString()}}, 1));
+        EXPECT_TRUE(frmZLVTesting::history(window).finish(10000));
+        EXPECT_TRUE(pumpUntil([this] { return rowsOf(runs) == 4; })) << "the list was not read again";
+        return MsgBox::Answer::Yes;
+    });
+    bool changed = false;
+    QObject::connect(history, &frmVerlauf::historyChanged, history, [&changed] { changed = true; });
+
+    button(c.button)->click();
+    ASSERT_TRUE(pumpUntil([&] { return changed; }));
+
+    EXPECT_EQ(asked, std::vector<std::string>{c.question});
+    HistoryFile kept(file);
+    std::vector<std::string> pairLeft;
+    for (const QVariantList &row :
+         kept.rows(QStringLiteral("SELECT start_utc FROM runs WHERE address = ? AND term = ? ORDER BY start_utc"),
+                   {QStringLiteral("www.kunde.de"), kGarden}))
+        pairLeft.push_back(row[0].toString().toStdString());
+    EXPECT_EQ(pairLeft, c.pairLeft);
+    EXPECT_EQ(kept.number("SELECT COUNT(*) FROM runs"), c.runsInFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, KeptWhileAsked,
+    ::testing::Values(
+        // Asked about 3 of the file's 5 runs: 5 - 3 + the 1 kept meanwhile.
+        KeptWhileAskedCase{"PaarLoeschen",
+                           "butPaarLoeschen",
+                           "Alle Läufe für www.kunde.de mit „gartenmöbel“ löschen (3 Läufe)?",
+                           {"2026-12-20T10:00:00.000Z"},
+                           3},
+        // The run of 15 December, the newest when asked.
+        KeptWhileAskedCase{"LaufLoeschen",
+                           "butLaufLoeschen",
+                           "Den Lauf vom 15.12.2026 11:00 löschen?",
+                           {"2026-12-01T10:00:00.000Z", "2026-12-08T10:00:00.000Z", "2026-12-20T10:00:00.000Z"},
+                           5}),
+    RowName());
 
 TEST_F(frmVerlaufTest, ARunIsShownAgainAsAReadOnlyGrid)
 {

@@ -5,18 +5,24 @@
 #include "shell/frmZLVTesting.h"
 #include "support/EngineBoxes.h"
 #include "support/GridWindow.h"
+#include "support/HistoryFile.h"
+#include "support/HistoryRows.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Seams.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -246,6 +252,128 @@ TEST(KeyboardStart, StartLooksDifferentWithTheFocus)
     ASSERT_NE(focusName(), QStringLiteral("butStart"));
     ASSERT_TRUE(start->isDefault());
     EXPECT_NE(start->grab().toImage(), focused);
+}
+
+// A returning user: the history holds a run of www.kunde.de with "kaffee", so typing part of
+// either opens the list of what was run under the field. Keys go to the window, as the window
+// system hands them over, and Qt passes them on to the list while it is open.
+class ListOpen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(activate(rig.window));
+        rig.prepare(QStringLiteral("kaffee"), QStringLiteral("www.kunde.de"), 1, {2});
+        for (QLineEdit *field : {address, term})
+            ASSERT_TRUE(pumpUntil([field] { return field->completer() != nullptr; }));
+    }
+
+    void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll(); // typing replaces it
+        for (QChar c : text)
+            QTest::keyClick(rig.window.windowHandle(), c.toLatin1());
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(rig.window.windowHandle(), key, modifiers);
+    }
+    static bool listOpen(QLineEdit *field) { return field->completer()->popup()->isVisible(); }
+    // The runs in the file, the newest last: address and term.
+    std::vector<std::pair<std::string, std::string>> keptRuns()
+    {
+        // A run's links are read between events, then it is kept on the writer's thread.
+        pumpUntil([this] { return !frmZLVTesting::runDriver(rig.window).takingLinks(); }, 60000);
+        frmZLVTesting::history(rig.window).finish(10000);
+        std::vector<std::pair<std::string, std::string>> kept;
+        HistoryFile file(rig.seams.folder() + QStringLiteral("/verlauf.sqlite"));
+        for (const QVariantList &row : file.rows(QStringLiteral("SELECT address, term FROM runs ORDER BY id")))
+            kept.emplace_back(row[0].toString().toStdString(), row[1].toString().toStdString());
+        return kept;
+    }
+
+    RunRig rig{
+        [](const QByteArray &) { return HttpTestServer::Reply{QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\nnichts")}; },
+        [](const QString &folder) {
+            const QString file = folder + QStringLiteral("/verlauf.sqlite");
+            createHistoryFile(file);
+            addRun(file, sampleRun(QStringLiteral("www.kunde.de"), QStringLiteral("kaffee"),
+                                   QStringLiteral("2026-12-01T10:00:00.000Z"),
+                                   {{2, QStringLiteral("Google.de"), QStringLiteral("http://www.google.de/")}}, 1));
+        }};
+    QLineEdit *address = rig.window.findChild<QLineEdit *>(QStringLiteral("txtURL"));
+    QLineEdit *term = rig.window.findChild<QLineEdit *>(QStringLiteral("txtQuery"));
+};
+
+struct ListEnterCase : NamedRow {
+    bool inAddress; // typed into the address field, else into the term field
+    const char *typed;
+    bool highlight; // Down highlights the one word offered before Enter
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char *keptAddress, *keptTerm; // the run's inputs, as kept in the history
+};
+
+class ListEnter : public ListOpen, public ::testing::WithParamInterface<ListEnterCase>
+{};
+
+TEST_P(ListEnter, TakesTheHighlightedWordClosesTheListAndStartsOneRun)
+{
+    const ListEnterCase &c = GetParam();
+    QLineEdit *field = c.inAddress ? address : term;
+    type(field, QString::fromUtf8(c.typed));
+    ASSERT_TRUE(listOpen(field));
+    if (c.highlight)
+        key(Qt::Key_Down);
+
+    key(c.key, c.modifiers); // the whole run happens here
+
+    EXPECT_FALSE(listOpen(field));
+    EXPECT_EQ(int(rig.server.requests().size()), 1) << "one engine, one page: one request per run";
+    EXPECT_EQ(rig.window.statusText(), QStringLiteral("Abfrage beendet. Alle Suchmaschinen eingelesen."));
+    EXPECT_EQ(field->text().toStdString(), c.inAddress ? c.keptAddress : c.keptTerm);
+    EXPECT_EQ(keptRuns(), (std::vector<std::pair<std::string, std::string>>{{"www.kunde.de", "kaffee"},
+                                                                            {c.keptAddress, c.keptTerm}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ListEnter,
+    ::testing::Values(
+        ListEnterCase{"TermReturn", false, "kaff", false, Qt::Key_Return, Qt::NoModifier, "www.kunde.de", "kaff"},
+        ListEnterCase{"TermHighlightedKeypadEnter", false, "kaff", true, Qt::Key_Enter, Qt::KeypadModifier,
+                      "www.kunde.de", "kaffee"},
+        ListEnterCase{"AddressKeypadEnter", true, "kunde", false, Qt::Key_Enter, Qt::KeypadModifier, "kunde", "kaffee"},
+        ListEnterCase{"AddressHighlightedReturn", true, "kunde", true, Qt::Key_Return, Qt::NoModifier, "www.kunde.de",
+                      "kaffee"}),
+    RowName());
+
+TEST_F(ListOpen, EscapeOnlyClosesTheList)
+{
+    type(term, QStringLiteral("kaff"));
+    ASSERT_TRUE(listOpen(term));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(listOpen(term));
+    EXPECT_EQ(term->text().toStdString(), "kaff");
+    EXPECT_EQ(focusName(), QStringLiteral("txtQuery"));
+    EXPECT_TRUE(rig.window.isVisible());
+    EXPECT_EQ(rig.window.statusText(), QStringLiteral("Bereit"));
+    EXPECT_TRUE(rig.server.requests().empty());
+    EXPECT_TRUE(rig.seams.messages.empty());
+}
+
+TEST_F(ListOpen, AListOfOnlyTheTypedTextStaysShutAndEnterStartsTheRun)
+{
+    type(term, QStringLiteral("kaffe"));
+    ASSERT_TRUE(listOpen(term));
+    key(Qt::Key_E);
+    EXPECT_FALSE(listOpen(term)) << "the list offers only what is typed";
+    EXPECT_EQ(term->text().toStdString(), "kaffee");
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(int(rig.server.requests().size()), 1);
+    EXPECT_EQ(keptRuns(), (std::vector<std::pair<std::string, std::string>>{{"www.kunde.de", "kaffee"},
+                                                                            {"www.kunde.de", "kaffee"}}));
 }
 
 } // namespace
