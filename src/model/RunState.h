@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -35,6 +36,9 @@ struct RunState {
     std::array<std::array<QString, kCatalogueRows>, kEngineSlots> EngineTable;
     std::array<QString, kEngineSlots> EngineHost;          // the search host of each engine (its page 1)
     std::array<TermCharset, kEngineSlots> EngineCharset{}; // how each engine wants the term
+    // The letters of the last run's term each engine's character set lacks, which its requests
+    // carried as "?".
+    std::array<QStringList, kEngineSlots> EngineUnsent;
 
     std::array<bool, kEngineSlots> EngineEnabled{};
     std::array<int, kEngineSlots> EngineRow{};
@@ -108,6 +112,17 @@ struct RunState {
         jobLinkLists[job] = std::move(links);
         linksVersions[job] = version;
     }
+    // The links of the answer of that version could not be read: memory ran out.
+    void setJobLinksUnread(int job, std::uint64_t version)
+    {
+        if (version == jobResultVersions[job])
+            unreadVersions[job] = version;
+    }
+    // True when the links of job's answer could not be read, until the answer changes.
+    bool jobLinksUnread(int job) const
+    {
+        return unreadVersions[job] != 0 && unreadVersions[job] == jobResultVersions[job];
+    }
 
 private:
     std::array<QByteArray, kJobSlots> jobResults;
@@ -116,4 +131,5 @@ private:
     std::array<TlsFailure, kJobSlots> tlsFailures{};
     std::array<LinkList, kJobSlots> jobLinkLists;
     std::array<std::uint64_t, kJobSlots> linksVersions{};
+    std::array<std::uint64_t, kJobSlots> unreadVersions{};
 };

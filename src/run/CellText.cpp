@@ -130,6 +130,14 @@ QString linksOnPage(int count)
                       : QStringLiteral("%1 Ergebnisse auf der Seite").arg(count);
 }
 
+QString unsentLetters(const QStringList &letters)
+{
+    QStringList quoted;
+    for (const QString &letter : letters)
+        quoted << QStringLiteral("„%1“").arg(letter);
+    return quoted.join(QStringLiteral(", ")) + QStringLiteral(" nicht im Zeichensatz Windows-1252, als „?“ gesendet");
+}
+
 QString cell(const QString &engine, int page, const QString &what, const QString &links)
 {
     return cell(engine, page, what) + QLatin1Char('\n') + links;

@@ -4,6 +4,7 @@
 #include "platform/TlsSession.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -85,6 +86,11 @@ inline const QString NoResultLinks = QStringLiteral(
 QString foundAt(int onPage, int overall, const QString &link);
 // "10 Ergebnisse auf der Seite"
 QString linksOnPage(int count);
+// Memory ran out while the page's links were read: they are not known.
+inline const QString LinksUnread = QStringLiteral("Ergebnislinks nicht gelesen: zu wenig Arbeitsspeicher");
+// "„Ł“, „ź“ nicht im Zeichensatz Windows-1252, als „?“ gesendet": the letters of the term that the
+// engine's requests carried as "?".
+QString unsentLetters(const QStringList &letters);
 // The cell's words with a second line on its page's links:
 // "Google.de, Seite 2: Adresse nicht gefunden\n10 Ergebnisse auf der Seite".
 QString cell(const QString &engine, int page, const QString &what, const QString &links);

@@ -13,13 +13,36 @@ void GridPainter::useAddress(const QString &address)
         return;
     lastAddress = address;
     addressKnown = true;
-    // Answers are held as the received bytes, so the address is compared in the same code page.
+    // Answers are held as the received bytes, and their links in the same character set: the
+    // address is compared in the bytes of each engine's own.
     addressEncodable = CodePage::canEncode(address);
     addressBytes = CodePage::fromUnicode(address);
+    addressUtf8 = address.toUtf8();
     for (Verdict &verdict : verdicts) {
         verdict.foundKnown = false;
         verdict.matchKnown = false;
     }
+}
+
+const QByteArray *GridPainter::addressFor(const RunState &state, int job) const
+{
+    if (state.EngineCharset[size_t(state.JobEngine[job])] == TermCharset::Utf8)
+        return &addressUtf8;
+    return addressEncodable ? &addressBytes : nullptr;
+}
+
+int GridPainter::matchFor(const RunState &state, int job)
+{
+    Verdict &verdict = verdicts[job];
+    if (!verdict.matchKnown) {
+        const LinkList *links = state.jobLinks(job);
+        if (links == nullptr)
+            return -1;
+        const QByteArray *address = addressFor(state, job);
+        verdict.match = address != nullptr ? links->firstContaining(*address) : -1;
+        verdict.matchKnown = true;
+    }
+    return verdict.match;
 }
 
 GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const QString &address)
@@ -54,14 +77,19 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
     if (!verdict.foundKnown) {
         // A chunk's size line may stand inside the address, so a chunked body is searched
         // without them too.
+        const QByteArray *wanted = addressFor(state, job);
         verdict.found =
-            addressEncodable
-            && (ByteSearch::contains(result, addressBytes)
+            wanted != nullptr
+            && (ByteSearch::contains(result, *wanted)
                 || (verdict.chunkedBody >= 0
-                    && HttpBody::dechunkedContains(QByteArrayView(result).sliced(verdict.chunkedBody), addressBytes)));
+                    && HttpBody::dechunkedContains(QByteArrayView(result).sliced(verdict.chunkedBody), *wanted)));
         verdict.foundKnown = true;
     }
-    return verdict.found ? Shown::Found : Shown::NotFound;
+    if (verdict.found)
+        return Shown::Found;
+    // A result link may hold the address where the page's bytes do not: the reader has
+    // decoded its entities and its redirect's target, and resolved a link without a scheme.
+    return matchFor(state, job) >= 0 ? Shown::Found : Shown::NotFound;
 }
 
 std::uint32_t GridPainter::colorOf(Shown shown)
@@ -167,17 +195,16 @@ GridPainter::LinkView GridPainter::linkViewFor(const RunState &state, int job, S
 {
     LinkView view;
     const LinkList *links = state.jobLinks(job);
-    if ((shown != Shown::Found && shown != Shown::NotFound) || links == nullptr)
+    if (shown != Shown::Found && shown != Shown::NotFound)
         return view;
+    if (links == nullptr) {
+        view.unread = state.jobLinksUnread(job);
+        return view;
+    }
     view.known = true;
     view.count = int(links->size());
     if (shown == Shown::Found) {
-        Verdict &verdict = verdicts[job];
-        if (!verdict.matchKnown) {
-            verdict.match = links->firstContaining(addressBytes);
-            verdict.matchKnown = true;
-        }
-        view.match = verdict.match;
+        view.match = matchFor(state, job);
         const int before = view.match >= 0 ? linksBefore(state, job) : -1;
         view.overall = before >= 0 ? before + view.match + 1 : 0;
     }
@@ -194,8 +221,21 @@ QString GridPainter::linkText(const RunState &state, int job, int index)
 
 QString GridPainter::wordsFor(const RunState &state, int job, Shown shown, const QString &what, const LinkView &links)
 {
+    QString words = pageWordsFor(state, job, shown, what, links);
+    // Every cell of the run's row: each of its requests carried the term with those letters lost.
+    const QStringList &unsent = state.EngineUnsent[size_t(state.JobEngine[job])];
+    if (shown != Shown::NotRequested && !unsent.isEmpty())
+        words += QLatin1Char('\n') + CellText::unsentLetters(unsent);
+    return words;
+}
+
+QString GridPainter::pageWordsFor(const RunState &state, int job, Shown shown, const QString &what,
+                                  const LinkView &links)
+{
     const QString &engine = state.EngineTable[size_t(state.JobEngine[job])][1];
     const int page = state.JobPage[job];
+    if (links.unread)
+        return CellText::cell(engine, page, what, CellText::LinksUnread);
     if (!links.known)
         return CellText::cell(engine, page, what);
     if (links.count == 0 && shown == Shown::NotFound)
@@ -217,10 +257,12 @@ const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
     const QString &engine = state.EngineTable[size_t(state.JobEngine[job])][1];
     const int page = state.JobPage[job];
     const LinkView links = linkViewFor(state, job, shown);
+    const QStringList &unsent = state.EngineUnsent[size_t(state.JobEngine[job])];
     if (!tip.valid || tip.version != state.jobResultVersion(job) || tip.failure != state.jobFailure(job)
         || tip.sockTimeOut != state.SockTimeOut || tip.shown != shown || tip.page != page || tip.engine != engine
-        || tip.proxy != faultyProxy || tip.links.known != links.known || tip.links.count != links.count
-        || tip.links.match != links.match || tip.links.overall != links.overall) {
+        || tip.proxy != faultyProxy || tip.links.known != links.known || tip.links.unread != links.unread
+        || tip.links.count != links.count || tip.links.match != links.match || tip.links.overall != links.overall
+        || tip.unsent != unsent) {
         tip.valid = true;
         tip.version = state.jobResultVersion(job);
         tip.failure = state.jobFailure(job);
@@ -230,6 +272,7 @@ const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
         tip.page = page;
         tip.engine = engine;
         tip.proxy = faultyProxy;
+        tip.unsent = unsent;
         tip.text = wordsFor(state, job, shown, whatFor(state, job, shown), links);
     }
     return tip.text;

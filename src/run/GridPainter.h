@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -24,10 +25,12 @@ constexpr std::uint32_t Grey = 10066329;
 // page address, marks it with a symbol, and has each cell say in words what it shows. An answer whose status
 // says the server or proxy failed is a failed download: red, with that status as the
 // reason; the status is the final answer's, after any interim 1xx answers. A chunked body is
-// also searched without its size lines. Keeps each answer's status and verdict until the answer or the address
-// changes, so repainting during a run does not rescan every page. Once an answer's result links
-// have been read, its cell also says which link holds the address, at which place, and how many
-// links the page has; an address edit tests the kept links again without reading the page.
+// also searched without its size lines. The address is compared in the engine's character set:
+// UTF-8 for a UTF-8 row, Windows-1252 for every other. Keeps each answer's status and verdict until the answer or the
+// address changes, so repainting during a run does not rescan every page. Once an answer's result links have been read,
+// its cell also says which link holds the address, at which place, and how many links the page has; an address edit
+// tests the kept links again without reading the page. An answer whose bytes lack the address is found all the same
+// where one of its result links holds it (the reader decodes entities and redirect targets the bytes hide).
 class GridPainter
 {
 public:
@@ -59,15 +62,21 @@ private:
         QString errorText;          // "HTTP 502 Bad Gateway" for an error answer, else empty
         qsizetype chunkedBody = -1; // where a chunked body begins, else -1
         bool foundKnown = false;
-        bool found = false;
+        bool found = false; // the answer's bytes hold the address
         // The first result link that holds the address, once the links are known: -1 for none.
         bool matchKnown = false;
         int match = -1;
     };
+    // The address in the bytes of job's page and of its links: UTF-8 for a UTF-8 row, else
+    // Windows-1252; nullptr where that lacks one of its letters.
+    const QByteArray *addressFor(const RunState &state, int job) const;
+    // The first of job's result links that holds the address; -1 for none or while they are not known.
+    int matchFor(const RunState &state, int job);
 
     // What the cell says of its page's result links; known only once they have been read.
     struct LinkView {
         bool known = false;
+        bool unread = false; // memory ran out while they were read
         int count = 0;
         int match = -1;
         int overall = 0; // the match's place among the engine's pages so far, 0 when not known
@@ -88,20 +97,25 @@ private:
         int page = 0;
         QString engine;
         QString proxy;
+        QStringList unsent;
         QString text;
     };
     const QString &tipFor(const RunState &state, int job, Shown shown);
     QString faultyProxy; // proxyAtFault() of the PaintGrid under way
     CellTally lastTally;
     static QString wordsFor(const RunState &state, int job, Shown shown, const QString &what, const LinkView &links);
+    // wordsFor without the line on the letters the row could not send.
+    static QString pageWordsFor(const RunState &state, int job, Shown shown, const QString &what,
+                                const LinkView &links);
     // The result link at index of job's page, in the page's character set.
     static QString linkText(const RunState &state, int job, int index);
 
     void useAddress(const QString &address);
 
     QString lastAddress;
-    QByteArray addressBytes;
+    QByteArray addressBytes; // in Windows-1252
     bool addressEncodable = true;
+    QByteArray addressUtf8;
     bool addressKnown = false;
     std::array<Verdict, kJobSlots> verdicts{};
     std::array<Tip, kJobSlots> tips{};

@@ -52,8 +52,10 @@ QStringList BuildJobTable(const RunView &view, RunState &state, const QString &e
 
     // Each engine takes the term in its own character set.
     std::array<QString, kEngineSlots> engineQuery;
-    for (int e = 1; e <= kEngineCount; ++e)
+    for (int e = 1; e <= kEngineCount; ++e) {
         engineQuery[e] = queryInCharset(encodedQuery, state.EngineCharset[e]);
+        state.EngineUnsent[e] = unsentLetters(encodedQuery, state.EngineCharset[e]);
+    }
 
     int job = 1;
     for (int p = 1; p <= state.PagesPerEngine; ++p) {

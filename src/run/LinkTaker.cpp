@@ -75,6 +75,8 @@ void LinkTaker::answerStored(int job)
     if (work.answer.size() <= kReadAtOnceBytes) {
         if (auto links = takeOrNothing(work, {}))
             keep(job, work.version, std::move(*links));
+        else
+            state.setJobLinksUnread(job, work.version);
         return;
     }
     ++handedOut;
@@ -143,6 +145,8 @@ void LinkTaker::readOnThread()
                 const bool current = state.jobResultVersion(job) == version;
                 if (links)
                     keep(job, version, std::move(*links));
+                else
+                    state.setJobLinksUnread(job, version);
                 if (current && taken)
                     taken();
             },

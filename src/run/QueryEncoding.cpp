@@ -85,3 +85,21 @@ QString encodedQueryFor(const QString &term, TermCharset charset)
 {
     return queryInCharset(encodedQueryFor(term), charset);
 }
+
+QStringList unsentLetters(const QString &text, TermCharset charset)
+{
+    QStringList letters;
+    if (charset == TermCharset::Utf8)
+        return letters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x80)
+            continue;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QString letter = text.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+        if (!CodePage::canEncode(letter) && !letters.contains(letter))
+            letters << letter;
+    }
+    return letters;
+}

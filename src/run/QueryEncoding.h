@@ -3,6 +3,7 @@
 #include "model/TermCharset.h"
 
 #include <QString>
+#include <QStringList>
 
 // Percent-encodes the eight characters that would change the meaning of a query
 // string (+ - & * . = ? @) and every control character; everything else is kept.
@@ -19,3 +20,7 @@ QString queryInCharset(const QString &encodedQuery, TermCharset charset);
 
 // encodedQueryFor, then queryInCharset.
 QString encodedQueryFor(const QString &term, TermCharset charset);
+
+// The letters of text that charset lacks, each once in the order they first stand: the letters
+// that leave as "?". None for UTF-8; a letter beyond U+FFFF is one letter, not two.
+QStringList unsentLetters(const QString &text, TermCharset charset);

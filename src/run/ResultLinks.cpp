@@ -3,7 +3,9 @@
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
 #include "platform/CodePage.h"
+#include "run/ResultLinksTesting.h"
 
+#include <libpsl.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string.h>
 #include <utility>
 
@@ -223,6 +226,34 @@ QByteArray engineDomain(const QString &engineHost)
     return host;
 }
 
+// The domain one label above the engine's, whose links are the engine's too: a results page on
+// "html.suche.example" sends its results through "suche.example/l/?uddg=...". Empty where that
+// would be a public suffix ("de" above "google.de", "co.uk" above "google.co.uk"), as the public
+// suffix list says, and for an address. A name the list does not know at all ("example" above
+// "html.example", a company's own top-level name) counts as a domain, not as a suffix.
+QByteArray parentDomain(const QByteArray &domain)
+{
+    const qsizetype dot = domain.indexOf('.');
+    if (dot <= 0 || dot + 1 >= domain.size() || domain.startsWith('['))
+        return QByteArray();
+    const QByteArray parent = domain.sliced(dot + 1);
+    const qsizetype lastDot = parent.lastIndexOf('.');
+    const QByteArrayView last = QByteArrayView(parent).sliced(lastDot + 1);
+    if (last.isEmpty() || std::all_of(last.begin(), last.end(), isDigit))
+        return QByteArray();
+    static const psl_ctx_t *const suffixes = psl_builtin();
+    if (suffixes == nullptr
+        || psl_is_public_suffix2(suffixes, parent.constData(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0)
+        return QByteArray();
+    return parent;
+}
+
+ResultLinksTesting::LinkObserver &linkObserver()
+{
+    static ResultLinksTesting::LinkObserver observer;
+    return observer;
+}
+
 // The last "<a" or "<A" in text, or nullptr. An <a> element begins at such a pair and nowhere
 // else: the parser takes a tag's name from the byte right after its '<', in lower case.
 // A plain loop from the end: the pair is near the end of a page, and a memrchr per '<' would
@@ -410,8 +441,9 @@ struct Page {
     Page(QByteArray baseAddress, QByteArray engineDomain)
         : base(std::move(baseAddress))
         , domain(std::move(engineDomain))
+        , parent(parentDomain(domain))
         , resolve(base)
-        , relativeOnEngine(!domain.isEmpty() && isWebAddress(base) && isWithin(hostOf(base), domain))
+        , relativeOnEngine(isWebAddress(base) && isOwn(hostOf(base)))
     {
     }
     Page(const Page &) = delete;
@@ -419,12 +451,15 @@ struct Page {
 
     const QByteArray base;
     const QByteArray domain;
+    const QByteArray parent; // parentDomain(domain)
     Resolver resolve;
     // The job's address is on the engine's host, and so is every relative link but "//host/...":
     // resolved, it keeps the host of the job and the ref's own query from its first '?' on.
     const bool relativeOnEngine;
     bool utf8 = false;
     const std::function<bool()> *stop = nullptr;
+    // Set where memory ran out inside the parser's callback, which must not throw through it.
+    bool outOfMemory = false;
     htmlParserCtxtPtr parser = nullptr;
     LinkList links;
     QByteArray converted; // an href beyond ASCII of a page read as Latin-1, in the page's bytes
@@ -455,6 +490,12 @@ struct Page {
                 lastAnchorStart(reinterpret_cast<const char *>(begin), end - begin));
         }
         return lastAnchor == nullptr || in->cur > lastAnchor;
+    }
+
+    // host is the engine's own: on its domain or the one above it.
+    bool isOwn(QByteArrayView host) const
+    {
+        return (!domain.isEmpty() && isWithin(host, domain)) || (!parent.isEmpty() && isWithin(host, parent));
     }
 
     // The parser's UTF-8 of a page read as Latin-1, as the page's own bytes.
@@ -505,7 +546,7 @@ struct Page {
         // A link to the engine's own host counts only as the address it redirects to, and so
         // does that address when it is the engine's again (a consent page that continues to
         // the search). Each target is shorter than the link it stands in: the loop ends.
-        while (!domain.isEmpty() && isWithin(hostOf(link), domain)) {
+        while (isOwn(hostOf(link))) {
             target = redirectTarget(link);
             if (target.isEmpty())
                 return;
@@ -513,6 +554,8 @@ struct Page {
         }
         if (!links.isEmpty() && links.last() == link)
             return;
+        if (linkObserver())
+            linkObserver()(link);
         links.append(link);
     }
 
@@ -527,7 +570,15 @@ struct Page {
             return;
         for (const xmlChar **a = attributes; a != nullptr && a[0] != nullptr; a += 2) {
             if (a[1] != nullptr && strcmp(reinterpret_cast<const char *>(a[0]), "href") == 0) {
-                page.anchor(reinterpret_cast<const char *>(a[1]));
+                // An exception thrown through the parser's C frames would leave its context
+                // and the page's copy in it behind.
+                try {
+                    page.anchor(reinterpret_cast<const char *>(a[1]));
+                } catch (const std::bad_alloc &) {
+                    page.outOfMemory = true;
+                    xmlStopParser(page.parser);
+                    return;
+                }
                 break;
             }
         }
@@ -620,8 +671,15 @@ LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &en
                                         | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
     htmlParseDocument(page.parser);
     htmlFreeParserCtxt(page.parser);
+    if (page.outOfMemory)
+        throw std::bad_alloc();
     page.links.squeeze();
     return std::move(page.links);
 }
 
 } // namespace ResultLinks
+
+ResultLinksTesting::LinkObserver ResultLinksTesting::setLinkObserver(LinkObserver observer)
+{
+    return std::exchange(ResultLinks::linkObserver(), std::move(observer));
+}

@@ -74,7 +74,11 @@ TEST_P(ShortOfMemory, OnlyTheAnswersWithoutMemoryFailAndTheProgramRunsOn)
         const QString tip = line.section(QLatin1Char(' '), 4);
         const QString engine = tip.section(QLatin1Char(','), 0, 0);
         if (fields[2] == QString::number(c.answerBytes) && fields[3] == QString::number(Drawn::Green)) {
-            EXPECT_EQ(tip, engine + QStringLiteral(", Seite 1: Adresse gefunden"));
+            // No room is left to read its links beside the answers.
+            EXPECT_EQ(tip,
+                      engine
+                          + QStringLiteral(
+                              ", Seite 1: Adresse gefunden | Ergebnislinks nicht gelesen: zu wenig Arbeitsspeicher"));
             ++whole;
         } else {
             EXPECT_EQ(fields[2], QStringLiteral("11")); // "##TIMEOUT##"

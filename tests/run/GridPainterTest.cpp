@@ -286,6 +286,103 @@ TEST_P(EarlierPage, MakesTheOverallPlaceKnownOrNot)
 
 INSTANTIATE_TEST_SUITE_P(States, EarlierPage, ::testing::ValuesIn(kEarlierPages), RowName());
 
+// Google.de's page 2 in the row's character set, its links read as the answer arrived: the
+// colour and the place come from the page's bytes or, where those hide it, from a result link.
+struct CharsetCase : NamedRow {
+    TermCharset charset;
+    QByteArray body;
+    const char16_t *address;
+    std::uint32_t color;
+    const char16_t *tip;
+};
+
+const CharsetCase kCharsetCases[] = {
+    {"Utf8PageOnAUtf8Row", TermCharset::Utf8, "<a href=\"http://www.m\xc3\xbcller.de/\">M\xc3\xbcller</a>",
+     u"http://www.müller.de/", 52224,
+     u"Google.de, Seite 2: Adresse gefunden, Platz 1: http://www.müller.de/\n1 Ergebnis auf der Seite"},
+    {"LettersWindows1252LacksOnAUtf8Row", TermCharset::Utf8, "<a href=\"http://www.\xc5\x82\xc3\xb3\x64\xc5\xba.pl/\">",
+     u"www.łódź.pl", 52224,
+     u"Google.de, Seite 2: Adresse gefunden, Platz 1: http://www.łódź.pl/\n1 Ergebnis auf der Seite"},
+    {"Utf8TextWithoutALinkOnAUtf8Row", TermCharset::Utf8, "<p>www.m\xc3\xbcller.de</p>", u"www.müller.de", 52224,
+     u"Google.de, Seite 2: Adresse gefunden, aber in keinem Ergebnislink\n0 Ergebnisse auf der Seite"},
+    {"Windows1252PageOnAWindows1252Row", TermCharset::Windows1252, "<a href=\"http://www.m\xfcller.de/\">",
+     u"http://www.müller.de/", 52224,
+     u"Google.de, Seite 2: Adresse gefunden, Platz 1: http://www.müller.de/\n1 Ergebnis auf der Seite"},
+    {"Windows1252PageOnABuiltInRow", TermCharset::CodePageText, "<a href=\"http://www.m\xfcller.de/\">",
+     u"http://www.müller.de/", 52224,
+     u"Google.de, Seite 2: Adresse gefunden, Platz 1: http://www.müller.de/\n1 Ergebnis auf der Seite"},
+    // A Windows-1252 row reads its page as Windows-1252, whatever the page holds.
+    {"Utf8BytesOnAWindows1252Row", TermCharset::Windows1252, "<a href=\"http://www.m\xc3\xbcller.de/\">",
+     u"http://www.müller.de/", 10066329, u"Google.de, Seite 2: Adresse nicht gefunden\n1 Ergebnis auf der Seite"},
+    {"LetterWindows1252LacksOnAWindows1252Row", TermCharset::Windows1252, "<a href=\"http://www.&#322;odz.pl/\">",
+     u"www.łodz.pl", 10066329, u"Google.de, Seite 2: Adresse nicht gefunden\n1 Ergebnis auf der Seite"},
+    // Links the reader decodes, whose address the page's bytes do not hold as typed.
+    {"RedirectTargetPercentEncoded", TermCharset::CodePageText,
+     "<a href=\"/url?q=http%3A%2F%2Fwww.kunde.de%2Fangebote%2F&amp;sa=U\">", u"http://www.kunde.de/", 52224,
+     u"Google.de, Seite 2: Adresse gefunden, Platz 1: http://www.kunde.de/angebote/\n1 Ergebnis auf der Seite"},
+    {"LinkWithoutScheme", TermCharset::Utf8, "<a href=\"//www.andere.de/\"><a href=\"//www.kunde.de/\">",
+     u"http://www.kunde.de/", 52224,
+     u"Google.de, Seite 2: Adresse gefunden, Platz 2: http://www.kunde.de/\n2 Ergebnisse auf der Seite"},
+    {"SlashesAsEntities", TermCharset::Windows1252, "<a href=\"http:&#x2F;&#x2F;www.kunde.de&#x2F;\">",
+     u"http://www.kunde.de/", 52224,
+     u"Google.de, Seite 2: Adresse gefunden, Platz 1: http://www.kunde.de/\n1 Ergebnis auf der Seite"},
+    {"HrefBrokenOverLines", TermCharset::CodePageText, "<a href=\"http://www.kun\r\nde.de/\">", u"http://www.kunde.de/",
+     52224, u"Google.de, Seite 2: Adresse gefunden, Platz 1: http://www.kunde.de/\n1 Ergebnis auf der Seite"},
+    {"RedirectToAnotherAddress", TermCharset::CodePageText, "<a href=\"/url?q=http%3A%2F%2Fwww.andere.de%2F\">",
+     u"http://www.kunde.de/", 10066329, u"Google.de, Seite 2: Adresse nicht gefunden\n1 Ergebnis auf der Seite"},
+};
+
+struct CharsetVerdict : GridPainterTest, ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(CharsetVerdict, ComparesTheAddressAsTheRowReadsItsPage)
+{
+    const CharsetCase &c = GetParam();
+    state.EngineCharset[2] = c.charset;
+    state.EngineHost[2] = QStringLiteral("www.google.de");
+    state.JobUrl[3] = QStringLiteral("http://www.google.de/search?q=m%C3%BCller&start=10");
+    LinkTaker taker(state, {});
+    state.setJobResult(3, "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + c.body);
+    taker.answerStored(3);
+    ASSERT_NE(state.jobLinks(3), nullptr);
+    const QString address = QString::fromUtf16(c.address);
+    painter.PaintGrid(state, grid, address);
+
+    EXPECT_EQ(grid.cellBackColor(1, 2), c.color);
+    const QString tip = QString::fromUtf16(c.tip);
+    const QModelIndex cell = grid.model()->index(1, 2);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), tip);
+    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), tip);
+    const JobRecord record = painter.jobRecord(state, 3, address);
+    EXPECT_EQ(record.outcome, c.color == 52224 ? JobOutcome::Found : JobOutcome::NotFound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, CharsetVerdict, ::testing::ValuesIn(kCharsetCases), RowName());
+
+// A page whose bytes lack the address is grey until its links are read, and green from then on.
+TEST_F(GridPainterTest, ALinkThatHoldsTheAddressTurnsTheCellGreenOnceRead)
+{
+    state.EngineHost[2] = QStringLiteral("www.google.de");
+    state.JobUrl[3] = QStringLiteral("http://www.google.de/search?q=kunde&start=10");
+    state.setJobResult(3, "HTTP/1.0 200 OK\r\n\r\n<a href=\"/url?q=http%3A%2F%2Fwww.kunde.de%2F\">");
+    const QString address = QStringLiteral("http://www.kunde.de/");
+    painter.PaintGrid(state, grid, address);
+    EXPECT_EQ(colorAt(3), Drawn::Grey);
+    EXPECT_EQ(grid.cellTip(1, 2), QStringLiteral("Google.de, Seite 2: Adresse nicht gefunden"));
+
+    LinkTaker taker(state, {});
+    taker.answerStored(3);
+    painter.PaintGrid(state, grid, address);
+    EXPECT_EQ(colorAt(3), Drawn::Green);
+    EXPECT_EQ(grid.cellTip(1, 2), QStringLiteral("Google.de, Seite 2: Adresse gefunden, Platz 1: http://www.kunde.de/\n"
+                                                 "1 Ergebnis auf der Seite"));
+    EXPECT_EQ(painter.tally().found, 1);
+    // An address edit tests the kept links again.
+    painter.PaintGrid(state, grid, QStringLiteral("http://www.kunde.de/impressum"));
+    EXPECT_EQ(colorAt(3), Drawn::Grey);
+    painter.PaintGrid(state, grid, address);
+    EXPECT_EQ(colorAt(3), Drawn::Green);
+}
+
 // After the run a job still waiting loads no more: the cell stays yellow and says so, in its
 // tool tip and to a screen reader; the next run's waiting jobs load again.
 TEST_F(GridPainterTest, AWaitingJobOfAnEndedRunSaysItDidNotFinish)

@@ -6,6 +6,7 @@
 #include "support/CellColors.h"
 #include "support/EngineBoxes.h"
 #include "support/RunRig.h"
+#include "support/Spoken.h"
 #include "support/TestCertificates.h"
 #include "support/TestFiles.h"
 #include "support/TlsTestServer.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -108,6 +110,104 @@ TEST(OwnEnginesRun, RequestsGoToTheRowsAddressesWithTheTermInTheirCharacterSet)
     EXPECT_TRUE(grid.cellTip(1, 2).startsWith(QStringLiteral("Umbenannt, Seite 2: ")));
     EXPECT_EQ(rig.cellColor(1, 2), std::optional<std::uint32_t>(CellColor::Green));
     EXPECT_EQ(rig.window.findChild<QCheckBox *>(engineBoxName(1))->text(), QStringLiteral("Umbenannt"));
+}
+
+// Each row reads its page in its own character set and looks for the address in it: a UTF-8
+// page on a UTF-8 row, a Windows-1252 page on the others. A Windows-1252 row cannot send
+// every letter: each of its cells names those it sent as "?".
+TEST(OwnEnginesRun, EachRowFindsTheAddressInItsCharacterSetAndNamesTheLettersItCouldNotSend)
+{
+    RunRig rig({[](const QByteArray &request) {
+                   const bool utf8 = request.contains("\r\nHost: utf.example\r\n");
+                   return HttpTestServer::Reply{
+                       HttpTestServer::okResponse(utf8 ? "<a href=\"http://www.m\xc3\xbcller.de/\">M\xc3\xbcller</a>"
+                                                       : "<a href=\"http://www.m\xfcller.de/\">M\xfcller</a>")};
+               }},
+               writeOwnRows);
+    rig.prepare(QStringLiteral(u"Łódź"), QStringLiteral(u"http://www.müller.de/"), 1, {1, 2, 3});
+    rig.clickStart();
+
+    std::vector<QByteArray> seen;
+    for (const QByteArray &request : rig.server.requests())
+        seen.push_back(whereTo(request));
+    std::sort(seen.begin(), seen.end());
+    std::vector<QByteArray> expected = {
+        "GET /suche?q=%C5%81%C3%B3d%C5%BA&seite=1 HTTP/1.0\r\nHost: utf.example\r\n",
+        "GET /find/%3F%F3d%3F/1 HTTP/1.0\r\nHost: latin.example\r\n",
+        "GET /fcgi/query.fcg?action=query&pg=express&action=query&pg=express&q=?\xf3"
+        "d?&submit2=suchen&what=german_web HTTP/1.0\r\nHost: www.fireball.de\r\n",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+
+    FlexGrid &grid = rig.window.grid();
+    const std::string found = ", Seite 1: Adresse gefunden, Platz 1 (insgesamt 1): http://www.müller.de/\n"
+                              "1 Ergebnis auf der Seite";
+    const std::string unsent = "\n„Ł“, „ź“ nicht im Zeichensatz Windows-1252, als „?“ gesendet";
+    const std::string words[] = {"Eigene Suche" + found, "Google.de" + found + unsent, "Fireball.de" + found + unsent};
+    for (int e = 1; e <= 3; ++e) {
+        EXPECT_EQ(rig.cellColor(e, 1), Drawn::Green) << "engine " << e;
+        EXPECT_EQ(spoken(grid, rig.state.EngineRow[size_t(e)], 1), words[e - 1]);
+        EXPECT_EQ(grid.cellTip(rig.state.EngineRow[size_t(e)], 1).toStdString(), words[e - 1]);
+    }
+}
+
+// A results page of the HTML-only kind: every result a redirect through the domain above the
+// row's host, the address in the page only percent-encoded and as words without "http://".
+const QByteArray kRedirectingResults = QByteArrayLiteral(
+    "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title>gartenm\xc3\xb6"
+    "bel</title></head><body>\n"
+    "<form action=\"/html/\" method=\"post\"><input name=\"q\" value=\"gartenm\xc3\xb6"
+    "bel\"></form>\n"
+    "<div class=\"result results_links web-result\"><h2 class=\"result__title\">"
+    "<a rel=\"nofollow\" class=\"result__a\" href=\"//example/l/?uddg=https%3A%2F%2Fwww.eins.de%2Fgarten%2F&amp;"
+    "rut=5f1a\">Eins</a></h2>"
+    "<a class=\"result__snippet\" href=\"//example/l/?uddg=https%3A%2F%2Fwww.eins.de%2Fgarten%2F&amp;rut=5f1a\">"
+    "Sch\xc3\xb6ne M\xc3\xb6"
+    "bel</a>"
+    "<a class=\"result__url\" href=\"//example/l/?uddg=https%3A%2F%2Fwww.eins.de%2Fgarten%2F&amp;rut=5f1a\">"
+    "www.eins.de/garten/</a></div>\n"
+    "<div class=\"result results_links web-result\"><h2 class=\"result__title\">"
+    "<a rel=\"nofollow\" class=\"result__a\" href=\"//example/l/?uddg=http%3A%2F%2Fwww.kunde.de%2Fangebote%2F&amp;"
+    "rut=77c0\">Kunde</a></h2>"
+    "<a class=\"result__url\" href=\"//example/l/?uddg=http%3A%2F%2Fwww.kunde.de%2Fangebote%2F&amp;rut=77c0\">"
+    "www.kunde.de/angebote/</a></div>\n"
+    "<div class=\"result results_links web-result\"><h2 class=\"result__title\">"
+    "<a rel=\"nofollow\" class=\"result__a\" href=\"//example/l/?uddg=https%3A%2F%2Fwww.zwei.de%2F&amp;"
+    "rut=90d2\">Zwei</a></h2></div>\n"
+    "<div class=\"nav-link\"><form action=\"/html/\" method=\"post\"><input type=\"submit\" value=\"Weiter\">"
+    "</form></div><a href=\"//example/feedback\">Feedback</a><a href=\"/html/?q=x&amp;kl=de-de\">Region</a>\n"
+    "</body></html>\n");
+
+TEST(OwnEnginesRun, AResultsPageThatRedirectsThroughTheParentDomainFindsTheAddressInItsLinks)
+{
+    ASSERT_FALSE(kRedirectingResults.contains("http://"));
+    RunRig rig(
+        {[](const QByteArray &) { return HttpTestServer::Reply{HttpTestServer::okResponse(kRedirectingResults)}; }},
+        [](const QString &folder) {
+            writeFile(folder + QStringLiteral("/optionen.ini"), kOptions);
+            writeFile(folder + QStringLiteral("/suchmaschinen.ini"),
+                      "[Suchmaschine 1]\nName=Nur HTML\nZeichensatz=UTF-8\n"
+                      "Seite1=http://html.example/html/?q=##query##\n");
+        });
+    rig.prepare(QStringLiteral(u"gartenmöbel"), QStringLiteral("http://www.kunde.de/"), 1, {1});
+    rig.clickStart();
+
+    FlexGrid &grid = rig.window.grid();
+    const std::string kunde =
+        "Nur HTML, Seite 1: Adresse gefunden, Platz 2 (insgesamt 2): http://www.kunde.de/angebote/\n"
+        "3 Ergebnisse auf der Seite";
+    EXPECT_EQ(rig.cellColor(1, 1), Drawn::Green);
+    EXPECT_EQ(spoken(grid, 1, 1), kunde);
+    // The field's first text finds the first result link of that scheme.
+    rig.setAddress(QStringLiteral("http://"));
+    rig.window.PaintGrid();
+    EXPECT_EQ(rig.cellColor(1, 1), Drawn::Green);
+    EXPECT_EQ(spoken(grid, 1, 1), kunde);
+    rig.setAddress(QStringLiteral("https://www.zwei.de/"));
+    rig.window.PaintGrid();
+    EXPECT_EQ(spoken(grid, 1, 1), "Nur HTML, Seite 1: Adresse gefunden, Platz 3 (insgesamt 3): https://www.zwei.de/\n"
+                                  "3 Ergebnisse auf der Seite");
 }
 
 // A row of the file with an https:// address is asked over TLS, with the term in its

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct EncodingCase : NamedRow {
@@ -83,5 +85,34 @@ const CharsetCase kCharsetCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CharsetEncodingTest, ::testing::ValuesIn(kCharsetCases), RowName());
+
+struct UnsentCase : NamedRow {
+    const char16_t *term;
+    TermCharset charset;
+    std::vector<const char16_t *> letters; // sent as "?"
+};
+
+struct UnsentLettersTest : ::testing::TestWithParam<UnsentCase> {};
+
+TEST_P(UnsentLettersTest, NamesEachLetterTheRowSendsAsAQuestionMarkOnce)
+{
+    const UnsentCase &c = GetParam();
+    QStringList expected;
+    for (const char16_t *letter : c.letters)
+        expected << QString::fromUtf16(letter);
+    EXPECT_EQ(unsentLetters(encodedQueryFor(QString::fromUtf16(c.term)), c.charset), expected);
+}
+
+const UnsentCase kUnsentCases[] = {
+    {"Windows1252", u"Łódź", TermCharset::Windows1252, {u"Ł", u"ź"}},
+    {"BuiltInRow", u"Łódź", TermCharset::CodePageText, {u"Ł", u"ź"}},
+    {"Utf8LacksNone", u"Łódź 中", TermCharset::Utf8, {}},
+    {"EachLetterOnce", u"łaźnia łódź", TermCharset::Windows1252, {u"ł", u"ź"}},
+    {"LetterBeyondTheBmpIsOne", u"a😀b😀", TermCharset::Windows1252, {u"😀"}},
+    {"Windows1252HasThemAll", u"Straße 5€ „Müller“ – œ", TermCharset::Windows1252, {}},
+    {"QuestionMarkTypedIsSent", u"wer? wie?", TermCharset::CodePageText, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UnsentLettersTest, ::testing::ValuesIn(kUnsentCases), RowName());
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "run/ResultLinks.h"
 #include "support/RowName.h"
+#include "support/SeamGuards.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -33,6 +35,7 @@ struct LinksCase : NamedRow {
     int place = 0; // from 1; 0 for none
     QString engineHost = kEngineHost;
     TermCharset charset = TermCharset::CodePageText;
+    QString jobUrl = kJobUrl;
 };
 
 // clang-format off
@@ -190,6 +193,27 @@ const LinksCase kCases[] = {
      page("<a href=\"/seite2.html\">2</a><a href=\"//www.google.de/x\">g</a><a href=/url?q=http://www.kunde.de/>k</a>"
           "<a href=//cdn.kunde.de/y>c</a>"),
      {"http://www.kunde.de/", "http://cdn.kunde.de/y"}, "cdn.kunde.de", 2, QStringLiteral("google.de")},
+    // A results page of the HTML-only kind: every result a redirect through the domain above
+    // the engine's host, the title and the address line linking the same.
+    {"RedirectsThroughTheParentDomain",
+     page("<form action=\"/html/\"><a href=\"/html/?q=kunde&amp;s=30\">Weiter</a>"
+          "<a class=\"result__a\" href=\"//example/l/?uddg=https%3A%2F%2Fwww.eins.de%2F&amp;rut=ab12\">Eins</a>"
+          "<a class=\"result__url\" href=\"//example/l/?uddg=https%3A%2F%2Fwww.eins.de%2F&amp;rut=ab12\">www.eins.de</a>"
+          "<a class=\"result__a\" href=\"//example/l/?uddg=http%3A%2F%2Fwww.kunde.de%2Fangebote%2F&amp;rut=cd34\">K</a>"
+          "<a href=\"https://example/settings\">Einstellungen</a><a href=\"https://hilfe.example/\">Hilfe</a>"),
+     {"https://www.eins.de/", "http://www.kunde.de/angebote/"}, "www.kunde.de", 2, QStringLiteral("html.example"),
+     TermCharset::Utf8, QStringLiteral("http://html.example/html/?q=kunde")},
+    {"ParentDomainOfASubdomain",
+     page("<a href=\"http://www.anbieter.de/impressum\">I</a><a href=\"http://anbieter.de/r?u=http%3A%2F%2Fwww.kunde.de%2F\">"
+          "<a href=\"http://www.kunde.de/x\">"),
+     {"http://www.kunde.de/", "http://www.kunde.de/x"}, "www.kunde.de/x", 2, QStringLiteral("suche.anbieter.de")},
+    // Above the engine's domain stands a public suffix: its other sites are results.
+    {"PublicSuffixAboveTheEngineIsNoParent",
+     page("<a href=\"http://www.kunde.co.uk/\"><a href=\"http://google.co.uk/x\"><a href=\"http://www.andere.uk/\">"),
+     {"http://www.kunde.co.uk/", "http://www.andere.uk/"}, "www.kunde.co.uk", 1, QStringLiteral("www.google.co.uk")},
+    {"EngineAtAnAddress",
+     page("<a href=\"http://10.0.0.1/x\"><a href=\"http://1.0.0.1/\">"),
+     {"http://1.0.0.1/"}, "1.0.0.1", 1, QStringLiteral("10.0.0.1:8080")},
 };
 // clang-format on
 
@@ -204,9 +228,27 @@ std::vector<QByteArray> asVector(const LinkList &links)
 TEST_P(ResultLinksTable, GivesTheLinksInPageOrderAndThePlaceOfTheAddress)
 {
     const LinksCase &c = GetParam();
-    const LinkList links = ResultLinks::take(c.answer, kJobUrl, c.engineHost, c.charset);
+    const LinkList links = ResultLinks::take(c.answer, c.jobUrl, c.engineHost, c.charset);
     EXPECT_EQ(asVector(links), c.links);
     EXPECT_EQ(links.firstContaining(c.address) + 1, c.place);
+}
+
+// Memory that runs out while a link is kept ends the reading with std::bad_alloc, after the
+// parser has given back its own (a leak shows in the sanitizers' build); the next page reads
+// as ever.
+TEST(ResultLinks, MemoryRunningOutWhileALinkIsKeptEndsTheReading)
+{
+    const QByteArray answer = page("<a href=\"http://www.eins.de/\"><a href=\"http://www.zwei.de/\">");
+    int kept = 0;
+    {
+        const LinkKeepWatch full([&kept](QByteArrayView) {
+            if (++kept == 2)
+                throw std::bad_alloc();
+        });
+        EXPECT_THROW(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText), std::bad_alloc);
+    }
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(ResultLinks::take(answer, kJobUrl, kEngineHost, TermCharset::CodePageText).size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ResultLinksTable, ::testing::ValuesIn(kCases), RowName());

@@ -4,6 +4,7 @@
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/SeamGuards.h"
+#include "support/Spoken.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +105,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LeftoverCase{"JobsFailInTheMemoryOfTheLastRun", Leftover::JobsFailInTheMemoryOfTheLastRun},
                       LeftoverCase{"StoppedWhileLargeAnswersArrive", Leftover::StoppedWhileLargeAnswersArrive}),
     RowName());
+
+// Memory runs out while the links of a small answer (read at once) and of a large one (read on a
+// thread of its own) are kept: the run goes on, each cell keeps the colour of its bytes and says
+// its links were not read; the next run reads them again.
+TEST(LinksOfARun, MemoryRunningOutWhileTheyAreReadLeavesTheColourAndSaysSo)
+{
+    RunRig rig([](const QByteArray &request) {
+        const bool large = request.contains("\r\nHost: www.google.de\r\n");
+        return HttpTestServer::Reply{large ? largePage()
+                                           : HttpTestServer::okResponse("<a href=\"http://www.kunde.de/\">Kunde</a>")};
+    });
+    rig.prepare(QStringLiteral("abc"), QStringLiteral("www.kunde.de"), 1, {1, 2});
+    FlexGrid &grid = rig.window.grid();
+    const char *const names[] = {"", "Altavista.de", "Google.de"};
+    {
+        std::atomic<int> refused{0};
+        const LinkKeepWatch full([&refused](QByteArrayView) {
+            ++refused;
+            throw std::bad_alloc();
+        });
+        rig.clickStart();
+        EXPECT_EQ(refused.load(), 2);
+    }
+    EXPECT_EQ(rig.messageCount(RunText::Finished), 1);
+    for (int e : {1, 2}) {
+        EXPECT_EQ(rig.cellColor(e, 1), Drawn::Green) << names[e];
+        EXPECT_EQ(spoken(grid, rig.state.EngineRow[size_t(e)], 1),
+                  std::string(names[e])
+                      + ", Seite 1: Adresse gefunden\nErgebnislinks nicht gelesen: zu wenig Arbeitsspeicher");
+    }
+
+    rig.clickStart();
+    for (int e : {1, 2}) {
+        EXPECT_EQ(
+            spoken(grid, rig.state.EngineRow[size_t(e)], 1),
+            std::string(names[e])
+                + ", Seite 1: Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 Ergebnis auf der Seite");
+    }
+}
 
 // The Start after a run of ten 2 MiB answers gives nine of them back (one is kept for the new
 // run's only job). Each block is made to take 300 ms to go back, as unmapping does on a busy

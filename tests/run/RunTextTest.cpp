@@ -96,7 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    CellText::foundAt(4, 14, QStringLiteral("http://www.example-shop.de/angebote/")),
                                    CellText::linksOnPage(10)),
                     "Google.de, Seite 2: Adresse gefunden, Platz 4 (insgesamt 14): "
-                    "http://www.example-shop.de/angebote/\n10 Ergebnisse auf der Seite"}),
+                    "http://www.example-shop.de/angebote/\n10 Ergebnisse auf der Seite"},
+        WordingCase{"LinksUnread", CellText::LinksUnread, "Ergebnislinks nicht gelesen: zu wenig Arbeitsspeicher"}),
+    RowName());
+
+// The letters of the term a row's requests carried as "?".
+INSTANTIATE_TEST_SUITE_P(
+    CellTextUnsent, Wording,
+    ::testing::Values(WordingCase{"TwoLetters", CellText::unsentLetters({QStringLiteral(u"Ł"), QStringLiteral(u"ź")}),
+                                  "„Ł“, „ź“ nicht im Zeichensatz Windows-1252, als „?“ gesendet"},
+                      WordingCase{"OneLetter", CellText::unsentLetters({QStringLiteral(u"中")}),
+                                  "„中“ nicht im Zeichensatz Windows-1252, als „?“ gesendet"}),
     RowName());
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/ProgramFolderTesting.h"
 #include "platform/RegistryTesting.h"
 #include "platform/SocketsTesting.h"
+#include "run/ResultLinksTesting.h"
 #include "run/RunDriverTesting.h"
 
 #include <cstdint>
@@ -64,6 +65,8 @@ using SendBufferSize = SeamGuard<&Sockets::setSendBufferSize>;
 using DispatchWatch = SeamGuard<&RunDriverTesting::setDispatchObserver>;
 using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
 using LinksWatch = SeamGuard<&RunDriverTesting::setLinksObserver>;
+// Told each result link before it is kept, on the thread that reads the page.
+using LinkKeepWatch = SeamGuard<&ResultLinksTesting::setLinkObserver>;
 // Something done to a name between a caller's look at it and createNew's create.
 using BeforeCreate = SeamGuard<&FileService::setBeforeCreateHook>;
 // Told where and when each large block of releaseLater goes back to the system.
