@@ -155,6 +155,17 @@ RegularRead readRegular(const QString &path, qsizetype maxBytes)
     return result;
 }
 
+bool isWriteProtected(const QString &path)
+{
+    // Opened for writing without truncating; O_NONBLOCK keeps a FIFO under the name from holding us.
+    const int fd = openRetrying(QFile::encodeName(path), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        closeFd(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY;
+}
+
 Replaced replaceRegular(const QString &path, const QByteArray &bytes)
 {
     const QByteArray name = QFile::encodeName(path);
