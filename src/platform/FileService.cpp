@@ -157,8 +157,14 @@ RegularRead readRegular(const QString &path, qsizetype maxBytes)
 
 bool isWriteProtected(const QString &path)
 {
-    // Opened for writing without truncating; O_NONBLOCK keeps a FIFO under the name from holding us.
-    const int fd = openRetrying(QFile::encodeName(path), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const QByteArray name = QFile::encodeName(path);
+    // Only a plain file is opened: a device or a FIFO may act on an open.
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // Opened for writing without truncating; O_NONBLOCK keeps a FIFO that took the name meanwhile
+    // from holding us.
+    const int fd = openRetrying(name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         closeFd(fd);
         return false;

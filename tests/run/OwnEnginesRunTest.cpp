@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -258,22 +259,24 @@ TEST_P(OwnEngineAddress, GoesWhereItSaysAndAsksForItsPathAndQuery)
         ASSERT_EQ(heads.size(), 1u);
         EXPECT_EQ(heads[0].left(heads[0].indexOf("\r\n")), withPort(c.connect));
     }
-    std::vector<QByteArray> seen;
+    // Each request with the server that read it.
+    std::vector<std::pair<Engine, QByteArray>> seen;
     for (const QByteArray &request : rig.server.requests())
-        seen.push_back(whereTo(request));
+        seen.emplace_back(Engine::DirectPort, whereTo(request));
     if (ownPort) {
         for (const QByteArray &request : ownPort->requests())
-            seen.push_back(whereTo(request));
+            seen.emplace_back(Engine::OwnPort, whereTo(request));
     }
     if (tls) {
         ASSERT_TRUE(tls->waitUntilServed(1));
         for (const TlsTestServer::Connection &connection : tls->connections()) {
-            seen.push_back(whereTo(connection.request));
+            seen.emplace_back(c.engine, whereTo(connection.request));
             EXPECT_EQ(connection.serverName, QByteArray(c.serverName));
         }
     }
-    const std::vector<QByteArray> expected = c.engine == Engine::None ? std::vector<QByteArray>{}
-                                                                      : std::vector<QByteArray>{withPort(c.request)};
+    std::vector<std::pair<Engine, QByteArray>> expected;
+    if (c.engine != Engine::None)
+        expected.emplace_back(c.engine, withPort(c.request));
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(rig.cellColor(4, 1), c.engine == Engine::None ? Drawn::Red : Drawn::Grey);
 }
