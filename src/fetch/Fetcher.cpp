@@ -44,6 +44,11 @@ void Fetcher::ReleaseSocket(int s)
 
 void Fetcher::SendRequest(int k, const QString &host, const QString &path, std::optional<std::uint16_t> tlsPort)
 {
+    SendRequest(k, JobTarget{tlsPort.has_value(), host, tlsPort.value_or(0), path});
+}
+
+void Fetcher::SendRequest(int k, const JobTarget &target)
+{
     FetchSlot &slot = state.Slot[k];
     // A slot handed a new job starts from nothing, in memory an earlier answer left if any.
     releaseConnection(k);
@@ -55,8 +60,8 @@ void Fetcher::SendRequest(int k, const QString &host, const QString &path, std::
     // The time limit runs from here and covers the lookup, the connect and the answer.
     slot.IdleTicks = 0;
 
-    const QString connectTo = state.ProxyServer.isEmpty() ? host : proxyHostName(state.ProxyServer);
-    std::uint16_t port = tlsPort.value_or(Sockets::directPort());
+    const QString connectTo = hostToLookUp(state.ProxyServer.isEmpty() ? target.host : state.ProxyServer);
+    std::uint16_t port = target.port != 0 ? target.port : Sockets::directPort();
     if (!state.ProxyServer.isEmpty()) {
         const auto proxyPort = ProxyPortNumber(state.ProxyPort);
         // Not a port number: the connection fails like any other, before anything is started.
@@ -78,15 +83,15 @@ void Fetcher::SendRequest(int k, const QString &host, const QString &path, std::
     c.startedUp = true;
     c.attempt = ++attempts;
     c.port = port;
-    if (!tlsPort) {
-        c.request = RequestText(host, path, state.ProxyServer);
+    if (!target.secure) {
+        c.request = RequestText(hostLine(target), target.path, state.ProxyServer);
     } else {
         // Inside TLS the request names its path alone, as to the server itself.
-        const QByteArray get = RequestText(hostWithPort(host, *tlsPort), path, QString());
+        const QByteArray get = RequestText(hostLine(target), target.path, QString());
         c.secure = true;
-        c.tlsHost = CodePage::fromUnicode(host);
+        c.tlsHost = CodePage::fromUnicode(target.host);
         c.tunnelling = !state.ProxyServer.isEmpty();
-        c.request = c.tunnelling ? ConnectText(host, *tlsPort) : get;
+        c.request = c.tunnelling ? ConnectText(target.host, target.port) : get;
         if (c.tunnelling)
             c.requestInTunnel = get;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fetch/FetchEvents.h"
+#include "fetch/RequestText.h"
 #include "model/RunState.h"
 #include "platform/Memory.h"
 #include "platform/Sockets.h"
@@ -35,6 +36,9 @@ public:
     // through a CONNECT tunnel when a proxy is set, and the certificate must name host.
     void SendRequest(int k, const QString &host, const QString &path,
                      std::optional<std::uint16_t> tlsPort = std::nullopt);
+    // The same for a job's address as splitJobUrl gives it: over TLS when it is secure, else
+    // to its port, or to the direct port when it names none.
+    void SendRequest(int k, const JobTarget &target);
     // One notification of slot k's socket: one receive, and the answer stored once the
     // server has closed. Notifications of a socket the slot no longer holds are dropped.
     // Memory for the answer that cannot be had fails this slot only.

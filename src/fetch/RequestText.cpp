@@ -9,49 +9,116 @@ QString withoutScheme(const QString &url)
     return QString(url).remove(QStringLiteral("http://"), Qt::CaseSensitive);
 }
 
+// Where the host part of rest ends: at its first "/", "?" or "#", else at its end.
+qsizetype hostPartEnd(const QString &rest)
+{
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+            return i;
+    }
+    return rest.size();
+}
+
+// What follows the host part, without a leading "/".
+QString afterHostPart(const QString &rest)
+{
+    const qsizetype end = hostPartEnd(rest);
+    return rest.mid(end < rest.size() && rest[end] == QLatin1Char('/') ? end + 1 : end);
+}
+
 } // namespace
 
 QString UrlHost(const QString &url)
 {
     const QString rest = withoutScheme(url);
-    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-    return slash < 0 ? rest : rest.left(slash);
+    return rest.left(hostPartEnd(rest));
 }
 
 QString UrlPath(const QString &url)
 {
-    const QString rest = withoutScheme(url);
-    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : rest.mid(slash + 1);
+    return afterHostPart(withoutScheme(url));
+}
+
+HostAndPort splitHostPart(const QString &hostPart)
+{
+    HostAndPort split;
+    if (hostPart.contains(QLatin1Char('@'))) {
+        split.fault = HostFault::UserInfo;
+        return split;
+    }
+    QString host;
+    QString rest; // ":port" or nothing
+    if (hostPart.startsWith(QLatin1Char('['))) {
+        const qsizetype close = hostPart.indexOf(QLatin1Char(']'));
+        host = hostPart.left(close + 1);
+        rest = hostPart.mid(close + 1);
+        if (close < 2 || host.indexOf(QLatin1Char('['), 1) >= 0
+            || (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':'))) || rest.contains(QLatin1Char('['))
+            || rest.contains(QLatin1Char(']'))) {
+            split.fault = HostFault::Bracket;
+            return split;
+        }
+    } else {
+        // Two colons or more: an IPv6 address without its brackets.
+        if (hostPart.contains(QLatin1Char('[')) || hostPart.contains(QLatin1Char(']'))
+            || hostPart.count(QLatin1Char(':')) > 1) {
+            split.fault = HostFault::Bracket;
+            return split;
+        }
+        const qsizetype colon = hostPart.indexOf(QLatin1Char(':'));
+        host = colon < 0 ? hostPart : hostPart.left(colon);
+        rest = colon < 0 ? QString() : hostPart.mid(colon);
+    }
+    if (host.isEmpty()) {
+        split.fault = HostFault::Empty;
+        return split;
+    }
+    if (!rest.isEmpty()) {
+        split.port = ProxyPortNumber(rest.mid(1));
+        if (!split.port) {
+            split.fault = HostFault::BadPort;
+            return split;
+        }
+    }
+    split.host = host;
+    return split;
 }
 
 JobTarget splitJobUrl(const QString &url)
 {
     const QString secureScheme = QStringLiteral("https://");
-    if (!url.startsWith(secureScheme))
-        return {false, UrlHost(url), 0, UrlPath(url)};
     JobTarget target;
-    target.secure = true;
-    target.port = 443;
-    const QString rest = url.mid(secureScheme.size());
-    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-    QString authority = slash < 0 ? rest : rest.left(slash);
-    target.path = slash < 0 ? QString() : rest.mid(slash + 1);
-    // A port after the last ":", unless that colon stands inside an IPv6 address's brackets.
-    const qsizetype colon = authority.lastIndexOf(QLatin1Char(':'));
-    if (colon > authority.lastIndexOf(QLatin1Char(']'))) {
-        const auto port = ProxyPortNumber(authority.mid(colon + 1));
-        if (port)
-            target.port = *port;
-        authority.truncate(colon);
+    target.secure = url.startsWith(secureScheme);
+    QString hostPart;
+    if (target.secure) {
+        const QString rest = url.mid(secureScheme.size());
+        hostPart = rest.left(hostPartEnd(rest));
+        target.path = afterHostPart(rest);
+    } else {
+        hostPart = UrlHost(url);
+        target.path = UrlPath(url);
     }
-    target.host = authority;
+    const HostAndPort split = splitHostPart(hostPart);
+    target.host = split.host;
+    if (target.secure)
+        target.port = split.port.value_or(443);
+    else
+        target.port = split.port.value_or(0) == 80 ? 0 : split.port.value_or(0);
     return target;
 }
 
-QString hostWithPort(const QString &host, std::uint16_t port)
+QString hostLine(const JobTarget &target)
 {
-    return port == 443 ? host : host + QLatin1Char(':') + QString::number(port);
+    const std::uint16_t schemePort = target.secure ? 443 : 0;
+    return target.port == schemePort ? target.host : target.host + QLatin1Char(':') + QString::number(target.port);
+}
+
+QString hostToLookUp(const QString &host)
+{
+    if (host.size() > 2 && host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        return host.mid(1, host.size() - 2);
+    return host;
 }
 
 QByteArray ConnectText(const QString &host, std::uint16_t port)
@@ -82,9 +149,7 @@ QByteArray RequestText(const QString &host, const QString &path, const QString &
 
 QString proxyHostName(const QString &proxyServer)
 {
-    if (proxyServer.size() > 2 && proxyServer.startsWith(QLatin1Char('[')) && proxyServer.endsWith(QLatin1Char(']')))
-        return proxyServer.mid(1, proxyServer.size() - 2);
-    return proxyServer;
+    return hostToLookUp(proxyServer);
 }
 
 std::optional<std::uint16_t> ProxyPortNumber(const QString &text)

@@ -63,13 +63,17 @@ const std::array<EngineEntry, kEngineCount> kEngines = {{
 }};
 // clang-format on
 
-// The text between the scheme and the first "/" after it.
+// The text between the scheme and the first "/", "?" or "#" after it, where an address's
+// host and port end.
 QString hostOf(const QString &address)
 {
     const qsizetype scheme = address.indexOf(QStringLiteral("://"));
     const qsizetype start = scheme < 0 ? 0 : scheme + 3;
-    const qsizetype slash = address.indexOf(QLatin1Char('/'), start);
-    return address.mid(start, slash < 0 ? -1 : slash - start);
+    qsizetype end = start;
+    while (end < address.size() && address[end] != QLatin1Char('/') && address[end] != QLatin1Char('?')
+           && address[end] != QLatin1Char('#'))
+        ++end;
+    return address.mid(start, end - start);
 }
 
 } // namespace
@@ -85,6 +89,18 @@ EngineDefinitions builtInEngines()
         for (int p = 1; p <= kMaxPages; ++p)
             engine.pages[size_t(p - 1)] = QStringLiteral("http://") + QString::fromLatin1(entry.host)
                                           + QString::fromLatin1(entry.paths[size_t(p - 1)]);
+    }
+    return engines;
+}
+
+EngineDefinitions withBuiltInWayKept(EngineDefinitions engines)
+{
+    const EngineDefinitions builtIn = builtInEngines();
+    for (std::size_t e = 0; e < engines.size(); ++e) {
+        EngineDefinition &engine = engines[e];
+        if (engine.charset == TermCharset::Windows1252 && engine.name == builtIn[e].name
+            && engine.pages == builtIn[e].pages)
+            engine.charset = builtIn[e].charset;
     }
     return engines;
 }

@@ -24,6 +24,12 @@ using EngineDefinitions = std::array<EngineDefinition, kEngineCount>;
 // The eight rows the program comes with.
 EngineDefinitions builtInEngines();
 
+// The dialog and the file know two character sets and show a built-in row's own way as
+// Windows-1252. A row they give back as the built-in row of its number (its name, every
+// address) with Windows-1252 is that built-in row again: its terms go out as they always did,
+// letters beyond ASCII unescaped.
+EngineDefinitions withBuiltInWayKept(EngineDefinitions engines);
+
 // The name of built-in engine e (1..8), as its check box shows it.
 QString builtInEngineName(int e);
 

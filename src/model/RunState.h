@@ -48,7 +48,8 @@ struct RunState {
     // is made, so the run does not take the address apart at every dispatch.
     std::array<QString, kJobSlots> JobHost;
     std::array<QString, kJobSlots> JobPath;
-    // An https:// job goes over TLS to JobPort of JobHost; the others use the direct port.
+    // An https:// job goes over TLS to JobPort of JobHost; an http:// one to JobPort, or to
+    // the direct port while JobPort is 0.
     std::array<bool, kJobSlots> JobSecure{};
     std::array<std::uint16_t, kJobSlots> JobPort{};
     std::array<int, kJobSlots> JobEngine{};

@@ -155,6 +155,23 @@ RegularRead readRegular(const QString &path, qsizetype maxBytes)
     return result;
 }
 
+bool isWriteProtected(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Only a plain file is opened: a device or a FIFO may act on an open.
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // Opened for writing without truncating; O_NONBLOCK keeps a FIFO that took the name meanwhile
+    // from holding us.
+    const int fd = openRetrying(name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        closeFd(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY;
+}
+
 Replaced replaceRegular(const QString &path, const QByteArray &bytes)
 {
     const QByteArray name = QFile::encodeName(path);

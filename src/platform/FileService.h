@@ -31,6 +31,11 @@ struct RegularRead {
 // Reads path whole when it holds at most maxBytes.
 RegularRead readRegular(const QString &path, qsizetype maxBytes);
 
+// Whether the file at path refuses to be written, asked of the file itself: its mode, its
+// access list or a read-only mount say no (root passes the mode, as everywhere). Nothing at
+// path, a link and anything else that is no plain file are not refused here.
+bool isWriteProtected(const QString &path);
+
 enum class Replaced { Yes, NotAFile, Failed };
 // Replaces path whole or not at all: the bytes go into a new file beside it, which is then
 // renamed over it, so a reader sees the old file or the new one. A link, a folder or anything

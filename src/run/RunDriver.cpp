@@ -83,10 +83,10 @@ void RunDriver::showProgress()
     view.setProgressText(RunText::progress(view.cellTally().done(), state.JobCount));
 }
 
-void RunDriver::sendRequest(int k, const QString &host, const QString &path, std::optional<std::uint16_t> tlsPort)
+void RunDriver::sendRequest(int k, const JobTarget &target)
 {
     startupLost = false;
-    fetch.SendRequest(k, host, path, tlsPort);
+    fetch.SendRequest(k, target);
     if (std::exchange(startupLost, false))
         view.CloseMainWindow();
 }
@@ -216,10 +216,7 @@ void RunDriver::DispatchJob(int k)
     view.PaintGrid();
     showProgress();
 
-    if (state.JobSecure[j])
-        sendRequest(k, state.JobHost[j], state.JobPath[j], state.JobPort[j]);
-    else
-        sendRequest(k, state.JobHost[j], state.JobPath[j]);
+    sendRequest(k, JobTarget{state.JobSecure[j], state.JobHost[j], state.JobPort[j], state.JobPath[j]});
     if (view.windowClosed())
         return;
     view.setStatusText(RunText::requested(state.JobHost[j]));

@@ -36,8 +36,7 @@ public:
 
     // Starts slot k's request (its job set by the caller); closes the window when the
     // sockets layer cannot start.
-    void sendRequest(int k, const QString &host, const QString &path,
-                     std::optional<std::uint16_t> tlsPort = std::nullopt);
+    void sendRequest(int k, const JobTarget &target);
 
     // Runs at the start of a run while no update check has succeeded.
     void setUpdateCheck(std::function<void()> check) { updateCheck = std::move(check); }

@@ -20,7 +20,7 @@ void CheckForUpdate(RunView &view, RunState &state, RunDriver &driver)
     slot.ReceiveBuffer.clear();
     // Only a reply to this request may count: a failed send or receive leaves it empty.
     state.setJobResult(1, QByteArray());
-    driver.sendRequest(1, AppInfo::MakerHost, kUpdateInfoPath);
+    driver.sendRequest(1, JobTarget{false, AppInfo::MakerHost, 0, kUpdateInfoPath});
 
     // The window stays alive meanwhile; a Stop ends the wait, and the run after it.
     const bool freed = driver.waitForSlot(1);

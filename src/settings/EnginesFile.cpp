@@ -15,6 +15,8 @@ QString path()
 
 Saved save(const EngineDefinitions &engines)
 {
+    if (FileService::isWriteProtected(path()))
+        return Saved::ReadOnly;
     switch (FileService::replaceRegular(path(), EnginesFormat::serializeEngines(engines))) {
     case FileService::Replaced::Yes:
         return Saved::Yes;
@@ -62,7 +64,7 @@ void LoadEngines(RunState &state, const TellUser &tell)
         return;
     }
     const EnginesFormat::ParsedEngines parsed = EnginesFormat::parseEngines(read.bytes, builtInEngines());
-    FillEngineCatalogue(state, parsed.engines);
+    FillEngineCatalogue(state, withBuiltInWayKept(parsed.engines));
     if (parsed.damage)
         tell(SettingsText::EnginesFileDamaged.arg(file, QString::number(parsed.damage->line), parsed.damage->what));
 }

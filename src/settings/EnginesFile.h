@@ -14,8 +14,9 @@ namespace EnginesFile {
 // The program folder followed directly by "/suchmaschinen.ini".
 QString path();
 
-enum class Saved { Yes, NotAFile, Failed };
-// Replaces the file whole or not at all, never through a link.
+enum class Saved { Yes, NotAFile, ReadOnly, Failed };
+// Replaces the file whole or not at all, never through a link, and never one that is
+// write-protected: the user has made it so.
 Saved save(const EngineDefinitions &engines);
 
 } // namespace EnginesFile

@@ -1,5 +1,6 @@
 #include "settings/EnginesFormat.h"
 
+#include "fetch/RequestText.h"
 #include "settings/SettingsText.h"
 #include "settings/TextLines.h"
 
@@ -73,10 +74,13 @@ std::optional<QString> addressProblem(const QString &address)
 {
     const QString http = QStringLiteral("http://");
     const QString https = QStringLiteral("https://");
+    const QString query = QStringLiteral("##query##");
     const qsizetype scheme = address.startsWith(http) ? http.size() : address.startsWith(https) ? https.size() : 0;
-    const qsizetype slash = address.indexOf(QLatin1Char('/'), scheme);
-    const qsizetype hostLength = (slash < 0 ? address.size() : slash) - scheme;
-    if (scheme == 0 || hostLength == 0 || !address.contains(QStringLiteral("##query##")))
+    // The placeholder as one character that ends no part, so that the parts are those of every
+    // job the address makes, and a "#" left over is one of the address itself.
+    const QString parts = QString(address).replace(query, QString(QChar(1))).mid(scheme);
+    const QString hostPart = UrlHost(parts);
+    if (scheme == 0 || hostPart.isEmpty() || !address.contains(query))
         return SettingsText::AddressShape;
     // The address goes into the request line as it stands: a blank or a line break would end it.
     for (const QChar c : address) {
@@ -88,6 +92,23 @@ std::optional<QString> addressProblem(const QString &address)
         return SettingsText::AddressInnerHttp;
     if (address.size() > kMaxAddressLength)
         return SettingsText::AddressTooLong;
+    // A term in the host part would move the host's end with its "/", ":" or "#".
+    if (hostPart.contains(QChar(1)))
+        return SettingsText::AddressQueryInHost;
+    switch (splitHostPart(hostPart).fault) {
+    case HostFault::None:
+        break;
+    case HostFault::Empty:
+        return SettingsText::AddressShape;
+    case HostFault::UserInfo:
+        return SettingsText::AddressUserInfo;
+    case HostFault::Bracket:
+        return SettingsText::AddressBracket;
+    case HostFault::BadPort:
+        return SettingsText::AddressPort;
+    }
+    if (parts.contains(QLatin1Char('#')))
+        return SettingsText::AddressFragment;
     return std::nullopt;
 }
 

@@ -23,6 +23,9 @@ inline const QString EnginesSaveFailed = QStringLiteral(
 inline const QString EnginesNotAFile = QStringLiteral(
     "Die Suchmaschinen wurden nicht gespeichert: unter %1 steht keine gewöhnliche Datei, sondern zum Beispiel "
     "ein Ordner oder eine Verknüpfung; sie bleibt unverändert. Die Suchmaschinen gelten, bis das Programm endet.");
+inline const QString EnginesReadOnly = QStringLiteral(
+    "Die Suchmaschinen wurden nicht gespeichert: %1 ist schreibgeschützt und bleibt unverändert. Die "
+    "Suchmaschinen gelten, bis das Programm endet.");
 // Where a field of the dialog is wrong: its row, and its page for an address.
 inline const QString RowProblem = QStringLiteral("Zeile %1: %2");
 inline const QString RowPageProblem = QStringLiteral("Zeile %1, Seite %2: %3");
@@ -34,6 +37,18 @@ inline const QString AddressCharacters = QStringLiteral(
     "die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)");
 inline const QString AddressInnerHttp = QStringLiteral(
     "die Adresse darf http:// nur am Anfang enthalten (weiter hinten als http%3A%2F%2F schreiben)");
+inline const QString AddressQueryInHost = QStringLiteral(
+    "die Adresse darf ##query## erst hinter dem Rechnernamen enthalten (im Pfad oder in der Abfrage)");
+inline const QString AddressUserInfo = QStringLiteral(
+    "die Adresse darf vor dem Rechnernamen keinen Benutzernamen und kein Kennwort enthalten (name:kennwort@)");
+inline const QString AddressBracket = QStringLiteral(
+    "eine IPv6-Adresse muss ganz in eckigen Klammern stehen, danach höchstens :Port (zum Beispiel "
+    "https://[::1]:8443/)");
+inline const QString AddressPort = QStringLiteral(
+    "hinter dem Doppelpunkt nach dem Rechnernamen muss ein Port von 1 bis 65535 stehen (nur Ziffern)");
+inline const QString AddressFragment = QStringLiteral(
+    "die Adresse darf # nur in ##query## enthalten (eine Sprungmarke erreicht die Suchmaschine nie; ein # der "
+    "Abfrage wird %23 geschrieben)");
 inline const QString AddressTooLong = QStringLiteral("die Adresse ist länger als 2000 Zeichen");
 inline const QString NameEmpty = QStringLiteral("der Name darf nicht leer sein");
 inline const QString NameControl = QStringLiteral("der Name darf keine Steuerzeichen enthalten");

@@ -176,7 +176,7 @@ void frmSuchmaschinen::okClicked()
         wrong->selectAll();
         return;
     }
-    const EngineDefinitions engines = rows();
+    const EngineDefinitions engines = withBuiltInWayKept(rows());
     FillEngineCatalogue(state, engines);
     // The rows are in force either way; the user must know when they will not outlive the program.
     switch (EnginesFile::save(engines)) {
@@ -184,6 +184,9 @@ void frmSuchmaschinen::okClicked()
         break;
     case EnginesFile::Saved::NotAFile:
         MsgBox::show(this, SettingsText::EnginesNotAFile.arg(EnginesFile::path()));
+        break;
+    case EnginesFile::Saved::ReadOnly:
+        MsgBox::show(this, SettingsText::EnginesReadOnly.arg(EnginesFile::path()));
         break;
     case EnginesFile::Saved::Failed:
         MsgBox::show(this, SettingsText::EnginesSaveFailed.arg(EnginesFile::path()));

@@ -108,6 +108,7 @@ TEST(EngineCatalogue, TakesGivenRowsAndGivesThemBack)
     for (int p = 1; p <= 5; ++p)
         rows[2].pages[size_t(p - 1)] = QStringLiteral("https://drei.example:8443/s?q=##query##&p=%1").arg(p);
     rows[7].charset = TermCharset::Windows1252;
+    rows[4].pages[0] = QStringLiteral("https://fuenf.example:8443?q=##query##");
 
     RunState state;
     state.EngineTable[10][1] = QStringLiteral("stale");
@@ -119,6 +120,8 @@ TEST(EngineCatalogue, TakesGivenRowsAndGivesThemBack)
     EXPECT_EQ(state.EngineCharset[3], TermCharset::Utf8);
     EXPECT_EQ(state.EngineCharset[8], TermCharset::Windows1252);
     EXPECT_EQ(state.EngineHost[2], QStringLiteral("www.google.de"));
+    // The host ends where the query begins, as where the path begins.
+    EXPECT_EQ(state.EngineHost[5], QStringLiteral("fuenf.example:8443"));
     EXPECT_TRUE(state.EngineTable[10][1].isEmpty());
 
     const EngineDefinitions back = catalogueEngines(state);
@@ -126,6 +129,29 @@ TEST(EngineCatalogue, TakesGivenRowsAndGivesThemBack)
         EXPECT_EQ(back[size_t(e)].name, rows[size_t(e)].name);
         EXPECT_EQ(back[size_t(e)].charset, rows[size_t(e)].charset);
         EXPECT_EQ(back[size_t(e)].pages, rows[size_t(e)].pages);
+    }
+}
+
+// The dialog and the file show a built-in row as Windows-1252; given back unchanged so, it is
+// the built-in row again, and only then.
+TEST(EngineCatalogue, ARowGivenBackAsBuiltInUnderWindows1252IsTheBuiltInRow)
+{
+    EngineDefinitions rows = builtInEngines();
+    for (EngineDefinition &row : rows)
+        row.charset = TermCharset::Windows1252;
+    rows[1].name = QStringLiteral("Google");     // renamed
+    rows[2].pages[4] += QStringLiteral("&x=1");  // one address changed
+    rows[3].charset = TermCharset::Utf8;         // another character set
+    rows[4].pages[0] = rows[5].pages[0];         // another row's address
+    rows[6].charset = TermCharset::CodePageText; // already the built-in way
+    const EngineDefinitions kept = withBuiltInWayKept(rows);
+    const TermCharset expected[] = {TermCharset::CodePageText, TermCharset::Windows1252, TermCharset::Windows1252,
+                                    TermCharset::Utf8,         TermCharset::Windows1252, TermCharset::CodePageText,
+                                    TermCharset::CodePageText, TermCharset::CodePageText};
+    for (int e = 0; e < 8; ++e) {
+        EXPECT_EQ(kept[size_t(e)].charset, expected[e]) << e + 1;
+        EXPECT_EQ(kept[size_t(e)].name, rows[size_t(e)].name);
+        EXPECT_EQ(kept[size_t(e)].pages, rows[size_t(e)].pages);
     }
 }
 

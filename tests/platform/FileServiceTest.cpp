@@ -1,4 +1,5 @@
 #include "platform/FileService.h"
+#include "support/ModesHoldForRoot.h"
 #include "support/RowName.h"
 #include "support/SeamGuards.h"
 #include "support/TestFiles.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -59,6 +61,49 @@ TEST_F(FileServiceTest, CreatesANewFileWithExactlyTheBytesAndKnowsItAgain)
     EXPECT_EQ(identity.size, 22);
     EXPECT_TRUE(FileService::removeCreated(path(), identity));
     EXPECT_EQ(describe(path()), "nothing");
+}
+
+// Only a plain file whose mode says no is write-protected; what stands there otherwise is
+// left to the replacement, which refuses it as no plain file.
+TEST_F(FileServiceTest, OnlyAPlainFileThatMayNotBeWrittenIsWriteProtected)
+{
+    const ModesHoldForRoot modes;
+    const QByteArray name = QFile::encodeName(path());
+    const QByteArray readOnlyOutside = QFile::encodeName(outsidePath("target.html"));
+    ASSERT_EQ(::chmod(readOnlyOutside.constData(), 0444), 0);
+    struct Case {
+        const char *what;
+        std::function<void()> put;
+        bool writeProtected;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a file of mode 0644", [&] { writeFile(path(), "x"); }, false},
+        {"a file of mode 0444",
+         [&] {
+             writeFile(path(), "x");
+             ASSERT_EQ(::chmod(name.constData(), 0444), 0);
+         },
+         true},
+        {"a file of mode 0200",
+         [&] {
+             writeFile(path(), "x");
+             ASSERT_EQ(::chmod(name.constData(), 0200), 0);
+         },
+         false},
+        {"a link to a file of mode 0444",
+         [&] { ASSERT_EQ(::symlink(readOnlyOutside.constData(), name.constData()), 0); }, false},
+        {"a folder of mode 0555", [&] { ASSERT_EQ(::mkdir(name.constData(), 0555), 0); }, false},
+        {"a FIFO of mode 0444", [&] { ASSERT_EQ(::mkfifo(name.constData(), 0444), 0); }, false},
+    };
+    for (const Case &c : cases) {
+        c.put();
+        EXPECT_EQ(FileService::isWriteProtected(path()), c.writeProtected) << c.what;
+        struct stat info = {};
+        if (::lstat(name.constData(), &info) == 0) {
+            ASSERT_EQ(S_ISDIR(info.st_mode) ? ::rmdir(name.constData()) : ::unlink(name.constData()), 0) << c.what;
+        }
+    }
 }
 
 // What stands under the name, and whether it was there before the call or came in the moment

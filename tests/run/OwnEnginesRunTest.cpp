@@ -5,11 +5,13 @@
 #include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
 #include "support/EngineBoxes.h"
+#include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Spoken.h"
 #include "support/TestCertificates.h"
 #include "support/TestFiles.h"
 #include "support/TlsTestServer.h"
+#include "support/TunnelProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -239,5 +244,161 @@ TEST(OwnEnginesRun, AnHttpsRowIsAskedOverTls)
               QStringLiteral("Sicher, Seite 1: Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 "
                              "Ergebnis auf der Seite"));
 }
+
+// Every request of one run of all eight engines, page 1, for a term with an umlaut, sorted.
+std::vector<QByteArray> builtInRun(RunRig &rig)
+{
+    const std::size_t before = rig.server.requests().size();
+    rig.prepare(QStringLiteral(u"gartenm\u00f6bel"), QStringLiteral("www.kunde.de"), 1);
+    rig.clickStart();
+    const std::vector<QByteArray> all = rig.server.requests();
+    std::vector<QByteArray> run(all.begin() + std::ptrdiff_t(before), all.end());
+    std::sort(run.begin(), run.end());
+    return run;
+}
+
+TEST(OwnEnginesRun, BuiltInRowsSendTheSameBytesAfterOkInAnUntouchedDialogAndAfterTheNextStart)
+{
+    const QByteArray fireball = "GET /fcgi/query.fcg?action=query&pg=express&action=query&pg=express&q=gartenm\xf6"
+                                "bel&submit2=suchen&what=german_web HTTP/1.0\r\n"
+                                "Host: www.fireball.de\r\n"
+                                "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0; Windows 98; DigExt; DT)\r\n"
+                                "Proxy-Connection: Keep-Alive\r\n"
+                                "\r\n";
+    std::vector<QByteArray> before;
+    QByteArray written;
+    {
+        RunRig rig;
+        before = builtInRun(rig);
+        ASSERT_EQ(before.size(), 8u);
+        EXPECT_NE(std::find(before.begin(), before.end(), fireball), before.end());
+
+        rig.seams.messages.clear(); // the run's own
+        bool pressed = false;
+        QTimer::singleShot(0, [&pressed] {
+            auto *dialog = qobject_cast<frmSuchmaschinen *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            pressed = true;
+            dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        });
+        rig.window.findChild<QAction *>(QStringLiteral("mnuSuchmaschinen"))->trigger();
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(rig.seams.messages.empty());
+        written = readFile(rig.seams.folder() + QStringLiteral("/suchmaschinen.ini"));
+        ASSERT_TRUE(written.contains("\n[Suchmaschine 3]\nName=Fireball.de\nZeichensatz=Windows-1252\n"));
+        EXPECT_EQ(builtInRun(rig), before);
+    }
+    // The next start reads the rows OK wrote.
+    RunRig next({}, [&written](const QString &folder) {
+        writeFile(folder + QStringLiteral("/optionen.ini"), kOptions);
+        writeFile(folder + QStringLiteral("/suchmaschinen.ini"), written);
+    });
+    EXPECT_EQ(builtInRun(next), before);
+}
+
+// Where an address of the file sends its request, seen on the wire: by the engine's server
+// and, through a proxy, by the proxy.
+enum class Engine {
+    None,       // nothing answers: the proxy refuses the tunnel
+    DirectPort, // the rig's server at the direct port
+    OwnPort,    // a server of the test's own at {port}
+    Tls,        // a TLS server at {port} on 127.0.0.1, certificate for tls.example
+    TlsOnIpv6,  // a TLS server at {port} on ::1, certificate for ::1
+};
+
+struct AddressCase : NamedRow {
+    const char *address; // Seite1 of engine 4; {port} is the engine's server's
+    Engine engine;
+    std::optional<TunnelProxy::Answer> proxy;
+    const char *connect;    // the CONNECT line the proxy reads; {port} as above
+    const char *request;    // the request line and the Host line the engine reads
+    const char *serverName; // what the TLS client names (SNI)
+};
+
+struct OwnEngineAddress : ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(OwnEngineAddress, GoesWhereItSaysAndAsksForItsPathAndQuery)
+{
+    const AddressCase &c = GetParam();
+    const TrustTestAuthority trust;
+    std::optional<HttpTestServer> ownPort;
+    std::optional<TlsTestServer> tls;
+    std::optional<TunnelProxy> proxy;
+    std::uint16_t port = 0;
+    if (c.engine == Engine::OwnPort)
+        port = ownPort.emplace().port();
+    if (c.engine == Engine::Tls)
+        port = tls.emplace(TestCertificates::shared().leaf({"tls.example"})).port();
+    if (c.engine == Engine::TlsOnIpv6)
+        port = tls.emplace(TestCertificates::shared().leaf({"::1"}), TlsTestServer::Loopback::V6).port();
+    if (c.proxy)
+        proxy.emplace(*c.proxy);
+    const auto withPort = [port](const char *text) {
+        return QByteArray(text).replace("{port}", QByteArray::number(port));
+    };
+    const QByteArray address = withPort(c.address);
+    RunRig rig({}, [&address](const QString &folder) {
+        writeFile(folder + QStringLiteral("/optionen.ini"), kOptions);
+        writeFile(folder + QStringLiteral("/suchmaschinen.ini"),
+                  "[Suchmaschine 4]\nName=Eigene\nZeichensatz=UTF-8\nSeite1=" + address + "\n");
+    });
+    // The file was read without a word: the address is the row's.
+    EXPECT_EQ(rig.state.EngineTable[4][2], QString::fromLatin1(address));
+    for (const char *name : {"ohne.example", "mit.example", "tls.example", "proxy.test"})
+        rig.net.mapToLoopback(name);
+    if (proxy) {
+        rig.state.ProxyServer = QStringLiteral("proxy.test");
+        rig.state.ProxyPort = QString::number(proxy->port());
+    }
+    rig.prepare(QStringLiteral("te st"), QStringLiteral("www.kunde.de"), 1, {4});
+    rig.clickStart();
+
+    if (proxy) {
+        const auto heads = proxy->heads();
+        ASSERT_EQ(heads.size(), 1u);
+        EXPECT_EQ(heads[0].left(heads[0].indexOf("\r\n")), withPort(c.connect));
+    }
+    // Each request with the server that read it.
+    std::vector<std::pair<Engine, QByteArray>> seen;
+    for (const QByteArray &request : rig.server.requests())
+        seen.emplace_back(Engine::DirectPort, whereTo(request));
+    if (ownPort) {
+        for (const QByteArray &request : ownPort->requests())
+            seen.emplace_back(Engine::OwnPort, whereTo(request));
+    }
+    if (tls) {
+        ASSERT_TRUE(tls->waitUntilServed(1));
+        for (const TlsTestServer::Connection &connection : tls->connections()) {
+            seen.emplace_back(c.engine, whereTo(connection.request));
+            EXPECT_EQ(connection.serverName, QByteArray(c.serverName));
+        }
+    }
+    std::vector<std::pair<Engine, QByteArray>> expected;
+    if (c.engine != Engine::None)
+        expected.emplace_back(c.engine, withPort(c.request));
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(rig.cellColor(4, 1), c.engine == Engine::None ? Drawn::Red : Drawn::Grey);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, OwnEngineAddress, ::testing::Values(
+    AddressCase{"HttpWithoutPath", "http://ohne.example?q=##query##", Engine::DirectPort, std::nullopt, "",
+                "GET /?q=te+st HTTP/1.0\r\nHost: ohne.example\r\n", ""},
+    AddressCase{"HttpPortWithoutPath", "http://mit.example:{port}?q=##query##&a=b", Engine::OwnPort, std::nullopt, "",
+                "GET /?q=te+st&a=b HTTP/1.0\r\nHost: mit.example:{port}\r\n", ""},
+    AddressCase{"HttpsPortWithoutPath", "https://tls.example:{port}?q=##query##", Engine::Tls, std::nullopt, "",
+                "GET /?q=te+st HTTP/1.0\r\nHost: tls.example:{port}\r\n", "tls.example"},
+    AddressCase{"HttpsPortWithoutPathThroughTheProxy", "https://tls.example:{port}?q=##query##", Engine::Tls,
+                TunnelProxy::Answer::Open, "CONNECT tls.example:{port} HTTP/1.0",
+                "GET /?q=te+st HTTP/1.0\r\nHost: tls.example:{port}\r\n", "tls.example"},
+    AddressCase{"Ipv6WithPort", "https://[::1]:{port}/s?q=##query##", Engine::TlsOnIpv6, std::nullopt, "",
+                "GET /s?q=te+st HTTP/1.0\r\nHost: [::1]:{port}\r\n", ""},
+    AddressCase{"HttpsWithoutPathThroughTheProxy", "https://ohne.example?q=##query##", Engine::None,
+                TunnelProxy::Answer::Forbidden, "CONNECT ohne.example:443 HTTP/1.0", "", ""},
+    AddressCase{"Ipv6WithoutPortThroughTheProxy", "https://[::1]/s?q=##query##", Engine::None,
+                TunnelProxy::Answer::Forbidden, "CONNECT [::1]:443 HTTP/1.0", "", ""}),
+    RowName());
+// clang-format on
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
 #include "support/EngineBoxes.h"
+#include "support/ModesHoldForRoot.h"
 #include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
@@ -32,6 +33,11 @@
 namespace {
 
 const QByteArray kOptions = QByteArrayLiteral("# ZLV Tavolin\r\n6000000\r\n\r\n\r\n");
+
+// The permissions a file's mode holds (Qt adds the user's own ones beside them).
+const QFile::Permissions kModeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                     | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                     | QFile::ExeOther;
 
 QString engineFile(const Seams &seams)
 {
@@ -142,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "Die Datei %1 ist fehlerhaft, Zeile 2: die Adresse muss mit http:// oder https:// beginnen und "
                     "##query## enthalten. Wo sie nicht gelesen werden konnte, gelten die eingebauten Suchmaschinen; "
                     "die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    allBuiltIn},
+        DamagedCase{"PortOutOfRange",
+                    fileWith("[Suchmaschine 3]\nName=Drei\nSeite1=https://drei.example:99999?q=##query##\n"),
+                    "Die Datei %1 ist fehlerhaft, Zeile 3: hinter dem Doppelpunkt nach dem Rechnernamen muss ein Port "
+                    "von 1 bis 65535 stehen (nur Ziffern). Wo sie nicht gelesen werden konnte, gelten die eingebauten "
+                    "Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    [](const EngineDefinitions &e) {
+                        EXPECT_EQ(e[2].name, QStringLiteral("Drei"));
+                        EXPECT_EQ(e[2].pages[0], builtInEngines()[2].pages[0]);
+                    }},
+        DamagedCase{"UserInfo",
+                    fileWith("# eigene\r\n\r\n[Suchmaschine 6]\r\nSeite2=https://anna:geheim@sechs.example/"
+                             "?q=##query##\r\n"),
+                    "Die Datei %1 ist fehlerhaft, Zeile 4: die Adresse darf vor dem Rechnernamen keinen Benutzernamen "
+                    "und kein Kennwort enthalten (name:kennwort@). Wo sie nicht gelesen werden konnte, gelten die "
+                    "eingebauten Suchmaschinen; die Datei bleibt unverändert, bis Sie im Dialog „Suchmaschinen“ OK "
+                    "drücken.",
                     allBuiltIn},
         DamagedCase{"LineTooLong",
                     fileWith("[Suchmaschine 2]\nName=Zwei\nSeite1=http://zwei.example/##query##" + QByteArray(3000, 'x')
@@ -261,6 +284,18 @@ TEST_F(EnginesDialog, OkNamesTheFirstWrongFieldAndWritesNothing)
         {8, 1, u"https://acht.example/?q=##query##&x=ä",
          "Zeile 8, Seite 1: die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)"},
         {6, 0, u" ", "Zeile 6: der Name darf nicht leer sein"},
+        {2, 3, u"https://zwei.example:8443?q=##query###oben",
+         "Zeile 2, Seite 3: die Adresse darf # nur in ##query## enthalten (eine Sprungmarke erreicht die Suchmaschine "
+         "nie; ein # der Abfrage wird %23 geschrieben)"},
+        {5, 1, u"https://anna:geheim@fuenf.example/?q=##query##",
+         "Zeile 5, Seite 1: die Adresse darf vor dem Rechnernamen keinen Benutzernamen und kein Kennwort enthalten "
+         "(name:kennwort@)"},
+        {4, 4, u"https://[::1/?q=##query##",
+         "Zeile 4, Seite 4: eine IPv6-Adresse muss ganz in eckigen Klammern stehen, danach höchstens :Port (zum "
+         "Beispiel https://[::1]:8443/)"},
+        {7, 2, u"https://sieben.example:/?q=##query##",
+         "Zeile 7, Seite 2: hinter dem Doppelpunkt nach dem Rechnernamen muss ein Port von 1 bis 65535 stehen (nur "
+         "Ziffern)"},
     };
     for (const WrongField &c : cases) {
         seams.messages.clear();
@@ -300,7 +335,8 @@ TEST_F(EnginesDialog, StandardPutsTheBuiltInRowsBackAndOkWritesThem)
     EXPECT_EQ(state.EngineTable[2][1], QStringLiteral("Google.de"));
     EXPECT_EQ(state.EngineTable[2][2], QStringLiteral("http://www.google.de/search?q=##query##&hl=de&csr="));
     EXPECT_EQ(state.EngineHost[2], QStringLiteral("www.google.de"));
-    EXPECT_EQ(state.EngineCharset[2], TermCharset::Windows1252);
+    // Back as it was built in, it sends its terms as it always did.
+    EXPECT_EQ(state.EngineCharset[2], TermCharset::CodePageText);
     const QByteArray file = readFile(EnginesFile::path());
     EXPECT_TRUE(file.contains("\n[Suchmaschine 2]\nName=Google.de\nZeichensatz=Windows-1252\n"
                               "Seite1=http://www.google.de/search?q=##query##&hl=de&csr=\n"));
@@ -380,11 +416,31 @@ TEST_F(EnginesDialog, OkReplacesTheFileWholeAndKeepsItsPermissions)
     const QByteArray file = readFile(EnginesFile::path());
     EXPECT_TRUE(file.startsWith("# Zelvano Tavolin - Suchmaschinen\n"));
     EXPECT_FALSE(file.contains("# von Hand"));
-    const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
-                                        | QFile::ExeOther;
-    EXPECT_EQ(QFile::permissions(EnginesFile::path()) & modeBits, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFile::permissions(EnginesFile::path()) & kModeBits, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(QDir(seams.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"suchmaschinen.ini"});
+}
+
+TEST_F(EnginesDialog, OkLeavesAWriteProtectedFileAsItIsAndSaysSo)
+{
+    const QByteArray own = "# von Hand, schreibgeschützt\n[Suchmaschine 1]\nName=Alt\n";
+    writeFile(EnginesFile::path(), own);
+    ASSERT_TRUE(QFile::setPermissions(EnginesFile::path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const ModesHoldForRoot modes;
+    open();
+    name(1)->setText(QStringLiteral("Nur heute"));
+    button("OKButton")->click();
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].text,
+              QStringLiteral("Die Suchmaschinen wurden nicht gespeichert: %1 ist schreibgeschützt und bleibt "
+                             "unverändert. Die Suchmaschinen gelten, bis das Programm endet.")
+                  .arg(EnginesFile::path()));
+    EXPECT_EQ(seams.messages[0].buttons, MsgBox::Buttons::Ok);
+    EXPECT_EQ(readFile(EnginesFile::path()), own);
+    EXPECT_EQ(QFile::permissions(EnginesFile::path()) & kModeBits,
+              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(folderEntries(seams), QStringList{"suchmaschinen.ini"});
+    EXPECT_EQ(state.EngineTable[1][1], QStringLiteral("Nur heute"));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 TEST_F(EnginesDialog, OkInAFolderThatTakesNoFileKeepsTheRowsAndSaysSo)

@@ -235,6 +235,14 @@ TEST(EnginesFormat, TheExampleHoldsEightEnginesOfTodayOverHttps)
     EXPECT_EQ(parsed.engines[0].name, QStringLiteral("Google.de"));
 }
 
+const char kBadPort[] =
+    "hinter dem Doppelpunkt nach dem Rechnernamen muss ein Port von 1 bis 65535 stehen (nur Ziffern)";
+const char kBracket[] = "eine IPv6-Adresse muss ganz in eckigen Klammern stehen, danach höchstens :Port (zum Beispiel "
+                        "https://[::1]:8443/)";
+const char kFragment[] =
+    "die Adresse darf # nur in ##query## enthalten (eine Sprungmarke erreicht die Suchmaschine nie; "
+    "ein # der Abfrage wird %23 geschrieben)";
+
 struct ValueCase : NamedRow {
     const char16_t *value;
     bool isAddress;
@@ -268,6 +276,36 @@ const ValueCase kValueCases[] = {
     {"HttpTwice", u"http://a/##query##http://", true,
      "die Adresse darf http:// nur am Anfang enthalten (weiter hinten als http%3A%2F%2F schreiben)"},
     {"HttpWrittenEscapedFurtherOn", u"http://a/?u=http%3A%2F%2Fb&q=##query##", true, ""},
+    {"HttpWithoutPath", u"http://a.example?q=##query##", true, ""},
+    {"HttpWithPort", u"http://a.example:8080/s?q=##query##", true, ""},
+    {"HttpsPortWithoutPath", u"https://a.example:8443?q=##query##&x=1", true, ""},
+    {"Ipv6", u"https://[::1]/s?q=##query##", true, ""},
+    {"Ipv6WithPort", u"https://[::1]:8443?q=##query##", true, ""},
+    {"PortZero", u"https://a.example:0/s?q=##query##", true, kBadPort},
+    {"Port99999", u"https://a.example:99999/s?q=##query##", true, kBadPort},
+    {"PortOfLetters", u"https://a.example:abc/s?q=##query##", true, kBadPort},
+    {"PortMinusOne", u"https://a.example:-1/s?q=##query##", true, kBadPort},
+    {"PortEmpty", u"https://a.example:/s?q=##query##", true, kBadPort},
+    {"HttpPortEmpty", u"http://a.example:?q=##query##", true, kBadPort},
+    {"UserAndPassword", u"https://user:pw@a.example/s?q=##query##", true,
+     "die Adresse darf vor dem Rechnernamen keinen Benutzernamen und kein Kennwort enthalten (name:kennwort@)"},
+    {"UserOnlyOverHttp", u"http://user@a.example/s?q=##query##", true,
+     "die Adresse darf vor dem Rechnernamen keinen Benutzernamen und kein Kennwort enthalten (name:kennwort@)"},
+    {"BracketNotClosed", u"https://[::1/s?q=##query##", true, kBracket},
+    {"BracketNotClosedBeforeThePort", u"https://[::1:8443/s?q=##query##", true, kBracket},
+    {"TextAfterTheBracket", u"https://[::1]x/s?q=##query##", true, kBracket},
+    {"Ipv6WithoutBrackets", u"https://::1/s?q=##query##", true, kBracket},
+    {"FragmentAfterTheQuery", u"https://a.example/s?q=##query###oben", true, kFragment},
+    {"FragmentBeforeTheQuery", u"http://a.example/#s?q=##query##", true, kFragment},
+    {"FragmentWithoutPath", u"https://a.example#x##query##", true, kFragment},
+    {"QueryAsTheHost", u"https://##query##/s", true,
+     "die Adresse darf ##query## erst hinter dem Rechnernamen enthalten (im Pfad oder in der Abfrage)"},
+    {"QueryAsThePort", u"https://a.example:##query##/s", true,
+     "die Adresse darf ##query## erst hinter dem Rechnernamen enthalten (im Pfad oder in der Abfrage)"},
+    {"NoHostBeforeThePort", u"https://:8443/s?q=##query##", true,
+     "die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten"},
+    {"NoHostBeforeTheQuery", u"http://?q=##query##", true,
+     "die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten"},
     {"NameWithUmlautAndAmpersand", u"Bild & Tön", false, ""},
     {"NameOf100Characters",
      u"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789", false,

@@ -27,6 +27,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{
             "EnginesNotAFile", SettingsText::EnginesNotAFile,
             "Die Suchmaschinen wurden nicht gespeichert: unter %1 steht keine gewöhnliche Datei, sondern zum Beispiel ein Ordner oder eine Verknüpfung; sie bleibt unverändert. Die Suchmaschinen gelten, bis das Programm endet."},
+        WordingCase{"EnginesReadOnly", SettingsText::EnginesReadOnly,
+                    "Die Suchmaschinen wurden nicht gespeichert: %1 ist schreibgeschützt und bleibt unverändert. Die "
+                    "Suchmaschinen gelten, bis das Programm endet."},
         WordingCase{"RowProblem", SettingsText::RowProblem, "Zeile %1: %2"},
         WordingCase{"RowPageProblem", SettingsText::RowPageProblem, "Zeile %1, Seite %2: %3"},
         WordingCase{"AddressShape", SettingsText::AddressShape,
@@ -36,6 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
             "die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)"},
         WordingCase{"AddressInnerHttp", SettingsText::AddressInnerHttp,
                     "die Adresse darf http:// nur am Anfang enthalten (weiter hinten als http%3A%2F%2F schreiben)"},
+        WordingCase{"AddressQueryInHost", SettingsText::AddressQueryInHost,
+                    "die Adresse darf ##query## erst hinter dem Rechnernamen enthalten (im Pfad oder in der Abfrage)"},
+        WordingCase{"AddressUserInfo", SettingsText::AddressUserInfo,
+                    "die Adresse darf vor dem Rechnernamen keinen Benutzernamen und kein Kennwort enthalten "
+                    "(name:kennwort@)"},
+        WordingCase{"AddressBracket", SettingsText::AddressBracket,
+                    "eine IPv6-Adresse muss ganz in eckigen Klammern stehen, danach höchstens :Port (zum Beispiel "
+                    "https://[::1]:8443/)"},
+        WordingCase{"AddressPort", SettingsText::AddressPort,
+                    "hinter dem Doppelpunkt nach dem Rechnernamen muss ein Port von 1 bis 65535 stehen (nur Ziffern)"},
+        WordingCase{"AddressFragment", SettingsText::AddressFragment,
+                    "die Adresse darf # nur in ##query## enthalten (eine Sprungmarke erreicht die Suchmaschine nie; "
+                    "ein # der Abfrage wird %23 geschrieben)"},
         WordingCase{"AddressTooLong", SettingsText::AddressTooLong, "die Adresse ist länger als 2000 Zeichen"},
         WordingCase{"NameEmpty", SettingsText::NameEmpty, "der Name darf nicht leer sein"},
         WordingCase{"NameControl", SettingsText::NameControl, "der Name darf keine Steuerzeichen enthalten"},
