@@ -467,7 +467,7 @@ void frmZLV::exitBegun()
 
 void frmZLV::runEnded(RunEnding ending)
 {
-    RunRecord record = painter.runRecord(state, txtURL->text(), runTerm);
+    RunRecord record = painter.runRecord(state, runAddress, runTerm);
     record.startUtc = runStartUtc;
     record.ending = ending;
     history.save(std::move(record));
@@ -556,6 +556,7 @@ void frmZLV::startClicked()
         // The last run is kept before its inputs give way to this one's.
         driver.tellEndNow();
         runStartUtc = QDateTime::currentDateTimeUtc();
+        runAddress = addressText();
         runTerm = queryText();
     }
     // The whole run happens in here.

@@ -123,8 +123,10 @@ private:
     PageViewer viewer;
     HistoryWriter history;
     bool closed = false;
-    // The Start click of the run under way (or the last one), and its term, for its record and the export.
+    // The Start click of the run under way (or the last one), and its address and term as they
+    // stood then, for its record and the export.
     QDateTime runStartUtc;
+    QString runAddress;
     QString runTerm;
     QStringList heldMessages;
     // Made after the first paint, when first needed: the start-up reads nothing of the history.
