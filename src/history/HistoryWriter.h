@@ -28,7 +28,7 @@ public:
     using SavedReport = std::function<void()>;
 
     explicit HistoryWriter(FaultReport report, SavedReport saved = {});
-    // end().
+    // As end().
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter &) = delete;
     HistoryWriter &operator=(const HistoryWriter &) = delete;

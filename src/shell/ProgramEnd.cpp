@@ -23,7 +23,7 @@ int wakePipe[2] = {-1, -1};
 std::array<struct sigaction, kEndSignals.size()> previous{};
 std::array<bool, kEndSignals.size()> handled{};
 
-// The window whose shut-down the process's exit still runs; null once it is gone.
+// The window that the display's loss and the process's exit still reach; null once it is gone.
 frmZLV *windowAtExit = nullptr;
 
 QtMessageHandler previousHandler = nullptr;
