@@ -47,8 +47,26 @@ void addRow(QString &text, const QStringList &fields)
 
 } // namespace
 
-QString field(const QString &text)
+QString notAFormula(const QString &text)
 {
+    if (text.isEmpty())
+        return text;
+    switch (text.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return QLatin1Char('\'') + text;
+    default:
+        return text;
+    }
+}
+
+QString field(const QString &content)
+{
+    const QString text = notAFormula(content);
     const bool quoted = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))
                         || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     if (!quoted)

@@ -17,7 +17,13 @@ class QObject;
 // Zeit;Adresse;Suchbegriff;Suchmaschine;Seite;Ergebnis;Platz;Platz insgesamt;Link;Grund
 namespace CsvExport {
 
-// One field as it stands in the file.
+// text as a spreadsheet program takes it: with a ' before it when it begins with what would
+// make it a formula (= + - @) or with a tab or a carriage return, which some programs drop
+// before reading a formula. An engine name from a shared file or a term like "-kinder" stays
+// text, and no formula of someone else's runs with the user's addresses and terms.
+QString notAFormula(const QString &text);
+
+// One field as it stands in the file: notAFormula, then quoted where RFC 4180 needs it.
 QString field(const QString &text);
 
 // The file's bytes; the times in zone ("19.12.2026 02:03:04").

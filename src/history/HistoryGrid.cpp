@@ -1,5 +1,6 @@
 #include "history/HistoryGrid.h"
 
+#include "history/CsvExport.h"
 #include "history/HistoryWindowText.h"
 #include "platform/GridCells.h"
 #include "run/CellText.h"
@@ -125,9 +126,10 @@ QString clipboardText(const RunRecord &run, bool running)
             if (job.engine == engine.engine && job.page >= 1 && job.page <= pages)
                 cells[job.page - 1] = cellWord(job, running);
         }
-        text += engine.name;
+        // Pasted into a spreadsheet, each cell must stay text.
+        text += CsvExport::notAFormula(engine.name);
         for (const QString &cell : cells)
-            text += tab + cell;
+            text += tab + CsvExport::notAFormula(cell);
         text += end;
     }
     return text;

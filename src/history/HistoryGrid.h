@@ -25,7 +25,8 @@ QString cellWord(const JobRecord &job, bool running);
 
 // The grid as tab-separated text, each row ending in "\n": a header row "Suchmaschine", "Seite
 // 1" ... up to the run's pages, then one row per engine with its name and each page's word
-// (empty for a page it has no job for). Empty when the run has no jobs.
+// (empty for a page it has no job for), each cell as CsvExport::notAFormula leaves it. Empty
+// when the run has no jobs.
 QString clipboardText(const RunRecord &run, bool running);
 
 } // namespace HistoryGrid

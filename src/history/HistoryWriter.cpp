@@ -27,10 +27,16 @@ HistoryWriter::HistoryWriter(FaultReport faultReport, SavedReport saved)
 
 HistoryWriter::~HistoryWriter()
 {
+    end();
+}
+
+void HistoryWriter::end()
+{
     finish(kEndWaitMs);
     {
         const std::lock_guard<std::mutex> guard(lock);
         closing = true;
+        refusing = true;
         // What did not begin within the wait is lost; the run being saved is completed or
         // rolled back by the database.
         queue.clear();
@@ -40,12 +46,24 @@ HistoryWriter::~HistoryWriter()
         writer.join();
 }
 
+void HistoryWriter::refuse(int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    refusing = true;
+    queue.clear();
+    // The thread stays, asleep: ending it now would run its thread's clean-up under a process
+    // that is being taken down.
+    idle.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return !writing; });
+}
+
 void HistoryWriter::save(RunRecord run, QString path)
 {
     if (path.isEmpty())
         path = HistoryStore::defaultPath();
     {
         const std::lock_guard<std::mutex> guard(lock);
+        if (refusing)
+            return;
         queue.push_back(Work{std::move(run), std::move(path)});
     }
     wake.notify_one();

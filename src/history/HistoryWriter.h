@@ -28,7 +28,7 @@ public:
     using SavedReport = std::function<void()>;
 
     explicit HistoryWriter(FaultReport report, SavedReport saved = {});
-    // Waits for what is queued, at most kEndWaitMs, and ends the thread.
+    // As end().
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter &) = delete;
     HistoryWriter &operator=(const HistoryWriter &) = delete;
@@ -41,6 +41,13 @@ public:
     // Waits at most timeoutMs until every queued run has been saved or given up; true when
     // none is left.
     bool finish(int timeoutMs);
+    // Waits for what is queued, at most kEndWaitMs, and ends the thread; runs handed over
+    // afterwards are not kept.
+    void end();
+    // From now on nothing is written: what is queued is dropped, and so is every run handed
+    // over later; only the run being saved, if any, is waited for, at most timeoutMs. For the
+    // end of a process that exit() has begun to take down: the database's driver may be gone.
+    void refuse(int timeoutMs);
 
 private:
     struct Work {
@@ -61,6 +68,7 @@ private:
     std::condition_variable idle;
     std::deque<Work> queue;
     bool writing = false;
+    bool refusing = false; // nothing more is taken: the program is ending
     bool closing = false;
     std::thread writer;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <array>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -21,8 +23,30 @@ int wakePipe[2] = {-1, -1};
 std::array<struct sigaction, kEndSignals.size()> previous{};
 std::array<bool, kEndSignals.size()> handled{};
 
-// The window whose shut-down the process's exit still runs; null once it is gone.
+// The window that the display's loss and the process's exit still reach; null once it is gone.
 frmZLV *windowAtExit = nullptr;
+
+QtMessageHandler previousHandler = nullptr;
+
+// What Qt's X11 platform warns, on the GUI thread, right before it calls exit(1): "The X11
+// connection broke (error 1). Did the X11 server die?", or "The X11 connection broke: I/O error
+// (code 1)" from Xlib's handler.
+bool displayLostWarning(QtMsgType type, const QString &message)
+{
+    return type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // The log keeps why the program ended.
+    previousHandler(type, context, message);
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!displayLostWarning(type, message) || app == nullptr || QThread::currentThread() != app->thread())
+        return;
+    static bool told = false;
+    if (windowAtExit != nullptr && !std::exchange(told, true))
+        windowAtExit->displayLost();
+}
 
 extern "C" void onEndSignal(int signal)
 {
@@ -35,9 +59,8 @@ extern "C" void onEndSignal(int signal)
 
 extern "C" void shutDownAtExit()
 {
-    // Only the pages and the sockets: the display may be gone, so nothing is drawn.
     if (windowAtExit != nullptr)
-        windowAtExit->shutDown();
+        windowAtExit->exitBegun();
 }
 
 } // namespace
@@ -48,6 +71,7 @@ ProgramEnd::ProgramEnd(frmZLV &mainWindow)
     static const bool exitHandlerSet = std::atexit(shutDownAtExit) == 0;
     if (exitHandlerSet)
         windowAtExit = &window;
+    previousHandler = qInstallMessageHandler(onMessage);
     // A quit that does not come through the window (a session manager's) goes the same way.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { window.shutDown(); });
 
@@ -77,6 +101,7 @@ ProgramEnd::~ProgramEnd()
             ::sigaction(kEndSignals[i], &previous[i], nullptr);
         handled[i] = false;
     }
+    qInstallMessageHandler(previousHandler);
     if (windowAtExit == &window)
         windowAtExit = nullptr;
     delete notifier;

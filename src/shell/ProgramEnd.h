@@ -8,8 +8,9 @@ class frmZLV;
 // The ordinary ends the window does not see coming. SIGTERM (the session ends), SIGHUP (the
 // terminal closes) and SIGINT (Ctrl+C in it) end the program as "Beenden" does; a signal the
 // program was started with ignored (nohup, a background job) stays ignored. When the display
-// goes away, the toolkit ends the process on its own (exit()); the window's shut-down still
-// runs then, so the saved pages go at every end but SIGKILL and a crash.
+// goes away, the toolkit says so in a warning and ends the process on its own (exit(1)): the
+// window's shut-down runs on that warning, before exit() takes anything down, and at exit
+// only the files are seen to. So the saved pages go at every end but SIGKILL and a crash.
 class ProgramEnd : public QObject
 {
     Q_OBJECT

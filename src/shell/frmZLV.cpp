@@ -425,23 +425,48 @@ void frmZLV::PaintGrid()
 
 bool frmZLV::shutDown()
 {
+    if (!endRunAndPages())
+        return false;
+    if (verlauf)
+        verlauf->close();
+    return true;
+}
+
+bool frmZLV::endRunAndPages()
+{
     if (closed)
         return false;
+    // First: a page must not stay behind, whatever goes wrong after.
+    viewer.DeleteSavedPages();
     // Taken while the window still shows it: a run under way is kept as closed.
     driver.tellEndNow();
     closed = true;
-    if (verlauf)
-        verlauf->close();
     driver.closeSlotSockets();
-    viewer.DeleteSavedPages();
-    // The process may end right after this (exit() when the display goes away).
     history.finish(HistoryWriter::kEndWaitMs);
     return true;
 }
 
+void frmZLV::displayLost()
+{
+    // No window is touched: there is no display to draw on.
+    endRunAndPages();
+    history.end();
+}
+
+void frmZLV::exitBegun()
+{
+    history.refuse(HistoryWriter::kEndWaitMs);
+    if (closed)
+        return;
+    closed = true;
+    // Only the files: the sockets' TLS sessions may have lost their library's state already,
+    // and the process's end closes the sockets anyway.
+    viewer.DeleteSavedPages();
+}
+
 void frmZLV::runEnded(RunEnding ending)
 {
-    RunRecord record = painter.runRecord(state, txtURL->text(), runTerm);
+    RunRecord record = painter.runRecord(state, runAddress, runTerm);
     record.startUtc = runStartUtc;
     record.ending = ending;
     history.save(std::move(record));
@@ -530,6 +555,7 @@ void frmZLV::startClicked()
         // The last run is kept before its inputs give way to this one's.
         driver.tellEndNow();
         runStartUtc = QDateTime::currentDateTimeUtc();
+        runAddress = addressText();
         runTerm = queryText();
     }
     // The whole run happens in here.

@@ -65,9 +65,17 @@ public:
     static QString homePageAddress();
     static QString helpAddress();
 
-    // Gives back the fetch slots and deletes the saved pages, once, without touching the
-    // window; false when already done. Every end of the program comes through here.
+    // Deletes the saved pages, keeps the run under way as closed, gives back the fetch slots and
+    // closes the history window, once; false when already done. Every ordinary end of the
+    // program comes through here.
     bool shutDown();
+    // The display has gone, and the toolkit ends the process (exit()) as soon as this returns:
+    // the shut-down without any window, while everything it needs still stands, and the history
+    // written and its thread ended.
+    void displayLost();
+    // exit() has begun, and what it takes down first may be what the shut-down needs: no
+    // database work starts any more, and the saved pages are deleted if that has not been done.
+    void exitBegun();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -103,6 +111,8 @@ private:
     void exportResults();
     // Message boxes stand on their own once the window has closed.
     QWidget *dialogParent();
+    // shutDown() but for the history window; false when already done.
+    bool endRunAndPages();
     // A fault of the history file: shown once the run under way, if any, has ended.
     void historyFault(const QString &message);
     void showHeldMessages();
@@ -113,8 +123,10 @@ private:
     PageViewer viewer;
     HistoryWriter history;
     bool closed = false;
-    // The Start click of the run under way (or the last one), and its term, for its record and the export.
+    // The Start click of the run under way (or the last one), and its address and term as they
+    // stood then, for its record and the export.
     QDateTime runStartUtc;
+    QString runAddress;
     QString runTerm;
     QStringList heldMessages;
     // Made after the first paint, when first needed: the start-up reads nothing of the history.

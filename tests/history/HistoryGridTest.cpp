@@ -6,6 +6,7 @@
 #include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
 #include "run/JobTable.h"
+#include "SheetCells.h"
 #include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
 #include "support/Seams.h"
@@ -22,6 +23,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -251,6 +255,49 @@ TEST(HistoryGridTest, TheMenuExportsTheShownRun)
     EXPECT_EQ(readFile(target), before);
     window.CloseMainWindow();
 }
+
+// An engine name from a shared suchmaschinen.ini that begins like a formula stays text when the
+// main grid is copied or exported. An engine without a name has no row to copy.
+class MainGridCells : public ::testing::TestWithParam<SheetCell>
+{};
+
+TEST_P(MainGridCells, StayTextOnTheClipboardAndInTheExportedFile)
+{
+    const SheetCell &row = GetParam();
+    Seams seams;
+    frmZLV window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    frmZLVTesting::runState(window).EngineTable[2][1] = QString::fromUtf8(row.cell);
+    showSampleRun(window);
+    window.PaintGrid();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    window.grid().setFocus();
+    QTest::keyClick(&window.grid(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().section(QLatin1Char('\n'), 1, 1).toStdString(),
+              std::string(row.onClipboard) + "\tPlatz 4\tnicht gefunden\tPlatz 2 (insgesamt 22)\tnicht beendet");
+
+    const QString target = seams.folder() + QStringLiteral("/lauf.csv");
+    FileDialogAnswerer answer([&target](const FileDialog::Request &) { return target; });
+    window.findChild<QAction *>(QStringLiteral("mnuExportieren"))->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return readFile(target).count("\r\n") == 9; }));
+    const QList<QByteArray> rows = readFile(target).split('\n');
+    // The time stands first; the test started no run, so it has none.
+    EXPECT_EQ(rows[1].toStdString(),
+              ";www.kunde.de;;" + std::string(row.inFile) + ";1;gefunden;4;4;http://www.kunde.de/angebote/;\r");
+    window.CloseMainWindow();
+}
+
+std::vector<SheetCell> namedCells()
+{
+    std::vector<SheetCell> named;
+    std::copy_if(kSheetCells.begin(), kSheetCells.end(), std::back_inserter(named),
+                 [](const SheetCell &row) { return row.cell[0] != '\0'; });
+    return named;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, MainGridCells, ::testing::ValuesIn(namedCells()), RowName());
 
 TEST(HistoryGridTest, CtrlCBeforeAnyRunLeavesTheClipboardAlone)
 {

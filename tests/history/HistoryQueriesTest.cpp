@@ -96,6 +96,68 @@ TEST_F(HistoryQueriesTest, RunsOfAPairNewestFirstWithTheirBests)
     EXPECT_TRUE(runs(db, QStringLiteral("www.kunde.de"), QStringLiteral("sofa")).isEmpty());
 }
 
+// A pair's runs are the runs of that very address and term: a quote, a "%" or a "_" in them is
+// a letter like any other, never part of the query.
+struct PairCase : NamedRow {
+    const char *address;
+    const char *term;
+    int runs;
+};
+
+class RunsOfAPair : public ::testing::TestWithParam<PairCase>
+{
+protected:
+    void SetUp() override
+    {
+        const QString file = dir.filePath(QStringLiteral("verlauf.sqlite"));
+        createHistoryFile(file);
+        int hour = 0;
+        const auto add = [&](const char *address, const char *term, int count) {
+            for (int i = 0; i < count; ++i, ++hour)
+                addRun(file, sampleRun(QString::fromUtf8(address), QString::fromUtf8(term),
+                                       QStringLiteral("2026-12-01T%1:00:00.000Z").arg(hour, 2, 10, QLatin1Char('0')),
+                                       {{2, QStringLiteral("Google.de"), QString()}}, 1));
+        };
+        add("www.o'neil.de", "o'reilly", 1);
+        add("www.kunde.de", "100%", 1);
+        add("www.kunde.de", "100 euro", 2);
+        add("www.ku_de.de", "sofa", 1);
+        add("www.kunde.de", "sofa", 3);
+        add("www.kunde.de", "x' OR '1'='1", 1);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pair-test"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+    }
+    void TearDown() override
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("pair-test"));
+    }
+
+    QTemporaryDir dir;
+    QSqlDatabase db;
+};
+
+TEST_P(RunsOfAPair, AreThoseOfThatAddressAndTermAlone)
+{
+    const PairCase &row = GetParam();
+    const QString address = QString::fromUtf8(row.address);
+    const QString term = QString::fromUtf8(row.term);
+    QString failure;
+    EXPECT_EQ(runs(db, address, term, &failure).size(), row.runs);
+    EXPECT_EQ(failure.toStdString(), "");
+    EXPECT_EQ(history(db, address, term).size(), row.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RunsOfAPair,
+                         ::testing::Values(PairCase{{"Quotes"}, "www.o'neil.de", "o'reilly", 1},
+                                           PairCase{{"Percent"}, "www.kunde.de", "100%", 1},
+                                           PairCase{{"Underscore"}, "www.ku_de.de", "sofa", 1},
+                                           PairCase{{"QuoteThatWouldEndTheText"}, "www.kunde.de", "x' OR '1'='1", 1},
+                                           PairCase{{"NoSuchPair"}, "www.kunde.de", "100", 0}),
+                         RowName());
+
 TEST_F(HistoryQueriesTest, ChartSeriesFromTheFileHoldTheBestPlacesOverTime)
 {
     const QList<Series> lines = series(db, QStringLiteral("www.kunde.de"), kGarden);

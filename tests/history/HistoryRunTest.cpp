@@ -161,6 +161,30 @@ TEST(HistoryRun, ARunCutShortByClosingTheWindowIsKeptWithWhatItHad)
               std::vector<std::string>{"4|1"});
 }
 
+// The next address and term typed while a run goes are the next run's: the run is kept, and
+// its pages judged, by what it started with.
+TEST(HistoryRun, ARunIsKeptWithTheAddressAndTermItStartedWith)
+{
+    // Page 2 holds the address; every page holds "http://www." in its links.
+    RunRig rig([](const QByteArray &request) {
+        return HttpTestServer::Reply{resultPage(request.contains("start=10") ? 2 : 1, 0)};
+    });
+    rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de/angebote"), 2, {2});
+    const DispatchWatch watch([&rig](int job, int, int) {
+        if (job == 2) {
+            rig.setAddress(QStringLiteral("http://www."));
+            rig.setQuery(QStringLiteral("schuhe"));
+        }
+    });
+    rig.clickStart();
+
+    HistoryFile file(historyPath(rig));
+    EXPECT_EQ(rowTexts(file, QStringLiteral("SELECT address, term FROM runs")),
+              std::vector<std::string>{"www.kunde.de/angebote|Gartenbau"});
+    EXPECT_EQ(rowTexts(file, QStringLiteral("SELECT page, outcome, position FROM jobs ORDER BY page")),
+              (std::vector<std::string>{"1|2|0", "2|1|4"}));
+}
+
 TEST(HistoryRun, AStartTheChecksRefuseKeepsNothing)
 {
     RunRig rig;

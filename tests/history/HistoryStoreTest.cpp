@@ -267,4 +267,21 @@ TEST_F(StoreFolder, TwoWritersAtOnceKeepAllTheirRuns)
     EXPECT_EQ(file.number("SELECT count(*) FROM jobs"), 2 * kRuns * 40);
 }
 
+// At the end of a process that exit() takes down, the database may have lost its driver: the
+// writer keeps what it kept and starts nothing more, not even the file.
+TEST_F(StoreFolder, AWriterThatRefusesStartsNothingMore)
+{
+    const QString late = dir.filePath(QStringLiteral("spaet.sqlite"));
+    {
+        HistoryWriter writer({});
+        writer.save(sampleRun(1), path());
+        ASSERT_TRUE(writer.finish(60000));
+        writer.refuse(60000);
+        writer.save(sampleRun(2), path());
+        writer.save(sampleRun(3), late);
+    }
+    EXPECT_EQ(HistoryFile(path()).number("SELECT count(*) FROM runs"), 1);
+    EXPECT_FALSE(QFile::exists(late));
+}
+
 } // namespace

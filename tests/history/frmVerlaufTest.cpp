@@ -1,6 +1,7 @@
 #include "history/frmVerlauf.h"
 #include "HistoryFixture.h"
 #include "platform/FlexGrid.h"
+#include "SheetCells.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
 #include "support/HistoryFile.h"
@@ -20,8 +21,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -452,6 +455,51 @@ TEST_F(frmVerlaufTest, ExportingAPairWritesItsWholeHistory)
     EXPECT_TRUE(bytes.split('\n')[1].startsWith("01.12.2026 11:00:00;www.kunde.de;gartenm\xC3\xB6"
                                                 "bel;Google.de;1;gefunden;7;7;"));
 }
+
+// A kept run's texts that begin like a formula stay text in the pair's export and in its copied
+// grid: its term, engine name, a failed page's reason and the found page's link.
+class KeptCells : public HistoryWindowTest, public ::testing::WithParamInterface<SheetCell>
+{};
+
+TEST_P(KeptCells, StayTextInTheExportedFileAndOnTheClipboard)
+{
+    const SheetCell &row = GetParam();
+    const QString cell = QString::fromUtf8(row.cell);
+    RunRecord run = sampleRun(QStringLiteral("www.kunde.de"), cell, QStringLiteral("2026-12-01T10:00:00.000Z"),
+                              {{2, cell, QString()}}, 2);
+    setFailed(run, 2, 1, cell);
+    setFound(run, 2, 2, 3, 13, cell);
+    createHistoryFile(file);
+    addRun(file, run);
+    openHistory();
+    ASSERT_TRUE(pumpUntil([this] { return rowsOf(pairs) == 1 && rowsOf(runs) == 1; }));
+
+    const QString target = seams.folder() + QStringLiteral("/export.csv");
+    FileDialogAnswerer answer([&target](const FileDialog::Request &) { return target; });
+    history->findChild<QPushButton *>(QStringLiteral("butExportieren"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return readFile(target).count("\r\n") == 3; }));
+    const QList<QByteArray> rows = readFile(target).split('\n');
+    const std::string field = row.inFile;
+    const std::string inputs = "01.12.2026 11:00:00;www.kunde.de;" + field + ";" + field;
+    EXPECT_EQ(rows[1].toStdString(), inputs + ";1;fehlgeschlagen;;;;" + field + "\r");
+    EXPECT_EQ(rows[2].toStdString(), inputs + ";2;gefunden;3;13;" + field + ";\r");
+
+    QWidget *shown = nullptr;
+    QObject::connect(history, &frmVerlauf::runShown, history, [&shown](QWidget *w) { shown = w; });
+    runs->selectRow(0);
+    history->findChild<QPushButton *>(QStringLiteral("butAnzeigen"))->click();
+    ASSERT_TRUE(pumpUntil([&] { return shown != nullptr; }));
+    auto *grid = shown->findChild<FlexGrid *>(QStringLiteral("gridLauf"));
+    ASSERT_TRUE(grid);
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Suchmaschine\tSeite 1\tSeite 2\n"
+                                                                      + std::string(row.onClipboard)
+                                                                      + "\tfehlgeschlagen\tPlatz 3 (insgesamt 13)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, KeptCells, ::testing::ValuesIn(kSheetCells), RowName());
 
 // A history that cannot be read, or holds no run of the pair any more, writes no file: a file
 // of the header alone would pass for the export.

@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -330,25 +331,129 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndSignal{"Term", SIGTERM}, EndSignal{"Hangup", SIGHUP}, EndSignal{"Interrupt", SIGINT}),
     RowName());
 
-TEST_F(RealProgram, TheDisplayGoingAwayTakesTheSavedPageAlong)
+// What the display's end finds the program doing, after a page has been saved: nothing, a run
+// whose answers the proxy holds back, or a run whose TLS handshakes inside the proxy's tunnels
+// get no answer.
+struct DisplayCase : NamedRow {
+    bool runUnderWay;
+    bool tls;
+};
+
+class TheDisplayGoingAway : public RealProgram, public ::testing::WithParamInterface<DisplayCase>
 {
+protected:
+    // Engines 2 and 3 over HTTPS, through the proxy's tunnels; engine 1 keeps its own row.
+    void writeTlsEngines()
+    {
+        QByteArray rows;
+        for (const char *section : {"2", "3"}) {
+            rows += QByteArray("[Suchmaschine ") + section + "]\r\n";
+            for (const char *page : {"1", "2", "3"})
+                rows += QByteArray("Seite") + page + "=https://www.tls" + section
+                        + ".de/suche?q=##query##&seite=" + page + "\r\n";
+        }
+        writeFile(programFolder() + QStringLiteral("/suchmaschinen.ini"), rows);
+    }
+
+    static HttpTestServer::Reply answering(const QByteArray &request)
+    {
+        if (request.startsWith("CONNECT "))
+            return {QByteArrayLiteral("HTTP/1.0 403 Forbidden\r\n\r\n")};
+        return {HttpTestServer::okResponse("<html><body>" + QByteArray(400, 'x') + "</body></html>")};
+    }
+
+    // The run's requests get no answer, and its tunnels open and then stay silent, whatever the
+    // client sends; the update check before it is answered.
+    static HttpTestServer::Reply holding(const QByteArray &request)
+    {
+        if (!request.startsWith("CONNECT ")) {
+            if (request.contains(kTerm))
+                return {{}, HttpTestServer::Fault::NeverAnswer};
+            return answering(request);
+        }
+        const QByteArray opened = QByteArrayLiteral("HTTP/1.0 200 Connection established\r\n\r\n");
+        HttpTestServer::Reply reply{opened, HttpTestServer::Fault::SplitPause};
+        reply.splitAt = opened.size();
+        reply.delayMs = 60000; // the server's hold of a connection ends it first
+        return reply;
+    }
+
+    // The term of the run cut short.
+    static constexpr char kTerm[] = "schuhe";
+
+    // Ctrl+A and the term over what the field holds, then Enter.
+    void startARun(const ClickPoints &points)
+    {
+        clickAt(points.query);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QString::fromLatin1(kTerm)});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    }
+};
+
+TEST_P(TheDisplayGoingAway, TakesTheSavedPageAlongAndKeepsTheRunCutShort)
+{
+    const DisplayCase &row = GetParam();
+    if (row.tls)
+        writeTlsEngines();
+    server.setHandler(answering);
     startProgram();
     saveAPage();
     ASSERT_FALSE(HasFatalFailure());
+
+    if (row.runUnderWay) {
+        server.setHandler(holding);
+        const size_t before = server.requests().size();
+        startARun(clickPoints());
+        // Engine 1's first page has been asked over HTTP; in the TLS case a hello of engine 2 or 3
+        // has reached a tunnel's end as well.
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                const std::vector<QByteArray> requests = server.requests();
+                const bool asked = std::any_of(requests.begin() + std::ptrdiff_t(before), requests.end(),
+                                               [](const QByteArray &r) { return r.contains(kTerm); });
+                return asked && (!row.tls || server.bytesHeardAfterRequests() > 0);
+            },
+            20000))
+            << log().constData();
+    }
 
     xvfb.kill();
     ASSERT_TRUE(xvfb.waitForFinished(10000));
 
     ASSERT_TRUE(ended()) << log().constData();
-    // The toolkit ends the process itself, with its own exit code.
     const QByteArray output = log();
+    // The toolkit ends the process itself, with status 1.
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(program.exitCode(), 1) << output.constData();
+    EXPECT_FALSE(output.contains("driver not loaded")) << output.constData();
     EXPECT_FALSE(QFileInfo::exists(pagePath())) << output.constData();
-    // The run stays in the history, its file closed: no -wal or -shm beside it.
-    EXPECT_EQ(programFolderEntries(), (QStringList{QStringLiteral("optionen.ini"), QStringLiteral("verlauf.sqlite"),
-                                                   QStringLiteral("zelvano-tavolin")}));
-    EXPECT_EQ(HistoryFile(programFolder() + QStringLiteral("/verlauf.sqlite")).number("SELECT count(*) FROM runs"), 1);
+    // The runs stay in the history, its file closed: no -wal or -shm beside it.
+    QStringList expected{QStringLiteral("optionen.ini"), QStringLiteral("verlauf.sqlite"),
+                         QStringLiteral("zelvano-tavolin")};
+    if (row.tls)
+        expected.insert(1, QStringLiteral("suchmaschinen.ini"));
+    EXPECT_EQ(programFolderEntries(), expected) << output.constData();
+    HistoryFile history(programFolder() + QStringLiteral("/verlauf.sqlite"));
+    if (!row.runUnderWay) {
+        EXPECT_EQ(history.number("SELECT count(*) FROM runs"), 1);
+        return;
+    }
+    // Kept as a close of the window keeps it (ending 3), with all 24 jobs unfinished (outcome 4).
+    const std::vector<QVariantList> runs = history.rows(QStringLiteral("SELECT term, ending FROM runs ORDER BY id"));
+    ASSERT_EQ(runs.size(), 2u) << output.constData();
+    EXPECT_EQ(runs[1][0].toString().toStdString(), "schuhe");
+    EXPECT_EQ(runs[1][1].toInt(), 3);
+    EXPECT_EQ(history.number("SELECT count(*) FROM jobs WHERE run_id = (SELECT max(id) FROM runs) AND outcome = 4"),
+              24);
+    EXPECT_EQ(history.number("SELECT count(*) FROM jobs WHERE run_id = (SELECT max(id) FROM runs)"), 24);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, TheDisplayGoingAway,
+                         ::testing::Values(DisplayCase{{"NoRun"}, false, false},
+                                           DisplayCase{{"HttpRunUnderWay"}, true, false},
+                                           DisplayCase{{"TlsHandshakesUnderWay"}, true, true}),
+                         RowName());
 
 // The box at the end of a run has an event loop of its own; the end must not wait for it.
 TEST_F(RealProgram, ASignalWhileABoxIsOpenEndsTheProgramToo)

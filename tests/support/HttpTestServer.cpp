@@ -109,8 +109,8 @@ bool sendAll(int fd, const char *data, size_t size, const std::atomic<bool> &sto
 }
 
 // Waits ms while watching the connection: false as soon as the client has closed or
-// reset it, or the server stops.
-bool quietFor(int fd, int ms, const std::atomic<bool> &stop)
+// reset it, or the server stops. What the client sends meanwhile is counted in heard.
+bool quietFor(int fd, int ms, const std::atomic<bool> &stop, std::atomic<qint64> &heard)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < deadline) {
@@ -123,6 +123,8 @@ bool quietFor(int fd, int ms, const std::atomic<bool> &stop)
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
             return false;
+        if (n > 0)
+            heard += n;
     }
     return true;
 }
@@ -325,7 +327,7 @@ void HttpTestServer::serve(int fd, int index)
             break;
         case Fault::NeverAnswer:
             // Silent until the client closes, the hold runs out or the server stops.
-            quietFor(fd, msLeft(deadline), threads.stopFlag);
+            quietFor(fd, msLeft(deadline), threads.stopFlag, heardAfter);
             break;
         case Fault::CloseWithoutData:
         case Fault::CloseBeforeReading:
@@ -345,14 +347,15 @@ void HttpTestServer::serve(int fd, int index)
             for (qsizetype at = 0; at < bytes.size() && Clock::now() < deadline; at += step) {
                 const size_t size = size_t(std::min<qsizetype>(step, bytes.size() - at));
                 if (!push(bytes.constData() + at, size)
-                    || (at + qsizetype(size) < bytes.size() && !quietFor(fd, reply.delayMs, threads.stopFlag)))
+                    || (at + qsizetype(size) < bytes.size()
+                        && !quietFor(fd, reply.delayMs, threads.stopFlag, heardAfter)))
                     break;
             }
             break;
         }
         case Fault::SplitPause: {
             const size_t first = size_t(std::clamp<qsizetype>(reply.splitAt, 0, bytes.size()));
-            if (push(bytes.constData(), first) && quietFor(fd, reply.delayMs, threads.stopFlag))
+            if (push(bytes.constData(), first) && quietFor(fd, reply.delayMs, threads.stopFlag, heardAfter))
                 push(bytes.constData() + first, size_t(bytes.size()) - first);
             break;
         }

@@ -79,6 +79,9 @@ public:
     std::vector<qint64> requestTimesMs() const;
     // Bytes sent on the connection accepted as number index (from 0) once it is served.
     qint64 bytesSent(int index) const;
+    // Bytes the clients sent after their requests while the server kept silent (NeverAnswer, the
+    // pauses of Drip and SplitPause), over all connections so far: a TLS hello inside a tunnel.
+    qint64 bytesHeardAfterRequests() const { return heardAfter.load(); }
     // Waits (without pumping the caller's events) until no connection is being served.
     bool waitUntilIdle(int timeoutMs = 10000);
     // Waits (without pumping) until count connections have been accepted and served.
@@ -97,6 +100,7 @@ private:
     std::uint16_t listenPort = 0;
     std::atomic<int> readBytes{0}; // 0: as much as there is
     std::atomic<int> readPauseMs{0};
+    std::atomic<qint64> heardAfter{0};
 
     mutable std::mutex mutex;
     std::condition_variable idle;
