@@ -11,7 +11,6 @@
 #include "history/HistoryStore.h"
 #include "model/EngineCatalogue.h"
 #include "model/RunState.h"
-#include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
 #include "run/LinkTaker.h"
 #include "run/ResultLinks.h"
@@ -21,6 +20,7 @@
 #include "support/Seams.h"
 #include "support/TestCertificates.h"
 #include "support/TlsTestServer.h"
+#include "widgets/FlexGrid.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,12 +5,12 @@
 #include "ChildProbe.h"
 
 #include "model/RunState.h"
-#include "platform/MsgBoxTesting.h"
-#include "platform/ProgramFolderTesting.h"
-#include "platform/SocketsTesting.h"
 #include "shell/Application.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
+#include "system/ProgramFolderTesting.h"
+#include "system/SocketsTesting.h"
+#include "widgets/MsgBoxTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "fetch/FetcherTesting.h"
 #include "fetch/HttpStatus.h"
 #include "fetch/RequestText.h"
-#include "platform/CodePage.h"
-#include "platform/Memory.h"
+#include "system/CodePage.h"
+#include "system/Memory.h"
 
 #include <algorithm>
 #include <new>

@@ -3,8 +3,8 @@
 #include "fetch/FetchEvents.h"
 #include "fetch/RequestText.h"
 #include "model/RunState.h"
-#include "platform/Memory.h"
-#include "platform/Sockets.h"
+#include "system/Memory.h"
+#include "system/Sockets.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "fetch/HttpBody.h"
 
 #include "fetch/HttpStatus.h"
-#include "platform/ByteSearch.h"
+#include "system/ByteSearch.h"
 
 #include <algorithm>
 #include <string.h>

@@ -1,6 +1,6 @@
 #include "fetch/RequestText.h"
 
-#include "platform/CodePage.h"
+#include "system/CodePage.h"
 
 namespace {
 

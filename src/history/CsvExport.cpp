@@ -1,7 +1,7 @@
 #include "history/CsvExport.h"
 
 #include "history/HistoryWindowText.h"
-#include "platform/FileService.h"
+#include "system/FileService.h"
 
 #include <QFile>
 #include <QThread>

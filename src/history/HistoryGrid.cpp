@@ -2,9 +2,9 @@
 
 #include "history/CsvExport.h"
 #include "history/HistoryWindowText.h"
-#include "platform/GridCells.h"
 #include "run/CellText.h"
 #include "run/GridPainter.h"
+#include "system/GridCells.h"
 
 #include <algorithm>
 

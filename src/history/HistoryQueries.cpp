@@ -2,7 +2,7 @@
 
 #include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
-#include "platform/FileService.h"
+#include "system/FileService.h"
 
 #include <QAtomicInteger>
 #include <QHash>

@@ -2,8 +2,8 @@
 
 #include "history/HistorySchema.h"
 #include "history/HistoryText.h"
-#include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
+#include "system/FileService.h"
+#include "system/ProgramFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>

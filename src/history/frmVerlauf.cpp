@@ -4,9 +4,9 @@
 #include "history/HistoryChange.h"
 #include "history/HistoryGrid.h"
 #include "history/HistoryWindowText.h"
-#include "platform/FileDialog.h"
-#include "platform/FlexGrid.h"
-#include "platform/MsgBox.h"
+#include "widgets/FileDialog.h"
+#include "widgets/FlexGrid.h"
+#include "widgets/MsgBox.h"
 
 #include <QAbstractTableModel>
 #include <QChart>

@@ -1,6 +1,6 @@
 #include "model/LinkList.h"
 
-#include "platform/ByteSearch.h"
+#include "system/ByteSearch.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "model/LinkList.h"
 #include "model/TermCharset.h"
 #include "model/TimeLimit.h"
-#include "platform/Memory.h"
-#include "platform/TlsSession.h"
+#include "system/Memory.h"
+#include "system/TlsSession.h"
 
 #include <QByteArray>
 #include <QList>

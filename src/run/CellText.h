@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/JobFailure.h"
-#include "platform/TlsSession.h"
+#include "system/TlsSession.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,10 +2,10 @@
 
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
-#include "platform/ByteSearch.h"
-#include "platform/CodePage.h"
-#include "platform/GridCells.h"
 #include "run/CellText.h"
+#include "system/ByteSearch.h"
+#include "system/CodePage.h"
+#include "system/GridCells.h"
 
 void GridPainter::useAddress(const QString &address)
 {

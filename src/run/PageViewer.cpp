@@ -1,10 +1,10 @@
 #include "run/PageViewer.h"
 
 #include "model/RunState.h"
-#include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
+#include "system/FileService.h"
+#include "system/ProgramFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileService.h"
+#include "system/FileService.h"
 
 #include <QString>
 #include <QStringList>

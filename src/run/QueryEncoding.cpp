@@ -1,6 +1,6 @@
 #include "run/QueryEncoding.h"
 
-#include "platform/CodePage.h"
+#include "system/CodePage.h"
 
 namespace {
 

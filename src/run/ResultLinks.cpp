@@ -2,8 +2,8 @@
 
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
-#include "platform/CodePage.h"
 #include "run/ResultLinksTesting.h"
+#include "system/CodePage.h"
 
 #include <libpsl.h>
 #include <libxml/HTMLparser.h>

@@ -3,11 +3,11 @@
 #include "fetch/FetchText.h"
 #include "model/RunState.h"
 #include "model/TimeLimit.h"
-#include "platform/Sockets.h"
 #include "run/JobTable.h"
 #include "run/RunDriverTesting.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
+#include "system/Sockets.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 
 #include "config-zelvano.h"
 #include "fetch/HttpStatus.h"
-#include "platform/CodePage.h"
+#include "system/CodePage.h"
 
 namespace UpdateReply {
 

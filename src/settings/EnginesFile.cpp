@@ -1,10 +1,10 @@
 #include "settings/EnginesFile.h"
 
 #include "model/RunState.h"
-#include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
 #include "settings/EnginesFormat.h"
 #include "settings/SettingsText.h"
+#include "system/FileService.h"
+#include "system/ProgramFolder.h"
 
 namespace EnginesFile {
 

@@ -1,9 +1,9 @@
 #include "settings/OptionsFile.h"
 
 #include "model/RunState.h"
-#include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
 #include "settings/SettingsText.h"
+#include "system/FileService.h"
+#include "system/ProgramFolder.h"
 
 namespace OptionsFile {
 

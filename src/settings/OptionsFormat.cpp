@@ -1,7 +1,7 @@
 #include "settings/OptionsFormat.h"
 
-#include "platform/CodePage.h"
 #include "settings/TextLines.h"
+#include "system/CodePage.h"
 
 #include <QList>
 

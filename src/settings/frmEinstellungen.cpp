@@ -1,14 +1,14 @@
 #include "settings/frmEinstellungen.h"
 
 #include "model/RunState.h"
-#include "platform/LabelledComboBox.h"
-#include "platform/MsgBox.h"
-#include "platform/Place.h"
-#include "platform/SelectAllLineEdit.h"
-#include "platform/TextFit.h"
-#include "platform/Twips.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
+#include "widgets/LabelledComboBox.h"
+#include "widgets/MsgBox.h"
+#include "widgets/Place.h"
+#include "widgets/SelectAllLineEdit.h"
+#include "widgets/TextFit.h"
+#include "widgets/Twips.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

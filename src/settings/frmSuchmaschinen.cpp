@@ -1,11 +1,11 @@
 #include "settings/frmSuchmaschinen.h"
 
 #include "model/RunState.h"
-#include "platform/MsgBox.h"
-#include "platform/Twips.h"
 #include "settings/EnginesFile.h"
 #include "settings/EnginesFormat.h"
 #include "settings/SettingsText.h"
+#include "widgets/MsgBox.h"
+#include "widgets/Twips.h"
 
 #include <QComboBox>
 #include <QGridLayout>

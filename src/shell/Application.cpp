@@ -1,7 +1,7 @@
 #include "shell/Application.h"
 
 #include "config-zelvano.h"
-#include "platform/Memory.h"
+#include "system/Memory.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,17 +1,17 @@
 #include "shell/frmAbout.h"
 
 #include "config-zelvano.h"
-#include "platform/CodePage.h"
-#include "platform/Desktop.h"
-#include "platform/FileService.h"
-#include "platform/MsgBox.h"
-#include "platform/Place.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Registry.h"
-#include "platform/TextFit.h"
-#include "platform/Twips.h"
 #include "shell/Application.h"
 #include "shell/ShellText.h"
+#include "system/CodePage.h"
+#include "system/FileService.h"
+#include "system/ProgramFolder.h"
+#include "system/Registry.h"
+#include "widgets/Desktop.h"
+#include "widgets/MsgBox.h"
+#include "widgets/Place.h"
+#include "widgets/TextFit.h"
+#include "widgets/Twips.h"
 
 #include <QDir>
 #include <QIcon>

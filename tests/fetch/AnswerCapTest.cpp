@@ -1,8 +1,8 @@
 #include "fetch/Fetcher.h"
-#include "platform/Sockets.h"
 #include "shell/frmZLVTesting.h"
 #include "support/CellColors.h"
 #include "support/RunRig.h"
+#include "system/Sockets.h"
 
 #include <gtest/gtest.h>
 

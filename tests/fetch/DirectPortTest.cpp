@@ -1,5 +1,3 @@
-#include "platform/FlexGrid.h"
-#include "platform/Sockets.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
@@ -8,6 +6,8 @@
 #include "support/HttpTestServer.h"
 #include "support/SeamGuards.h"
 #include "support/Seams.h"
+#include "system/Sockets.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

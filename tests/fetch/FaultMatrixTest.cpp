@@ -1,6 +1,4 @@
 #include "fetch/Fetcher.h"
-#include "platform/FlexGrid.h"
-#include "platform/Sockets.h"
 #include "run/CellText.h"
 #include "run/GridPainter.h"
 #include "run/RunText.h"
@@ -10,6 +8,8 @@
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Wait.h"
+#include "system/Sockets.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "fetch/Fetcher.h"
 #include "fetch/FetchText.h"
-#include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "run/RunText.h"
 #include "shell/frmZLVTesting.h"
@@ -8,6 +7,7 @@
 #include "support/FailingRoute.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "system/Sockets.h"
 
 #include <QTest>
 

@@ -1,7 +1,3 @@
-#include "platform/FlexGrid.h"
-#include "platform/Sockets.h"
-#include "platform/SocketsTesting.h"
-#include "platform/TlsSessionTesting.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
@@ -10,6 +6,10 @@
 #include "support/TlsTestServer.h"
 #include "support/TunnelProxy.h"
 #include "support/Wait.h"
+#include "system/Sockets.h"
+#include "system/SocketsTesting.h"
+#include "system/TlsSessionTesting.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

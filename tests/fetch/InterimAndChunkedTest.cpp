@@ -1,9 +1,9 @@
-#include "platform/FlexGrid.h"
 #include "run/CellText.h"
 #include "support/CellColors.h"
 #include "support/PageWords.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/FlexGrid.h"
-#include "platform/Sockets.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "system/Sockets.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

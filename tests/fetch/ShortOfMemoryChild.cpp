@@ -4,11 +4,11 @@
 // of engines (one page each). Prints a line per job, "job <n> <bytes> <colour> <tool tip>",
 // then "open <sockets> <start-ups>", and ends with status 0 once the run is over. A crash or
 // a run that does not end (the alarm) shows in the status.
-#include "platform/FlexGrid.h"
-#include "platform/SocketsTesting.h"
 #include "shell/Application.h"
 #include "shell/frmZLVTesting.h"
 #include "support/RunRig.h"
+#include "system/SocketsTesting.h"
+#include "widgets/FlexGrid.h"
 
 #include <QApplication>
 #include <QFile>

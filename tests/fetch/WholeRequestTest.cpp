@@ -1,7 +1,7 @@
-#include "platform/Sockets.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "system/Sockets.h"
 
 #include <gtest/gtest.h>
 

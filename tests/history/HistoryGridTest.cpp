@@ -3,7 +3,6 @@
 #include "history/HistoryStore.h"
 #include "HistoryRows.h"
 #include "model/RunState.h"
-#include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
 #include "run/JobTable.h"
 #include "SheetCells.h"
@@ -12,6 +11,7 @@
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

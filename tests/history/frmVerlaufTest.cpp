@@ -1,6 +1,5 @@
 #include "history/frmVerlauf.h"
 #include "HistoryFixture.h"
-#include "platform/FlexGrid.h"
 #include "SheetCells.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
@@ -10,6 +9,7 @@
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

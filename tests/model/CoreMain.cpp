@@ -1,4 +1,4 @@
-#include "platform/SocketsTesting.h"
+#include "system/SocketsTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "model/RunState.h"
-#include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Spoken.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "model/RunState.h"
-#include "platform/FlexGrid.h"
 #include "run/GridPainter.h"
 #include "run/LinkTaker.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "model/RunState.h"
-#include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "run/QueryEncoding.h"
 #include "run/RunText.h"
@@ -7,6 +6,7 @@
 #include "shell/frmZLVTesting.h"
 #include "support/EngineBoxes.h"
 #include "support/Seams.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

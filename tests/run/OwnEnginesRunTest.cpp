@@ -1,5 +1,4 @@
 #include "model/RunState.h"
-#include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "settings/frmSuchmaschinen.h"
 #include "shell/frmZLVTesting.h"
@@ -12,6 +11,7 @@
 #include "support/TestFiles.h"
 #include "support/TlsTestServer.h"
 #include "support/TunnelProxy.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

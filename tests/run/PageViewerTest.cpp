@@ -1,15 +1,15 @@
 #include "run/PageViewer.h"
 
 #include "model/RunState.h"
-#include "platform/Desktop.h"
-#include "platform/FileService.h"
-#include "platform/MsgBox.h"
-#include "platform/ProgramFolder.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
 #include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
+#include "system/FileService.h"
+#include "system/ProgramFolder.h"
+#include "widgets/Desktop.h"
+#include "widgets/MsgBox.h"
 
 #include <gtest/gtest.h>
 

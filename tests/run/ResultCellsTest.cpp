@@ -1,9 +1,9 @@
-#include "platform/FileService.h"
-#include "platform/FlexGrid.h"
 #include "run/CellText.h"
 #include "support/PageWords.h"
 #include "support/RunRig.h"
 #include "support/TestFiles.h"
+#include "system/FileService.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

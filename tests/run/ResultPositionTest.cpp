@@ -1,11 +1,11 @@
 #include "model/RunState.h"
-#include "platform/FlexGrid.h"
 #include "run/LinkTaker.h"
 #include "shell/frmZLVTesting.h"
 #include "support/RunRig.h"
 #include "support/SeamGuards.h"
 #include "support/Spoken.h"
 #include "support/Wait.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

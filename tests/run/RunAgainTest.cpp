@@ -1,8 +1,8 @@
-#include "platform/Sockets.h"
 #include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "system/Sockets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "fetch/RequestText.h"
-#include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "run/RunText.h"
 #include "shell/frmZLVTesting.h"
@@ -8,6 +7,7 @@
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Wait.h"
+#include "system/Sockets.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,4 +1,3 @@
-#include "platform/Sockets.h"
 #include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
@@ -6,6 +5,7 @@
 #include "support/SeamGuards.h"
 #include "support/Spoken.h"
 #include "support/Wait.h"
+#include "system/Sockets.h"
 
 #include <gtest/gtest.h>
 

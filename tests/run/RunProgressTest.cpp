@@ -1,8 +1,8 @@
-#include "platform/FlexGrid.h"
 #include "run/RunText.h"
 #include "support/CellColors.h"
 #include "support/FailingRoute.h"
 #include "support/RunRig.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/Sockets.h"
 #include "run/GridPainter.h"
 #include "run/RunText.h"
 #include "run/UpdateCheck.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "system/Sockets.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

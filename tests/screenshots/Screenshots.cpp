@@ -5,8 +5,6 @@
 
 #include "history/frmVerlauf.h"
 #include "history/HistorySchema.h"
-#include "platform/MsgBoxTesting.h"
-#include "platform/ProgramFolderTesting.h"
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "settings/frmEinstellungen.h"
@@ -15,6 +13,8 @@
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
+#include "system/ProgramFolderTesting.h"
+#include "widgets/MsgBoxTesting.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,4 @@
 #include "model/RunState.h"
-#include "platform/ProgramFolder.h"
 #include "settings/frmEinstellungen.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
@@ -8,6 +7,7 @@
 #include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
+#include "system/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 #include "config-zelvano.h"
 #include "model/RunState.h"
-#include "platform/FileService.h"
-#include "platform/ProgramFolder.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
 #include "shell/frmZLV.h"
@@ -9,6 +7,8 @@
 #include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
+#include "system/FileService.h"
+#include "system/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 #include "config-zelvano.h"
 #include "model/RunState.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Sockets.h"
 #include "settings/frmEinstellungen.h"
 #include "settings/OptionsFile.h"
 #include "settings/SettingsText.h"
@@ -11,6 +9,8 @@
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
+#include "system/ProgramFolder.h"
+#include "system/Sockets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/ProgramFolder.h"
 #include "shell/frmAbout.h"
 #include "shell/ShellText.h"
 #include "support/Seams.h"
+#include "system/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "config-zelvano.h"
-#include "platform/RegistryTesting.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
 #include "shell/ShellText.h"
 #include "support/RowName.h"
 #include "support/Seams.h"
+#include "system/RegistryTesting.h"
 
 #include <gtest/gtest.h>
 

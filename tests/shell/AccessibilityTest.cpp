@@ -1,4 +1,3 @@
-#include "platform/FlexGrid.h"
 #include "settings/frmEinstellungen.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
@@ -6,6 +5,7 @@
 #include "support/GridWindow.h"
 #include "support/Seams.h"
 #include "support/Wait.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,3 @@
-#include "platform/FileService.h"
-#include "platform/FlexGrid.h"
-#include "platform/ProgramFolder.h"
 #include "run/JobTable.h"
 #include "run/PageViewer.h"
 #include "run/RunText.h"
@@ -10,6 +7,9 @@
 #include "support/Seams.h"
 #include "support/StubOpener.h"
 #include "support/TestFiles.h"
+#include "system/FileService.h"
+#include "system/ProgramFolder.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

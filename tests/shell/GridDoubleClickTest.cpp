@@ -1,10 +1,10 @@
-#include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
 #include "shell/frmZLVTesting.h"
 #include "support/GridWindow.h"
 #include "support/Seams.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

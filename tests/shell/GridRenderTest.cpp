@@ -1,8 +1,8 @@
-#include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "support/CellColors.h"
 #include "support/RowName.h"
 #include "support/RunRig.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

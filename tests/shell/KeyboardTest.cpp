@@ -1,4 +1,3 @@
-#include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "shell/frmZLV.h"
@@ -10,6 +9,7 @@
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Seams.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,3 @@
-#include "platform/FlexGrid.h"
-#include "platform/Sockets.h"
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "settings/frmEinstellungen.h"
@@ -12,6 +10,8 @@
 #include "support/RowName.h"
 #include "support/RunRig.h"
 #include "support/Seams.h"
+#include "system/Sockets.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 // a user saves one (a run against a proxy on 127.0.0.1, a click on a cell, all through the X
 // server), then the program is ended the way a session, a terminal or a vanishing display
 // ends it, and the page must be gone.
-#include "platform/FlexGrid.h"
 #include "shell/frmZLV.h"
 #include "support/HistoryFile.h"
 #include "support/HttpTestServer.h"
@@ -10,6 +9,7 @@
 #include "support/Seams.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "model/EngineCatalogue.h"
 #include "model/RunState.h"
-#include "platform/ProgramFolder.h"
 #include "settings/frmEinstellungen.h"
 #include "settings/frmSuchmaschinen.h"
 #include "shell/frmAbout.h"
@@ -9,6 +8,7 @@
 #include "support/RowName.h"
 #include "support/Seams.h"
 #include "support/TestFiles.h"
+#include "system/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 

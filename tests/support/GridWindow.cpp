@@ -1,9 +1,9 @@
 #include "support/GridWindow.h"
 
-#include "platform/FlexGrid.h"
 #include "run/JobTable.h"
 #include "shell/frmZLVTesting.h"
 #include "support/Seams.h"
+#include "widgets/FlexGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/RunRig.h"
 
-#include "platform/FlexGrid.h"
-#include "platform/Sockets.h"
 #include "shell/frmZLVTesting.h"
 #include "support/EngineBoxes.h"
+#include "system/Sockets.h"
+#include "widgets/FlexGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

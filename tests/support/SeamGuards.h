@@ -2,17 +2,17 @@
 
 #include "fetch/FetcherTesting.h"
 #include "model/TimeLimitTesting.h"
-#include "platform/ByteSearchTesting.h"
-#include "platform/DesktopTesting.h"
-#include "platform/FileDialogTesting.h"
-#include "platform/FileServiceTesting.h"
-#include "platform/MemoryTesting.h"
-#include "platform/MsgBoxTesting.h"
-#include "platform/ProgramFolderTesting.h"
-#include "platform/RegistryTesting.h"
-#include "platform/SocketsTesting.h"
 #include "run/ResultLinksTesting.h"
 #include "run/RunDriverTesting.h"
+#include "system/ByteSearchTesting.h"
+#include "system/FileServiceTesting.h"
+#include "system/MemoryTesting.h"
+#include "system/ProgramFolderTesting.h"
+#include "system/RegistryTesting.h"
+#include "system/SocketsTesting.h"
+#include "widgets/DesktopTesting.h"
+#include "widgets/FileDialogTesting.h"
+#include "widgets/MsgBoxTesting.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FlexGrid.h"
+#include "widgets/FlexGrid.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -1,6 +1,6 @@
 #include "support/TestCertificates.h"
 
-#include "platform/TlsSessionTesting.h"
+#include "system/TlsSessionTesting.h"
 
 #include <gtest/gtest.h>
 

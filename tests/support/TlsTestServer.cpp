@@ -1,7 +1,7 @@
 #include "support/TlsTestServer.h"
 
-#include "platform/TlsSocketBio.h"
 #include "support/HttpTestServer.h"
+#include "system/TlsSocketBio.h"
 
 #include <gtest/gtest.h>
 
