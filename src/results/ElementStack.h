@@ -1,0 +1,159 @@
+#pragma once
+
+#include "results/HtmlTokenizer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The open elements of a page as an HTML5 tree builder keeps them while it reads, for rules that
+// pick links by their ancestors' tag, id and classes. It follows the tree builder's insertion
+// modes: the implied html, head and body; void elements; the implied ends of p, li, dt/dd,
+// option and of table cells, rows and sections (with the implied tbody and tr); end tags that
+// close to their open element and stop at a block; the active formatting elements, reopened
+// where a block cut them off, and the adoption agency's moves of the open elements; foster
+// parenting of what stands in a table outside its cells; select, svg and MathML.
+//
+// What it does not do, since it keeps no tree: an element already read is never moved, so where
+// the adoption agency or foster parenting moves content that came before (a block that was
+// inside a misnested <b>, text or a link in a table outside its cells), the ancestors reported
+// for it stay those it was read with, and links keep the order in which they were read. No
+// <template> contents, no frameset, no noscript as raw text (a reader without scripts).
+class ElementStack
+{
+public:
+    enum class Space : std::uint8_t { Html, Svg, MathMl };
+
+    struct Element {
+        std::string tag; // lower case; svg's own mixed case for svg elements (foreignObject)
+        std::string id;
+        std::string classes; // the class attribute as it stands
+        bool hasId = false;
+        bool hasClass = false;
+        Space space = Space::Html;
+        std::uint16_t kind = 0;
+        std::uint32_t serial = 0;
+        std::uint32_t parent = 0; // serial of the element it is a child of in the tree; 0: none
+        bool integrationPoint = false;
+        bool inFormatting = false; // listed as an active formatting element
+        // All attributes of a formatting element (name, '\0', value, '\0', ...), which its
+        // copies carry; empty for other elements.
+        std::string attributes;
+
+        // The value of a formatting element's attribute, or nullptr.
+        const std::string *attribute(std::string_view name, std::string &scratch) const;
+    };
+
+    // Told of every element the stack inserts, copies of formatting elements included.
+    class Watcher
+    {
+    public:
+        virtual ~Watcher() = default;
+        virtual void inserted(const ElementStack &stack, std::size_t index) = 0;
+    };
+
+    ElementStack();
+
+    void setWatcher(Watcher *watcher) { watcher_ = watcher; }
+    // Forgets the page read before.
+    void clear();
+
+    // The tokens of the page in order; startTag says how to read what follows the tag.
+    Html::TextModel startTag(const Html::StartTag &tag);
+    void endTag(std::string_view name);
+    void text(std::string_view text);
+    void comment();
+    void doctype(const Html::Doctype &doctype);
+    // Whether a CDATA section can stand here (inside svg or MathML).
+    bool cdataAllowed() const;
+
+    std::size_t size() const { return depth_; }
+    const Element &operator[](std::size_t i) const { return elements_[i]; }
+    // The ancestors of the element at index, the root first, as the tree holds them.
+    void ancestors(std::size_t index, std::vector<const Element *> &out) const;
+
+private:
+    enum class Mode : std::uint8_t {
+        Initial,
+        BeforeHtml,
+        BeforeHead,
+        InHead,
+        InHeadNoscript,
+        AfterHead,
+        InBody,
+        Text,
+        InTable,
+        InCaption,
+        InColumnGroup,
+        InTableBody,
+        InRow,
+        InCell,
+        InSelect,
+        InSelectInTable,
+        InFrameset,
+    };
+    struct Token;
+    struct Formatting {
+        std::uint32_t serial = 0; // 0: a marker
+        bool open = false;
+        Element element; // what a copy of it is made from
+    };
+
+    bool process(Mode mode, const Token &token);
+    bool inBodyStart(const Token &token);
+    bool inBodyEnd(const Token &token);
+    bool inTable(const Token &token);
+    bool inSelect(const Token &token);
+    bool inForeign(const Token &token);
+    bool foreignFor(const Token &token) const;
+
+    Element &insert(const Token &token, Space space = Space::Html);
+    Element &insertCopy(const Element &model);
+    Element &place(std::uint16_t kind, std::string_view tag, Space space);
+    void pop();
+    void popUntil(std::uint16_t kind);
+    void removeAt(std::size_t index);
+    std::size_t indexOf(std::uint32_t serial) const;
+    const Element &current() const { return elements_[depth_ - 1]; }
+    bool currentIs(std::uint16_t kind) const;
+    bool inScope(std::uint16_t kind, int variant) const;
+    bool inScopeSerial(std::uint32_t serial) const;
+    void generateImpliedEndTags(std::uint16_t except = 0);
+    void closeP();
+    void resetMode();
+    void clearTo(std::uint16_t a, std::uint16_t b = 0, std::uint16_t c = 0);
+    void dispatch(const Token &token);
+    const Element *find(std::uint32_t serial, std::size_t below) const;
+
+    void addFormatting(const Element &element);
+    void reconstruct();
+    void clearFormattingToMarker();
+    std::size_t formattingIndex(std::uint32_t serial) const;
+    void removeFormatting(std::size_t index);
+    void insertFormatting(std::size_t index, const Element &element);
+    bool adoptionAgency(const Token &token);
+    void endTagOther(const Token &token);
+    void flushTableText();
+
+    std::vector<Element> elements_;
+    std::size_t depth_ = 0;
+    std::vector<Formatting> formatting_;
+    Mode mode_ = Mode::Initial;
+    Mode original_ = Mode::InBody;       // the mode a text element returns to
+    Mode tableTextMode_ = Mode::InTable; // the table mode text in a table came in
+    bool tableText_ = false;             // text in a table outside its cells, not yet placed
+    bool tableTextVisible_ = false;      // and some of it is more than blanks
+    bool fosterParenting_ = false;
+    bool quirks_ = false;
+    bool doctypeSeen_ = false;
+    std::uint32_t form_ = 0; // the form element pointer
+    std::uint32_t head_ = 0;
+    std::uint32_t nextSerial_ = 1;
+    std::vector<Element> detached_; // taken off the stack from below elements still open
+    std::size_t formattingSize_ = 0;
+    Html::TextModel model_ = Html::TextModel::Markup;
+    Watcher *watcher_ = nullptr;
+    std::string scratch_;
+};

@@ -1,0 +1,1088 @@
+#include "results/HtmlTokenizer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+
+namespace Html {
+
+namespace {
+
+struct NamedReference {
+    std::string_view name;
+    std::string_view value;
+};
+
+constexpr NamedReference kNamedReferences[] = {
+#include "results/NamedReferences.inc"
+};
+
+// What a numeric reference to 0x80-0x9F means (the bytes of Windows-1252), and the two others
+// that the replacement table names; the rest of 0x80-0x9F stays as it is.
+constexpr char16_t kC1[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                              0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+enum : std::uint8_t {
+    kSpace = 1,
+    kAlpha = 2,
+    kUpper = 4,
+    kDigit = 8,
+    kHex = 16,
+    kTagNameStop = 32,   // space, '/', '>', NUL
+    kAttributeStop = 64, // and '='
+    kUnquotedStop = 128, // space, '&', '>', NUL
+};
+
+constexpr std::array<std::uint8_t, 256> makeClasses()
+{
+    std::array<std::uint8_t, 256> c{};
+    for (unsigned char s : {'\t', '\n', '\f', '\r', ' '})
+        c[s] |= kSpace | kTagNameStop | kAttributeStop | kUnquotedStop;
+    for (int i = 'a'; i <= 'z'; ++i)
+        c[i] |= kAlpha;
+    for (int i = 'A'; i <= 'Z'; ++i)
+        c[i] |= kAlpha | kUpper;
+    for (int i = '0'; i <= '9'; ++i)
+        c[i] |= kDigit | kHex;
+    for (int i = 0; i < 6; ++i)
+        c['a' + i] |= kHex, c['A' + i] |= kHex;
+    for (unsigned char s : {'/', '>', '\0'})
+        c[s] |= kTagNameStop | kAttributeStop;
+    c['='] |= kAttributeStop;
+    for (unsigned char s : {'&', '>', '\0'})
+        c[s] |= kUnquotedStop;
+    return c;
+}
+
+constexpr std::array<std::uint8_t, 256> kClass = makeClasses();
+
+inline std::uint8_t cls(char c)
+{
+    return kClass[static_cast<unsigned char>(c)];
+}
+
+inline bool isSpace(char c)
+{
+    return cls(c) & kSpace;
+}
+
+inline bool isAlpha(char c)
+{
+    return cls(c) & kAlpha;
+}
+
+inline bool isAlnum(char c)
+{
+    return cls(c) & (kAlpha | kDigit);
+}
+
+inline char lower(char c)
+{
+    return (cls(c) & kUpper) ? char(c + ('a' - 'A')) : c;
+}
+
+bool equalsLower(const char *text, std::size_t n, std::string_view lowerCase)
+{
+    if (n != lowerCase.size())
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (lower(text[i]) != lowerCase[i])
+            return false;
+    }
+    return true;
+}
+
+// The first of c at or after from, remembered: while from has not passed the place found,
+// the place is still the first, so a page costs one memchr pass per byte searched for.
+struct NextByte {
+    const char *at = nullptr;
+
+    const char *from(const char *p, const char *end, char c)
+    {
+        if (at < p) {
+            const void *found = std::memchr(p, static_cast<unsigned char>(c), std::size_t(end - p));
+            at = found ? static_cast<const char *>(found) : end;
+        }
+        return at;
+    }
+};
+
+std::size_t utf8(char32_t c, char *out)
+{
+    if (c < 0x80) {
+        out[0] = char(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// The longest name of the table that the text at from begins with.
+const NamedReference *longestName(const char *from, const char *end)
+{
+    const NamedReference *lo = std::begin(kNamedReferences);
+    const NamedReference *hi = std::end(kNamedReferences);
+    const NamedReference *best = nullptr;
+    // Every name in [lo, hi) begins with the k bytes read so far; the names are at most 32 long.
+    for (std::size_t k = 0; from + k < end && lo < hi; ++k) {
+        const char c = from[k];
+        lo = std::lower_bound(lo, hi, c,
+                              [k](const NamedReference &r, char ch) { return r.name.size() <= k || r.name[k] < ch; });
+        hi = std::upper_bound(lo, hi, c, [k](char ch, const NamedReference &r) { return ch < r.name[k]; });
+        if (lo < hi && lo->name.size() == k + 1)
+            best = lo;
+        if (c == ';')
+            break;
+    }
+    return best;
+}
+
+enum class State : std::uint8_t {
+    Data,
+    Rcdata,
+    Rawtext,
+    ScriptData,
+    Plaintext,
+    TagOpen,
+    EndTagOpen,
+    TagName,
+    ScriptEscaped,
+    ScriptEscapedDash,
+    ScriptEscapedDashDash,
+    ScriptDoubleEscaped,
+    ScriptDoubleEscapedDash,
+    ScriptDoubleEscapedDashDash,
+    BeforeAttributeName,
+    AttributeName,
+    AfterAttributeName,
+    BeforeAttributeValue,
+    ValueDoubleQuoted,
+    ValueSingleQuoted,
+    ValueUnquoted,
+    AfterAttributeValue,
+    SelfClosingStartTag,
+    BogusComment,
+    MarkupDeclarationOpen,
+    CommentStart,
+    CommentStartDash,
+    Comment,
+    CommentEndDash,
+    CommentEnd,
+    CommentEndBang,
+    Doctype,
+    BeforeDoctypeName,
+    DoctypeName,
+    AfterDoctypeName,
+    BeforeIdentifier, // after PUBLIC or SYSTEM and its blanks
+    Identifier,       // a quoted public or system identifier
+    AfterPublicId,
+    AfterSystemId,
+    BogusDoctype,
+};
+
+} // namespace
+
+const std::string_view *StartTag::value(std::string_view wanted) const
+{
+    for (std::size_t i = 0; i < attributeCount; ++i) {
+        if (attributes[i].name == wanted)
+            return &attributes[i].value;
+    }
+    return nullptr;
+}
+
+TextModel textModelOf(std::string_view n)
+{
+    switch (n.size()) {
+    case 3:
+        return n == "xmp" ? TextModel::Rawtext : TextModel::Markup;
+    case 5:
+        return n == "title" ? TextModel::Rcdata : n == "style" ? TextModel::Rawtext : TextModel::Markup;
+    case 6:
+        return n == "iframe" ? TextModel::Rawtext : n == "script" ? TextModel::ScriptData : TextModel::Markup;
+    case 7:
+        return n == "noembed" ? TextModel::Rawtext : TextModel::Markup;
+    case 8:
+        return n == "textarea" ? TextModel::Rcdata : n == "noframes" ? TextModel::Rawtext : TextModel::Markup;
+    case 9:
+        return n == "plaintext" ? TextModel::Plaintext : TextModel::Markup;
+    default:
+        return TextModel::Markup;
+    }
+}
+
+void HtmlTokenizer::appendRaw(Piece &piece, const char *from, std::size_t n)
+{
+    if (n == 0)
+        return;
+    const auto at = std::uint32_t(from - base_);
+    if (!piece.inBuffer && (piece.length == 0 || piece.offset + piece.length == at)) {
+        if (piece.length == 0)
+            piece.offset = at;
+        piece.length += std::uint32_t(n);
+        return;
+    }
+    appendOwned(piece, std::string_view(from, n));
+}
+
+void HtmlTokenizer::appendOwned(Piece &piece, std::string_view bytes)
+{
+    if (!piece.inBuffer) {
+        // Only the piece being read can grow, so it is always the tail of the buffer.
+        const auto at = std::uint32_t(buffer_.size());
+        buffer_.append(base_ + piece.offset, piece.length);
+        piece.offset = at;
+        piece.inBuffer = true;
+    }
+    buffer_.append(bytes.data(), bytes.size());
+    piece.length += std::uint32_t(bytes.size());
+}
+
+void HtmlTokenizer::appendLower(Piece &piece, const char *from, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n && !(cls(from[i]) & kUpper))
+        ++i;
+    if (i == n) {
+        appendRaw(piece, from, n);
+        return;
+    }
+    appendOwned(piece, std::string_view(from, i));
+    for (; i < n; ++i)
+        buffer_.push_back(lower(from[i]));
+    piece.length = std::uint32_t(buffer_.size() - piece.offset);
+}
+
+std::string_view HtmlTokenizer::view(const Piece &piece) const
+{
+    return std::string_view((piece.inBuffer ? buffer_.data() : base_) + piece.offset, piece.length);
+}
+
+void HtmlTokenizer::textSlice(const char *from, const char *to)
+{
+    if (from == to)
+        return;
+    if (textTo_ != from) {
+        flushText();
+        textFrom_ = from;
+    }
+    textTo_ = to;
+}
+
+void HtmlTokenizer::textOwned(std::string_view bytes)
+{
+    flushText();
+    sink_->text(bytes);
+}
+
+void HtmlTokenizer::flushText()
+{
+    if (textFrom_ != textTo_)
+        sink_->text(std::string_view(textFrom_, std::size_t(textTo_ - textFrom_)));
+    textFrom_ = textTo_ = nullptr;
+}
+
+const char *HtmlTokenizer::reference(const char *from, bool inAttribute)
+{
+    if (from >= end_)
+        return from;
+    if (*from == '#') {
+        const char *p = from + 1;
+        const bool hex = p < end_ && (*p == 'x' || *p == 'X');
+        if (hex)
+            ++p;
+        const char *digits = p;
+        char32_t value = 0;
+        for (; p < end_ && (cls(*p) & (hex ? kHex : kDigit)); ++p) {
+            const char c = *p;
+            const unsigned digit = (cls(c) & kDigit) ? unsigned(c - '0') : unsigned(lower(c) - 'a' + 10);
+            value = std::min<char32_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+        }
+        if (p == digits)
+            return from;
+        if (p < end_ && *p == ';')
+            ++p;
+        if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+            value = 0xFFFD;
+        else if (value >= 0x80 && value <= 0x9F)
+            value = kC1[value - 0x80];
+        referenceText_ = std::string_view(reference_, utf8(value, reference_));
+        return p;
+    }
+    const NamedReference *match = longestName(from, end_);
+    if (match == nullptr)
+        return from;
+    const char *after = from + match->name.size();
+    // In an attribute, "&copy=" and "&copyx" without ';' are left as they stand: old pages put
+    // such parameters into query strings.
+    if (inAttribute && match->name.back() != ';' && after < end_ && (isAlnum(*after) || *after == '='))
+        return from;
+    referenceText_ = match->value;
+    return after;
+}
+
+void HtmlTokenizer::appendBefore(Piece &piece, const char *at, std::string_view literal)
+{
+    // What a comment state appends is mostly the bytes just read; after a NUL it is not.
+    if (std::size_t(at - base_) >= literal.size()
+        && std::memcmp(at - literal.size(), literal.data(), literal.size()) == 0)
+        appendRaw(piece, at - literal.size(), literal.size());
+    else
+        appendOwned(piece, literal);
+}
+
+void HtmlTokenizer::startTagToken(bool endTag)
+{
+    buffer_.clear();
+    pending_.clear();
+    tagName_ = Piece();
+    endTag_ = endTag;
+    selfClosing_ = false;
+}
+
+void HtmlTokenizer::keepFirstAttributes()
+{
+    attributes_.clear();
+    const std::size_t n = pending_.size();
+    if (n <= 16) {
+        for (const PendingAttribute &a : pending_) {
+            const std::string_view name = view(a.name);
+            const auto same = [name](const Attribute &kept) { return kept.name == name; };
+            if (std::none_of(attributes_.begin(), attributes_.end(), same))
+                attributes_.push_back({name, view(a.value)});
+        }
+        return;
+    }
+    // Many attributes: sorted by name, the first of each name is the first of its run.
+    order_.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        order_[i] = i;
+    std::stable_sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return view(pending_[a].name) < view(pending_[b].name);
+    });
+    std::vector<bool> keep(n, false);
+    for (std::size_t i = 0; i < n; ++i)
+        keep[order_[i]] = i == 0 || view(pending_[order_[i]].name) != view(pending_[order_[i - 1]].name);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keep[i])
+            attributes_.push_back({view(pending_[i].name), view(pending_[i].value)});
+    }
+}
+
+TextModel HtmlTokenizer::emitTag()
+{
+    flushText();
+    if (endTag_) {
+        sink_->endTag(view(tagName_));
+        return TextModel::Markup;
+    }
+    keepFirstAttributes();
+    StartTag tag;
+    tag.name = view(tagName_);
+    tag.attributes = attributes_.data();
+    tag.attributeCount = attributes_.size();
+    tag.selfClosing = selfClosing_;
+    const TextModel model = sink_->startTag(tag);
+    if (model != TextModel::Markup)
+        rawName_.assign(tag.name.data(), tag.name.size());
+    return model;
+}
+
+void HtmlTokenizer::emitComment()
+{
+    flushText();
+    sink_->comment(view(comment_));
+}
+
+void HtmlTokenizer::emitDoctype()
+{
+    flushText();
+    Doctype d;
+    d.name = view(doctypeName_);
+    d.publicId = view(publicId_);
+    d.systemId = view(systemId_);
+    d.hasPublicId = hasPublicId_;
+    d.hasSystemId = hasSystemId_;
+    d.forceQuirks = forceQuirks_;
+    sink_->doctype(d);
+}
+
+void HtmlTokenizer::read(std::string_view page, TokenSink &sink)
+{
+    sink_ = &sink;
+    if (page.empty())
+        return;
+    // Line ends are one LF before any state sees them.
+    if (std::memchr(page.data(), '\r', page.size()) != nullptr) {
+        normalized_.clear();
+        normalized_.reserve(page.size());
+        const char *p = page.data();
+        const char *const pageEnd = p + page.size();
+        while (p < pageEnd) {
+            const void *cr = std::memchr(p, '\r', std::size_t(pageEnd - p));
+            const char *stop = cr ? static_cast<const char *>(cr) : pageEnd;
+            normalized_.append(p, std::size_t(stop - p));
+            if (stop == pageEnd)
+                break;
+            normalized_.push_back('\n');
+            p = stop + 1;
+            if (p < pageEnd && *p == '\n')
+                ++p;
+        }
+        page = normalized_;
+    }
+    base_ = page.data();
+    end_ = base_ + page.size();
+    const char *const end = end_;
+    const char *p = base_;
+    textFrom_ = textTo_ = nullptr;
+
+    NextByte nextLt;
+    NextByte nextAmp;
+    NextByte nextNul;
+    State state = State::Data;
+    const char *lt = nullptr; // the '<' that opened the tag or end tag being read
+    bool readingPublic = false;
+    char quote = 0;
+
+    auto afterTag = [&](TextModel model) {
+        switch (model) {
+        case TextModel::Markup:
+            return State::Data;
+        case TextModel::Rcdata:
+            return State::Rcdata;
+        case TextModel::Rawtext:
+            return State::Rawtext;
+        case TextModel::ScriptData:
+            return State::ScriptData;
+        case TextModel::Plaintext:
+            return State::Plaintext;
+        }
+        return State::Data;
+    };
+    // "</name" in raw text at at: its end tag when name is the one that opened it and a blank,
+    // '/' or '>' follows, else text; back is the state the text goes on in.
+    auto rawEndTag = [&](const char *at, State back) {
+        const char *q = at + 2;
+        while (q < end && isAlpha(*q))
+            ++q;
+        const std::size_t n = std::size_t(q - (at + 2));
+        if (n > 0 && q < end && (isSpace(*q) || *q == '/' || *q == '>') && equalsLower(at + 2, n, rawName_)) {
+            startTagToken(true);
+            appendLower(tagName_, at + 2, n);
+            p = q + 1;
+            if (*q == '>')
+                state = afterTag(emitTag());
+            else
+                state = *q == '/' ? State::SelfClosingStartTag : State::BeforeAttributeName;
+            return;
+        }
+        textSlice(at, q);
+        p = q;
+        state = back;
+    };
+    auto newAttribute = [&]() -> PendingAttribute & {
+        pending_.emplace_back();
+        return pending_.back();
+    };
+    auto startComment = [&]() {
+        buffer_.clear();
+        comment_ = Piece();
+    };
+
+    for (;;) {
+        switch (state) {
+        case State::Data: {
+            const char *const stop = std::min(nextLt.from(p, end, '<'), nextAmp.from(p, end, '&'));
+            textSlice(p, stop);
+            if (stop == end) {
+                flushText();
+                return;
+            }
+            p = stop + 1;
+            if (*stop == '<') {
+                lt = stop;
+                state = State::TagOpen;
+            } else {
+                const char *after = reference(p, false);
+                if (after == p) {
+                    textSlice(stop, p);
+                } else {
+                    textOwned(referenceText_);
+                    p = after;
+                }
+            }
+            break;
+        }
+        case State::Rcdata:
+        case State::Rawtext:
+        case State::ScriptData:
+        case State::Plaintext: {
+            const char *stop = nextNul.from(p, end, '\0');
+            if (state != State::Plaintext)
+                stop = std::min(stop, nextLt.from(p, end, '<'));
+            if (state == State::Rcdata)
+                stop = std::min(stop, nextAmp.from(p, end, '&'));
+            textSlice(p, stop);
+            if (stop == end) {
+                flushText();
+                return;
+            }
+            p = stop + 1;
+            if (*stop == '\0') {
+                textOwned(kReplacement);
+            } else if (*stop == '&') {
+                const char *after = reference(p, false);
+                if (after == p) {
+                    textSlice(stop, p);
+                } else {
+                    textOwned(referenceText_);
+                    p = after;
+                }
+            } else if (p < end && *p == '/') {
+                rawEndTag(stop, state);
+            } else if (state == State::ScriptData && p < end && *p == '!') {
+                // "<!--" opens the escaped part, in which "<script" hides a "</script>".
+                ++p;
+                textSlice(stop, p);
+                if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+                    p += 2;
+                    textSlice(p - 2, p);
+                    state = State::ScriptEscapedDashDash;
+                } else if (p < end && *p == '-') {
+                    ++p;
+                    textSlice(p - 1, p);
+                }
+            } else {
+                textSlice(stop, p);
+            }
+            break;
+        }
+        case State::ScriptEscaped:
+        case State::ScriptEscapedDash:
+        case State::ScriptEscapedDashDash:
+        case State::ScriptDoubleEscaped:
+        case State::ScriptDoubleEscapedDash:
+        case State::ScriptDoubleEscapedDashDash: {
+            const bool doubled = state >= State::ScriptDoubleEscaped;
+            if (p == end) {
+                flushText();
+                return;
+            }
+            const char c = *p;
+            if (c == '-') {
+                ++p;
+                textSlice(p - 1, p);
+                if (state == State::ScriptEscaped || state == State::ScriptDoubleEscaped)
+                    state = doubled ? State::ScriptDoubleEscapedDash : State::ScriptEscapedDash;
+                else
+                    state = doubled ? State::ScriptDoubleEscapedDashDash : State::ScriptEscapedDashDash;
+            } else if (c == '\0') {
+                ++p;
+                textOwned(kReplacement);
+                state = doubled ? State::ScriptDoubleEscaped : State::ScriptEscaped;
+            } else if (c == '>'
+                       && (state == State::ScriptEscapedDashDash || state == State::ScriptDoubleEscapedDashDash)) {
+                ++p;
+                textSlice(p - 1, p);
+                state = State::ScriptData;
+            } else if (c == '<' && !doubled) {
+                const char *at = p;
+                ++p;
+                if (p < end && *p == '/') {
+                    rawEndTag(at, State::ScriptEscaped);
+                } else if (p < end && isAlpha(*p)) {
+                    // "<script" followed by a blank, '/' or '>' doubles the escape.
+                    const char *q = p;
+                    while (q < end && isAlpha(*q))
+                        ++q;
+                    if (q < end && (isSpace(*q) || *q == '/' || *q == '>')) {
+                        state = equalsLower(p, std::size_t(q - p), "script") ? State::ScriptDoubleEscaped
+                                                                             : State::ScriptEscaped;
+                        ++q;
+                    } else {
+                        state = State::ScriptEscaped;
+                    }
+                    textSlice(at, q);
+                    p = q;
+                } else {
+                    textSlice(at, p);
+                    state = State::ScriptEscaped;
+                }
+            } else if (c == '<') {
+                ++p;
+                textSlice(p - 1, p);
+                state = State::ScriptDoubleEscaped;
+                if (p < end && *p == '/') {
+                    // "</script" followed by a blank, '/' or '>' ends the doubled escape.
+                    const char *q = ++p;
+                    while (q < end && isAlpha(*q))
+                        ++q;
+                    if (q < end && (isSpace(*q) || *q == '/' || *q == '>')) {
+                        if (equalsLower(p, std::size_t(q - p), "script"))
+                            state = State::ScriptEscaped;
+                        ++q;
+                    }
+                    textSlice(p - 1, q);
+                    p = q;
+                }
+            } else {
+                const char *q = p + 1;
+                if (state == State::ScriptEscaped || state == State::ScriptDoubleEscaped) {
+                    while (q < end && *q != '-' && *q != '<' && *q != '\0')
+                        ++q;
+                }
+                textSlice(p, q);
+                p = q;
+                state = doubled ? State::ScriptDoubleEscaped : State::ScriptEscaped;
+            }
+            break;
+        }
+        case State::TagOpen:
+            if (p == end) {
+                textSlice(lt, p);
+                state = State::Data;
+            } else if (*p == '!') {
+                ++p;
+                state = State::MarkupDeclarationOpen;
+            } else if (*p == '/') {
+                ++p;
+                state = State::EndTagOpen;
+            } else if (isAlpha(*p)) {
+                startTagToken(false);
+                state = State::TagName;
+            } else if (*p == '>') {
+                ++p;
+                textSlice(lt, p);
+                state = State::Data;
+            } else if (*p == '?') {
+                startComment();
+                state = State::BogusComment;
+            } else {
+                textSlice(lt, p);
+                state = State::Data;
+            }
+            break;
+        case State::EndTagOpen:
+            if (p == end) {
+                textSlice(lt, p);
+                state = State::Data;
+            } else if (isAlpha(*p)) {
+                startTagToken(true);
+                state = State::TagName;
+            } else if (*p == '>') {
+                ++p;
+                state = State::Data;
+            } else {
+                startComment();
+                state = State::BogusComment;
+            }
+            break;
+        case State::TagName: {
+            const char *q = p;
+            while (q < end && !(cls(*q) & kTagNameStop))
+                ++q;
+            appendLower(tagName_, p, std::size_t(q - p));
+            p = q;
+            if (p == end) {
+                state = State::Data;
+                break;
+            }
+            const char c = *p++;
+            if (c == '>')
+                state = afterTag(emitTag());
+            else if (c == '/')
+                state = State::SelfClosingStartTag;
+            else if (c == '\0')
+                appendOwned(tagName_, kReplacement);
+            else
+                state = State::BeforeAttributeName;
+            break;
+        }
+        case State::BeforeAttributeName:
+        case State::AfterAttributeName: {
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end) {
+                state = State::Data;
+                break;
+            }
+            const char c = *p;
+            if (c == '>') {
+                ++p;
+                state = afterTag(emitTag());
+            } else if (c == '/') {
+                ++p;
+                state = State::SelfClosingStartTag;
+            } else if (c == '=' && state == State::AfterAttributeName) {
+                ++p;
+                state = State::BeforeAttributeValue;
+            } else {
+                PendingAttribute &a = newAttribute();
+                if (c == '\0')
+                    appendOwned(a.name, kReplacement);
+                else
+                    appendLower(a.name, p, 1);
+                ++p;
+                state = State::AttributeName;
+            }
+            break;
+        }
+        case State::AttributeName: {
+            const char *q = p;
+            while (q < end && !(cls(*q) & kAttributeStop))
+                ++q;
+            appendLower(pending_.back().name, p, std::size_t(q - p));
+            p = q;
+            if (p == end) {
+                state = State::Data;
+                break;
+            }
+            const char c = *p++;
+            if (c == '=')
+                state = State::BeforeAttributeValue;
+            else if (c == '>')
+                state = afterTag(emitTag());
+            else if (c == '/')
+                state = State::SelfClosingStartTag;
+            else if (c == '\0')
+                appendOwned(pending_.back().name, kReplacement);
+            else
+                state = State::AfterAttributeName;
+            break;
+        }
+        case State::BeforeAttributeValue:
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end) {
+                state = State::Data;
+            } else if (*p == '"' || *p == '\'') {
+                quote = *p++;
+                state = quote == '"' ? State::ValueDoubleQuoted : State::ValueSingleQuoted;
+            } else if (*p == '>') {
+                ++p;
+                state = afterTag(emitTag());
+            } else {
+                state = State::ValueUnquoted;
+            }
+            break;
+        case State::ValueDoubleQuoted:
+        case State::ValueSingleQuoted:
+        case State::ValueUnquoted: {
+            Piece &value = pending_.back().value;
+            const bool unquoted = state == State::ValueUnquoted;
+            const char *q = p;
+            if (unquoted) {
+                while (q < end && !(cls(*q) & kUnquotedStop))
+                    ++q;
+            } else {
+                while (q < end && *q != quote && *q != '&' && *q != '\0')
+                    ++q;
+            }
+            appendRaw(value, p, std::size_t(q - p));
+            p = q;
+            if (p == end) {
+                state = State::Data;
+                break;
+            }
+            const char c = *p++;
+            if (c == '&') {
+                const char *after = reference(p, true);
+                if (after == p) {
+                    appendRaw(value, p - 1, 1);
+                } else {
+                    appendOwned(value, referenceText_);
+                    p = after;
+                }
+            } else if (c == '\0') {
+                appendOwned(value, kReplacement);
+            } else if (!unquoted) {
+                state = State::AfterAttributeValue;
+            } else if (c == '>') {
+                state = afterTag(emitTag());
+            } else {
+                state = State::BeforeAttributeName;
+            }
+            break;
+        }
+        case State::AfterAttributeValue:
+        case State::SelfClosingStartTag:
+            if (p == end) {
+                state = State::Data;
+            } else if (*p == '>') {
+                ++p;
+                if (state == State::SelfClosingStartTag)
+                    selfClosing_ = true;
+                state = afterTag(emitTag());
+            } else if (*p == '/' && state == State::AfterAttributeValue) {
+                ++p;
+                state = State::SelfClosingStartTag;
+            } else {
+                if (isSpace(*p) && state == State::AfterAttributeValue)
+                    ++p;
+                state = State::BeforeAttributeName;
+            }
+            break;
+        case State::BogusComment: {
+            const void *gt = std::memchr(p, '>', std::size_t(end - p));
+            const char *stop = gt ? static_cast<const char *>(gt) : end;
+            while (p < stop) {
+                const void *nul = std::memchr(p, '\0', std::size_t(stop - p));
+                const char *q = nul ? static_cast<const char *>(nul) : stop;
+                appendRaw(comment_, p, std::size_t(q - p));
+                p = q;
+                if (p < stop) {
+                    appendOwned(comment_, kReplacement);
+                    ++p;
+                }
+            }
+            emitComment();
+            p = stop == end ? end : stop + 1;
+            state = State::Data;
+            break;
+        }
+        case State::MarkupDeclarationOpen:
+            startComment();
+            if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
+                p += 2;
+                state = State::CommentStart;
+            } else if (end - p >= 7 && equalsLower(p, 7, "doctype")) {
+                p += 7;
+                doctypeName_ = publicId_ = systemId_ = Piece();
+                hasPublicId_ = hasSystemId_ = forceQuirks_ = false;
+                state = State::Doctype;
+            } else if (end - p >= 7 && std::memcmp(p, "[CDATA[", 7) == 0 && sink_->cdataAllowed()) {
+                p += 7;
+                const std::string_view rest(p, std::size_t(end - p));
+                const std::size_t close = rest.find("]]>");
+                const char *stop = close == std::string_view::npos ? end : p + close;
+                while (p < stop) {
+                    const void *nul = std::memchr(p, '\0', std::size_t(stop - p));
+                    const char *q = nul ? static_cast<const char *>(nul) : stop;
+                    textSlice(p, q);
+                    p = q;
+                    if (p < stop) {
+                        textOwned(kReplacement);
+                        ++p;
+                    }
+                }
+                p = stop == end ? end : stop + 3;
+                state = State::Data;
+            } else {
+                state = State::BogusComment;
+            }
+            break;
+        case State::CommentStart:
+        case State::CommentStartDash:
+        case State::CommentEndDash:
+        case State::CommentEnd:
+        case State::CommentEndBang: {
+            if (p == end) {
+                emitComment();
+                state = State::Data;
+                break;
+            }
+            const char c = *p++;
+            const bool start = state == State::CommentStart || state == State::CommentStartDash;
+            const std::string_view before = state == State::CommentStart     ? ""
+                                            : state == State::CommentEnd     ? "--"
+                                            : state == State::CommentEndBang ? "--!"
+                                                                             : "-";
+            if (c == '>' && state != State::CommentEndDash) {
+                emitComment();
+                state = State::Data;
+            } else if (c == '-' && state != State::CommentEnd && state != State::CommentEndBang) {
+                state = state == State::CommentStart ? State::CommentStartDash : State::CommentEnd;
+            } else if (c == '-' && state == State::CommentEnd) {
+                appendBefore(comment_, p - 1, "-");
+            } else if (c == '-') {
+                appendBefore(comment_, p - 1, "--!");
+                state = State::CommentEndDash;
+            } else if (c == '!' && state == State::CommentEnd) {
+                state = State::CommentEndBang;
+            } else if (c == '\0') {
+                appendBefore(comment_, p - 1, before);
+                appendOwned(comment_, kReplacement);
+                // Right after "<!--" a NUL leaves the state as it was.
+                if (!start)
+                    state = State::Comment;
+            } else {
+                appendBefore(comment_, p - 1, before);
+                appendRaw(comment_, p - 1, 1);
+                state = State::Comment;
+            }
+            break;
+        }
+        case State::Comment: {
+            const char *q = p;
+            while (q < end && *q != '-' && *q != '\0')
+                ++q;
+            appendRaw(comment_, p, std::size_t(q - p));
+            p = q;
+            if (p == end) {
+                emitComment();
+                state = State::Data;
+            } else if (*p++ == '-') {
+                state = State::CommentEndDash;
+            } else {
+                appendOwned(comment_, kReplacement);
+            }
+            break;
+        }
+        case State::Doctype:
+        case State::BeforeDoctypeName:
+            if (p < end && isSpace(*p)) {
+                ++p;
+                state = State::BeforeDoctypeName;
+            } else if (p == end || (*p == '>' && state == State::BeforeDoctypeName)) {
+                forceQuirks_ = true;
+                if (p < end)
+                    ++p;
+                emitDoctype();
+                state = State::Data;
+            } else if (state == State::Doctype) {
+                state = State::BeforeDoctypeName;
+            } else {
+                if (*p == '\0')
+                    appendOwned(doctypeName_, kReplacement);
+                else
+                    appendLower(doctypeName_, p, 1);
+                ++p;
+                state = State::DoctypeName;
+            }
+            break;
+        case State::DoctypeName: {
+            const char *q = p;
+            while (q < end && !(cls(*q) & kTagNameStop && *q != '/'))
+                ++q;
+            appendLower(doctypeName_, p, std::size_t(q - p));
+            p = q;
+            if (p == end) {
+                forceQuirks_ = true;
+                emitDoctype();
+                state = State::Data;
+            } else if (*p == '>') {
+                ++p;
+                emitDoctype();
+                state = State::Data;
+            } else if (*p == '\0') {
+                ++p;
+                appendOwned(doctypeName_, kReplacement);
+            } else {
+                ++p;
+                state = State::AfterDoctypeName;
+            }
+            break;
+        }
+        case State::AfterDoctypeName:
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end) {
+                forceQuirks_ = true;
+                emitDoctype();
+                state = State::Data;
+            } else if (*p == '>') {
+                ++p;
+                emitDoctype();
+                state = State::Data;
+            } else if (end - p >= 6 && (equalsLower(p, 6, "public") || equalsLower(p, 6, "system"))) {
+                readingPublic = lower(*p) == 'p';
+                p += 6;
+                state = State::BeforeIdentifier;
+            } else {
+                forceQuirks_ = true;
+                state = State::BogusDoctype;
+            }
+            break;
+        case State::BeforeIdentifier:
+        case State::AfterPublicId:
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end) {
+                forceQuirks_ = true;
+                emitDoctype();
+                state = State::Data;
+            } else if (*p == '"' || *p == '\'') {
+                quote = *p++;
+                if (state == State::AfterPublicId)
+                    readingPublic = false;
+                (readingPublic ? hasPublicId_ : hasSystemId_) = true;
+                state = State::Identifier;
+            } else if (*p == '>') {
+                ++p;
+                forceQuirks_ = forceQuirks_ || state == State::BeforeIdentifier;
+                emitDoctype();
+                state = State::Data;
+            } else {
+                forceQuirks_ = true;
+                state = State::BogusDoctype;
+            }
+            break;
+        case State::Identifier: {
+            Piece &id = readingPublic ? publicId_ : systemId_;
+            const char *q = p;
+            while (q < end && *q != quote && *q != '>' && *q != '\0')
+                ++q;
+            appendRaw(id, p, std::size_t(q - p));
+            p = q;
+            if (p == end) {
+                forceQuirks_ = true;
+                emitDoctype();
+                state = State::Data;
+            } else if (*p == '\0') {
+                ++p;
+                appendOwned(id, kReplacement);
+            } else if (*p++ == '>') {
+                forceQuirks_ = true;
+                emitDoctype();
+                state = State::Data;
+            } else {
+                state = readingPublic ? State::AfterPublicId : State::AfterSystemId;
+            }
+            break;
+        }
+        case State::AfterSystemId:
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end) {
+                forceQuirks_ = true;
+                emitDoctype();
+                state = State::Data;
+            } else if (*p == '>') {
+                ++p;
+                emitDoctype();
+                state = State::Data;
+            } else {
+                state = State::BogusDoctype;
+            }
+            break;
+        case State::BogusDoctype: {
+            const void *gt = std::memchr(p, '>', std::size_t(end - p));
+            p = gt ? static_cast<const char *>(gt) + 1 : end;
+            emitDoctype();
+            state = State::Data;
+            break;
+        }
+        }
+    }
+}
+
+} // namespace Html
