@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a folder above its own. The arrows run one way:
-# platform <- model <- fetch <- run <- history <- settings <- shell.
+# platform <- model <- fetch <- results <- run <- history <- settings <- shell.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
-layers=(platform model fetch run history settings shell)
+layers=(platform model fetch results run history settings shell)
 rank() {
     local i
     for i in "${!layers[@]}"; do

@@ -305,6 +305,7 @@ void ElementStack::clear()
     tableText_ = tableTextVisible_ = false;
     fosterParenting_ = false;
     quirks_ = false;
+    framesetOk_ = true;
     doctypeSeen_ = false;
     form_ = head_ = 0;
     nextSerial_ = 1;
@@ -815,8 +816,8 @@ bool ElementStack::adoptionAgency(const Token &token)
         insertFormatting(bookmark, copy);
         // The copies are elements of the tree as much as those read: a copy of a link is a link.
         if (watcher_ != nullptr) {
-            for (auto c = clones.rbegin(); c != clones.rend(); ++c)
-                watcher_->inserted(*this, indexOf(*c));
+            for (const std::uint32_t c : clones)
+                watcher_->inserted(*this, indexOf(c));
             watcher_->inserted(*this, indexOf(copy.serial));
         }
     }
@@ -884,6 +885,12 @@ void ElementStack::text(std::string_view text)
             break;
     }
     dispatch(t);
+}
+
+void ElementStack::finish()
+{
+    if (tableText_)
+        flushTableText();
 }
 
 void ElementStack::comment()
@@ -1009,8 +1016,11 @@ void ElementStack::dispatch(const Token &t)
 
 bool ElementStack::inForeign(const Token &t)
 {
-    if (t.type == Token::Chars)
+    if (t.type == Token::Chars) {
+        if (t.visible && t.content)
+            framesetOk_ = false;
         return false;
+    }
     if (t.type == Token::Start) {
         if (kBreakout[t.kind]
             || (t.kind == kFont
@@ -1174,6 +1184,7 @@ bool ElementStack::process(Mode mode, const Token &t)
                 return inBodyStart(t);
             case kBody:
                 insert(t);
+                framesetOk_ = false;
                 mode_ = Mode::InBody;
                 return false;
             case kFrameset:
@@ -1202,6 +1213,7 @@ bool ElementStack::process(Mode mode, const Token &t)
             return false;
         }
         insert(Token::implied(Token::Start, kBody, "body"));
+        framesetOk_ = true;
         mode_ = Mode::InBody;
         return true;
     case Mode::InBody:
@@ -1211,6 +1223,8 @@ bool ElementStack::process(Mode mode, const Token &t)
             return inBodyEnd(t);
         if (t.content)
             reconstruct();
+        if (t.visible && t.content)
+            framesetOk_ = false;
         return false;
     case Mode::Text:
         if (end) {
@@ -1229,15 +1243,23 @@ bool ElementStack::process(Mode mode, const Token &t)
     case Mode::InSelectInTable:
         return inSelect(t);
     case Mode::InFrameset:
-        if (start && t.kind == kFrameset) {
+    case Mode::AfterFrameset:
+        // A frameset page holds no links but those of its <noframes>, which is raw text.
+        if (start && t.kind == kHtml) {
+            return inBodyStart(t);
+        } else if (start && t.kind == kNoframes) {
+            return process(Mode::InHead, t);
+        } else if (mode == Mode::AfterFrameset) {
+            return false;
+        } else if (start && t.kind == kFrameset) {
             insert(t);
         } else if (start && t.kind == kFrame) {
             insert(t);
             pop();
-        } else if (start && t.kind == kNoframes) {
-            return process(Mode::InHead, t);
         } else if (end && t.kind == kFrameset && depth_ > 1) {
             pop();
+            if (!currentIs(kFrameset))
+                mode_ = Mode::AfterFrameset;
         }
         return false;
     }
@@ -1253,6 +1275,8 @@ bool ElementStack::inBodyStart(const Token &t)
         const std::size_t at = t.kind == kHtml ? 0 : 1;
         if (depth_ <= at || elements_[at].kind != t.kind)
             return false;
+        if (t.kind == kBody)
+            framesetOk_ = false;
         Element &e = elements_[at];
         if (const std::string_view *id = t.value("id"); id && !e.hasId) {
             e.id.assign(id->data(), id->size());
@@ -1275,6 +1299,14 @@ bool ElementStack::inBodyStart(const Token &t)
     case kTitle:
         return process(Mode::InHead, t);
     case kFrameset:
+        // Before anything of the body showed, a frameset takes the body's place.
+        if (!framesetOk_ || depth_ < 2 || elements_[1].kind != kBody)
+            return false;
+        while (depth_ > 1)
+            pop();
+        insert(t);
+        mode_ = Mode::InFrameset;
+        return false;
     case kCaption:
     case kCol:
     case kColgroup:
@@ -1303,6 +1335,7 @@ bool ElementStack::inBodyStart(const Token &t)
     case kListing:
         closeP();
         insert(t);
+        framesetOk_ = false;
         return false;
     case kForm:
         if (form_ != 0)
@@ -1313,6 +1346,7 @@ bool ElementStack::inBodyStart(const Token &t)
     case kLi:
     case kDd:
     case kDt: {
+        framesetOk_ = false;
         for (std::size_t i = depth_; i > 0; --i) {
             const Element &e = elements_[i - 1];
             const bool match = t.kind == kLi ? e.kind == kLi : (e.kind == kDd || e.kind == kDt);
@@ -1384,18 +1418,21 @@ bool ElementStack::inBodyStart(const Token &t)
         }
         reconstruct();
         insert(t);
+        framesetOk_ = false;
         return false;
     case kApplet:
     case kMarquee:
     case kObject:
         reconstruct();
         insert(t);
+        framesetOk_ = false;
         insertFormatting(formattingSize_, Element());
         formatting_[formattingSize_ - 1].serial = 0;
         return false;
     case kXmp:
         closeP();
         reconstruct();
+        framesetOk_ = false;
         insert(t);
         model_ = Html::TextModel::Rawtext;
         original_ = mode_;
@@ -1405,6 +1442,7 @@ bool ElementStack::inBodyStart(const Token &t)
         if (!quirks_ && inScope(kP, kButtonScope))
             inBodyEnd(Token::implied(Token::End, kP, "p"));
         insert(t);
+        framesetOk_ = false;
         mode_ = Mode::InTable;
         return false;
     case kArea:
@@ -1413,11 +1451,15 @@ bool ElementStack::inBodyStart(const Token &t)
     case kImg:
     case kKeygen:
     case kWbr:
-    case kInput:
+    case kInput: {
         reconstruct();
         insert(t);
         pop();
+        const std::string_view *type = t.value("type");
+        if (t.kind != kInput || type == nullptr || !equalsLower(*type, "hidden"))
+            framesetOk_ = false;
         return false;
+    }
     case kImage: {
         Token img = t;
         img.kind = kImg;
@@ -1434,14 +1476,18 @@ bool ElementStack::inBodyStart(const Token &t)
         closeP();
         insert(t);
         pop();
+        framesetOk_ = false;
         return false;
     case kTextarea:
+        framesetOk_ = false;
         insert(t);
         model_ = Html::TextModel::Rcdata;
         return false;
     case kIframe:
     case kNoembed:
     case kNoframes:
+        if (t.kind == kIframe)
+            framesetOk_ = false;
         insert(t);
         model_ = Html::TextModel::Rawtext;
         original_ = mode_;
@@ -1450,6 +1496,7 @@ bool ElementStack::inBodyStart(const Token &t)
     case kSelect:
         reconstruct();
         insert(t);
+        framesetOk_ = false;
         mode_ = (mode_ == Mode::InTable || mode_ == Mode::InCaption || mode_ == Mode::InColumnGroup
                  || mode_ == Mode::InTableBody || mode_ == Mode::InRow || mode_ == Mode::InCell)
                     ? Mode::InSelectInTable

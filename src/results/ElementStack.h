@@ -20,7 +20,7 @@
 // the adoption agency or foster parenting moves content that came before (a block that was
 // inside a misnested <b>, text or a link in a table outside its cells), the ancestors reported
 // for it stay those it was read with, and links keep the order in which they were read. No
-// <template> contents, no frameset, no noscript as raw text (a reader without scripts).
+// <template> contents, no noscript as raw text (a reader without scripts).
 class ElementStack
 {
 public:
@@ -66,6 +66,8 @@ public:
     void text(std::string_view text);
     void comment();
     void doctype(const Html::Doctype &doctype);
+    // The end of the page: text left in a table is placed.
+    void finish();
     // Whether a CDATA section can stand here (inside svg or MathML).
     bool cdataAllowed() const;
 
@@ -93,6 +95,7 @@ private:
         InSelect,
         InSelectInTable,
         InFrameset,
+        AfterFrameset,
     };
     struct Token;
     struct Formatting {
@@ -147,6 +150,7 @@ private:
     bool tableTextVisible_ = false;      // and some of it is more than blanks
     bool fosterParenting_ = false;
     bool quirks_ = false;
+    bool framesetOk_ = true; // a <frameset> may still replace the body
     bool doctypeSeen_ = false;
     std::uint32_t form_ = 0; // the form element pointer
     std::uint32_t head_ = 0;

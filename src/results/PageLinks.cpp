@@ -10,6 +10,7 @@ void PageLinks::read(std::string_view page, const Found &found)
     found_ = &found;
     stack_.clear();
     tokenizer_.read(page, *this);
+    stack_.finish();
     found_ = nullptr;
 }
 

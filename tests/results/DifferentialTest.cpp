@@ -280,12 +280,19 @@ TEST(PageLinksDifferential, ResultPagesGiveHtml5libsLinksAndAncestors)
     const std::vector<Page> pages = serpPages();
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(agreeing("links", pages, &ReaderText::links, 10), int(pages.size()));
+    EXPECT_EQ(agreeing("read-links", pages, &ReaderText::links, 10), int(pages.size()));
 }
 
+// On broken pages the tree builder moves elements it has placed (a block out of a misnested <b>,
+// content in front of a table) and gives <body> the attributes of a later <body>; a reader that
+// keeps no tree reports the ancestors a link was read with. So each link must have the ancestors
+// html5lib gave it when it placed it, and most the ancestors of html5lib's final tree.
 TEST(PageLinksDifferential, GeneratedPagesGiveHtml5libsLinksAndAncestors)
 {
     const std::vector<Page> pages = generatedPages(400, 77);
-    EXPECT_EQ(agreeing("links", pages, &ReaderText::links, 10), int(pages.size()));
+    EXPECT_EQ(agreeing("read-links", pages, &ReaderText::links, 10), int(pages.size()));
+    // 292 of the 400 when this was written: these pages are far more broken than any served.
+    EXPECT_GE(agreeing("links", pages, &ReaderText::links, 0), 280);
 }
 
 } // namespace
