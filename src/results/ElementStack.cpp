@@ -183,11 +183,60 @@ constexpr std::pair<std::string_view, std::string_view> kSvgNames[] = {
 };
 // clang-format on
 
+// The names packed into two words each, in a table of 256 places: a tag's kind costs a few
+// loads, not a search; every start and end tag asks.
+struct NameKey {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    bool operator==(const NameKey &o) const { return a == o.a && b == o.b; }
+};
+
+NameKey keyOf(std::string_view name)
+{
+    NameKey k;
+    char bytes[16] = {};
+    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 16));
+    std::memcpy(&k.a, bytes, 8);
+    std::memcpy(&k.b, bytes + 8, 8);
+    return k;
+}
+
+std::size_t slotOf(const NameKey &k)
+{
+    const std::uint64_t h = (k.a ^ (k.b * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
+    return std::size_t(h >> 56);
+}
+
+struct KindTable {
+    std::array<NameKey, 256> keys{};
+    std::array<Kind, 256> kinds{};
+
+    KindTable()
+    {
+        kinds.fill(kOther);
+        for (const Name &n : kNames) {
+            const NameKey k = keyOf(n.name);
+            std::size_t at = slotOf(k);
+            while (kinds[at] != kOther)
+                at = (at + 1) & 255;
+            keys[at] = k;
+            kinds[at] = n.kind;
+        }
+    }
+};
+
 Kind kindOf(std::string_view name)
 {
-    const auto at = std::lower_bound(std::begin(kNames), std::end(kNames), name,
-                                     [](const Name &n, std::string_view wanted) { return n.name < wanted; });
-    return at != std::end(kNames) && at->name == name ? at->kind : kOther;
+    static const KindTable table;
+    if (name.empty() || name.size() > 14)
+        return kOther;
+    const NameKey k = keyOf(name);
+    for (std::size_t at = slotOf(k);; at = (at + 1) & 255) {
+        if (table.kinds[at] == kOther)
+            return kOther;
+        if (table.keys[at] == k)
+            return table.kinds[at];
+    }
 }
 
 std::string_view svgName(std::string_view name)
@@ -275,19 +324,20 @@ struct ElementStack::Token {
     const std::string_view *value(std::string_view attribute) const { return tag ? tag->value(attribute) : nullptr; }
 };
 
-const std::string *ElementStack::Element::attribute(std::string_view name, std::string &scratch) const
+bool ElementStack::Element::attribute(std::string_view name, std::string_view &value) const
 {
+    const std::string_view all(attributes);
     std::size_t at = 0;
-    while (at < attributes.size()) {
-        const std::size_t nameEnd = attributes.find('\0', at);
-        const std::size_t valueEnd = attributes.find('\0', nameEnd + 1);
-        if (std::string_view(attributes).substr(at, nameEnd - at) == name) {
-            scratch.assign(attributes, nameEnd + 1, valueEnd - nameEnd - 1);
-            return &scratch;
+    while (at < all.size()) {
+        const std::size_t nameEnd = all.find('\0', at);
+        const std::size_t valueEnd = all.find('\0', nameEnd + 1);
+        if (all.substr(at, nameEnd - at) == name) {
+            value = all.substr(nameEnd + 1, valueEnd - nameEnd - 1);
+            return true;
         }
         at = valueEnd + 1;
     }
-    return nullptr;
+    return false;
 }
 
 ElementStack::ElementStack()
@@ -352,17 +402,17 @@ ElementStack::Element &ElementStack::insert(const Token &token, Space space)
     const std::string_view tag = space == Space::Svg ? svgName(token.name) : token.name;
     Element &e = place(token.kind, tag, space);
     if (token.tag != nullptr) {
-        if (const std::string_view *id = token.value("id")) {
-            e.id.assign(id->data(), id->size());
-            e.hasId = true;
-        }
-        if (const std::string_view *c = token.value("class")) {
-            e.classes.assign(c->data(), c->size());
-            e.hasClass = true;
-        }
-        if (space == Space::Html && kFormatting[token.kind]) {
-            for (std::size_t i = 0; i < token.tag->attributeCount; ++i) {
-                const Html::Attribute &a = token.tag->attributes[i];
+        const bool formatting = space == Space::Html && kFormatting[token.kind];
+        for (std::size_t i = 0; i < token.tag->attributeCount; ++i) {
+            const Html::Attribute &a = token.tag->attributes[i];
+            if (a.name.size() == 2 && a.name[0] == 'i' && a.name[1] == 'd') {
+                e.id.assign(a.value.data(), a.value.size());
+                e.hasId = true;
+            } else if (a.name.size() == 5 && a.name == "class") {
+                e.classes.assign(a.value.data(), a.value.size());
+                e.hasClass = true;
+            }
+            if (formatting) {
                 e.attributes.append(a.name.data(), a.name.size()).push_back('\0');
                 e.attributes.append(a.value.data(), a.value.size()).push_back('\0');
             }
@@ -393,14 +443,32 @@ ElementStack::Element &ElementStack::insertCopy(const Element &model)
     return elements_[depth_ - 1];
 }
 
+// A formatting element leaves the stack: its entry keeps a copy, from which it is reopened.
+void ElementStack::closed(Element &e)
+{
+    if (!e.inFormatting)
+        return;
+    e.inFormatting = false;
+    const std::size_t f = formattingIndex(e.serial);
+    if (f < formattingSize_) {
+        formatting_[f].open = false;
+        formatting_[f].element = e;
+    }
+}
+
+const ElementStack::Element &ElementStack::formattingElement(const Formatting &f) const
+{
+    if (f.open) {
+        const std::size_t at = indexOf(f.serial);
+        if (at < depth_)
+            return elements_[at];
+    }
+    return f.element;
+}
+
 void ElementStack::pop()
 {
-    Element &e = elements_[depth_ - 1];
-    if (e.inFormatting) {
-        const std::size_t f = formattingIndex(e.serial);
-        if (f < formattingSize_)
-            formatting_[f].open = false;
-    }
+    closed(elements_[depth_ - 1]);
     --depth_;
 }
 
@@ -417,11 +485,7 @@ void ElementStack::popUntil(std::uint16_t kind)
 void ElementStack::removeAt(std::size_t index)
 {
     Element &e = elements_[index];
-    if (e.inFormatting) {
-        const std::size_t f = formattingIndex(e.serial);
-        if (f < formattingSize_)
-            formatting_[f].open = false;
-    }
+    closed(e);
     // Elements above it may still be its children: the tree keeps it as their ancestor.
     if (index + 1 < depth_) {
         if (detached_.size() >= 4096)
@@ -625,22 +689,22 @@ void ElementStack::removeFormatting(std::size_t index)
     --formattingSize_;
 }
 
-void ElementStack::insertFormatting(std::size_t index, const Element &element)
+// The caller marks the element itself as listed.
+void ElementStack::insertFormatting(std::size_t index, std::uint32_t serial, std::uint16_t kind)
 {
     if (formattingSize_ == formatting_.size())
         formatting_.emplace_back();
     Formatting &f = formatting_[formattingSize_++];
-    f.serial = element.serial;
-    f.open = true;
-    f.element = element;
-    std::rotate(formatting_.begin() + std::ptrdiff_t(index), formatting_.begin() + std::ptrdiff_t(formattingSize_) - 1,
-                formatting_.begin() + std::ptrdiff_t(formattingSize_));
-    const std::size_t at = indexOf(element.serial);
-    if (at < depth_)
-        elements_[at].inFormatting = true;
+    f.serial = serial;
+    f.kind = kind;
+    f.open = serial != 0;
+    if (index + 1 < formattingSize_)
+        std::rotate(formatting_.begin() + std::ptrdiff_t(index),
+                    formatting_.begin() + std::ptrdiff_t(formattingSize_) - 1,
+                    formatting_.begin() + std::ptrdiff_t(formattingSize_));
 }
 
-void ElementStack::addFormatting(const Element &element)
+void ElementStack::addFormatting(Element &element)
 {
     // No more than three alike after the last marker: the earliest of them goes.
     std::size_t alike = 0;
@@ -649,31 +713,32 @@ void ElementStack::addFormatting(const Element &element)
         const Formatting &f = formatting_[i - 1];
         if (f.serial == 0)
             break;
-        if (f.element.tag == element.tag && f.element.space == element.space
-            && f.element.attributes.size() == element.attributes.size()) {
-            // The same attributes, in any order.
-            bool same = true;
-            std::string scratchA;
-            std::size_t at = 0;
-            while (same && at < element.attributes.size()) {
-                const std::size_t nameEnd = element.attributes.find('\0', at);
-                const std::size_t valueEnd = element.attributes.find('\0', nameEnd + 1);
-                const std::string *v = f.element.attribute(
-                    std::string_view(element.attributes).substr(at, nameEnd - at), scratchA);
-                same = v != nullptr
-                       && std::string_view(*v)
-                              == std::string_view(element.attributes).substr(nameEnd + 1, valueEnd - nameEnd - 1);
-                at = valueEnd + 1;
-            }
-            if (same) {
-                ++alike;
-                earliest = i - 1;
-            }
+        if (f.kind != element.kind)
+            continue;
+        const Element &other = formattingElement(f);
+        if (other.attributes.size() != element.attributes.size())
+            continue;
+        // The same attributes, in any order.
+        bool same = true;
+        std::size_t at = 0;
+        const std::string_view all(element.attributes);
+        while (same && at < all.size()) {
+            const std::size_t nameEnd = all.find('\0', at);
+            const std::size_t valueEnd = all.find('\0', nameEnd + 1);
+            std::string_view v;
+            same = other.attribute(all.substr(at, nameEnd - at), v)
+                   && v == all.substr(nameEnd + 1, valueEnd - nameEnd - 1);
+            at = valueEnd + 1;
+        }
+        if (same) {
+            ++alike;
+            earliest = i - 1;
         }
     }
     if (alike >= 3)
         removeFormatting(earliest);
-    insertFormatting(formattingSize_, element);
+    insertFormatting(formattingSize_, element.serial, element.kind);
+    element.inFormatting = true;
 }
 
 void ElementStack::reconstruct()
@@ -686,11 +751,9 @@ void ElementStack::reconstruct()
     while (i > 0 && formatting_[i - 1].serial != 0 && !formatting_[i - 1].open)
         --i;
     for (; i < formattingSize_; ++i) {
-        Formatting &f = formatting_[i];
-        Element &e = insertCopy(f.element);
-        f.serial = e.serial;
-        f.open = true;
-        f.element.serial = e.serial;
+        Element &e = insertCopy(formatting_[i].element);
+        formatting_[i].serial = e.serial;
+        formatting_[i].open = true;
         e.inFormatting = true;
     }
 }
@@ -715,7 +778,7 @@ bool ElementStack::adoptionAgency(const Token &token)
             const Formatting &f = formatting_[i - 1];
             if (f.serial == 0)
                 break;
-            if (f.element.tag == token.name && f.element.space == Space::Html) {
+            if (f.kind == token.kind) {
                 fi = i - 1;
                 break;
             }
@@ -738,11 +801,10 @@ bool ElementStack::adoptionAgency(const Token &token)
             }
         }
         if (fb == depth_) {
+            removeFormatting(fi);
+            elements_[fe].inFormatting = false;
             while (depth_ > fe)
                 pop();
-            const std::size_t again = formattingIndex(feSerial);
-            if (again < formattingSize_)
-                removeFormatting(again);
             return false;
         }
         const std::uint32_t commonAncestor = elements_[fe - 1].serial;
@@ -767,7 +829,6 @@ bool ElementStack::adoptionAgency(const Token &token)
             // The node is replaced by a copy of itself, which becomes the parent of the last node.
             const std::uint32_t clone = nextSerial_++;
             formatting_[nf].serial = clone;
-            formatting_[nf].element.serial = clone;
             node.serial = clone;
             for (std::size_t j = 0; j < depth_; ++j) {
                 if (elements_[j].serial == lastNode)
@@ -795,7 +856,7 @@ bool ElementStack::adoptionAgency(const Token &token)
                 elements_[j].parent = newParent;
         }
         // A copy of the formatting element takes the furthest block's children.
-        Element copy = formatting_[formattingIndex(feSerial)].element;
+        Element copy = elements_[indexOf(feSerial)];
         copy.serial = nextSerial_++;
         copy.parent = furthestBlock;
         for (std::size_t j = 0; j < depth_; ++j) {
@@ -806,6 +867,7 @@ bool ElementStack::adoptionAgency(const Token &token)
         removeFormatting(formattingIndex(feSerial));
         bookmark = std::min(bookmark, formattingSize_);
         const std::size_t feAt = indexOf(feSerial);
+        elements_[feAt].inFormatting = false;
         removeAt(feAt);
         const std::size_t fbAt = indexOf(furthestBlock);
         if (depth_ == elements_.size())
@@ -813,7 +875,8 @@ bool ElementStack::adoptionAgency(const Token &token)
         elements_[depth_++] = copy;
         std::rotate(elements_.begin() + std::ptrdiff_t(fbAt) + 1, elements_.begin() + std::ptrdiff_t(depth_) - 1,
                     elements_.begin() + std::ptrdiff_t(depth_));
-        insertFormatting(bookmark, copy);
+        elements_[fbAt + 1].inFormatting = true;
+        insertFormatting(bookmark, copy.serial, copy.kind);
         // The copies are elements of the tree as much as those read: a copy of a link is a link.
         if (watcher_ != nullptr) {
             for (const std::uint32_t c : clones)
@@ -828,7 +891,10 @@ void ElementStack::endTagOther(const Token &token)
 {
     for (std::size_t i = depth_; i > 1; --i) {
         const Element &e = elements_[i - 1];
-        if (e.tag == token.name) {
+        const bool same = token.kind != kOther
+                              ? e.kind == token.kind && !(e.space == Space::Svg && e.kind == kForeignObject)
+                              : e.tag == token.name;
+        if (same) {
             generateImpliedEndTags(token.kind == kOther ? std::uint16_t(0xFFFF) : token.kind);
             while (depth_ >= i)
                 pop();
@@ -1372,15 +1438,17 @@ bool ElementStack::inBodyStart(const Token &t)
             const Formatting &f = formatting_[i - 1];
             if (f.serial == 0)
                 break;
-            if (f.element.kind == kA && f.element.space == Space::Html) {
+            if (f.kind == kA) {
                 const std::uint32_t serial = f.serial;
                 adoptionAgency(Token::implied(Token::End, kA, "a"));
-                const std::size_t at = indexOf(serial);
-                if (at < depth_)
-                    removeAt(at);
                 const std::size_t fa = formattingIndex(serial);
                 if (fa < formattingSize_)
                     removeFormatting(fa);
+                const std::size_t at = indexOf(serial);
+                if (at < depth_) {
+                    elements_[at].inFormatting = false;
+                    removeAt(at);
+                }
                 break;
             }
         }
@@ -1426,8 +1494,7 @@ bool ElementStack::inBodyStart(const Token &t)
         reconstruct();
         insert(t);
         framesetOk_ = false;
-        insertFormatting(formattingSize_, Element());
-        formatting_[formattingSize_ - 1].serial = 0;
+        insertMarker();
         return false;
     case kXmp:
         closeP();
@@ -1713,8 +1780,7 @@ bool ElementStack::inTable(const Token &t)
             clearTo(kTr);
             insert(t);
             mode_ = Mode::InCell;
-            insertFormatting(formattingSize_, Element());
-            formatting_[formattingSize_ - 1].serial = 0;
+            insertMarker();
             return false;
         }
         if ((start && tablePart()) || (end && (k == kTr || k == kTable))) {
@@ -1784,8 +1850,7 @@ bool ElementStack::inTable(const Token &t)
             return inBodyStart(t);
         case kCaption:
             clearTo(kTable);
-            insertFormatting(formattingSize_, Element());
-            formatting_[formattingSize_ - 1].serial = 0;
+            insertMarker();
             insert(t);
             mode_ = Mode::InCaption;
             return false;

@@ -42,8 +42,8 @@ public:
         // copies carry; empty for other elements.
         std::string attributes;
 
-        // The value of a formatting element's attribute, or nullptr.
-        const std::string *attribute(std::string_view name, std::string &scratch) const;
+        // The value of a formatting element's attribute, when it has it.
+        bool attribute(std::string_view name, std::string_view &value) const;
     };
 
     // Told of every element the stack inserts, copies of formatting elements included.
@@ -100,8 +100,9 @@ private:
     struct Token;
     struct Formatting {
         std::uint32_t serial = 0; // 0: a marker
+        std::uint16_t kind = 0;
         bool open = false;
-        Element element; // what a copy of it is made from
+        Element element; // what a copy is made from, kept once the element is closed
     };
 
     bool process(Mode mode, const Token &token);
@@ -130,12 +131,15 @@ private:
     void dispatch(const Token &token);
     const Element *find(std::uint32_t serial, std::size_t below) const;
 
-    void addFormatting(const Element &element);
+    void addFormatting(Element &element);
     void reconstruct();
     void clearFormattingToMarker();
     std::size_t formattingIndex(std::uint32_t serial) const;
     void removeFormatting(std::size_t index);
-    void insertFormatting(std::size_t index, const Element &element);
+    void insertFormatting(std::size_t index, std::uint32_t serial, std::uint16_t kind);
+    void insertMarker() { insertFormatting(formattingSize_, 0, 0); }
+    void closed(Element &element);
+    const Element &formattingElement(const Formatting &f) const;
     bool adoptionAgency(const Token &token);
     void endTagOther(const Token &token);
     void flushTableText();

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Html {
 
 namespace {
@@ -110,6 +114,29 @@ struct NextByte {
         return at;
     }
 };
+
+// The first quote, '&' or NUL from p on: where a quoted attribute value ends or needs more than a
+// copy. Sixteen bytes at a time: values run to hundreds of bytes (tracking parameters).
+const char *valueStop(const char *p, const char *end, char quote)
+{
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi8(quote);
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, amp)),
+                                         _mm_cmpeq_epi8(v, zero));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != quote && *p != '&' && *p != '\0')
+        ++p;
+    return p;
+}
 
 std::size_t utf8(char32_t c, char *out)
 {
@@ -365,7 +392,10 @@ void HtmlTokenizer::keepFirstAttributes()
     if (n <= 16) {
         for (const PendingAttribute &a : pending_) {
             const std::string_view name = view(a.name);
-            const auto same = [name](const Attribute &kept) { return kept.name == name; };
+            const auto same = [name](const Attribute &kept) {
+                return kept.name.size() == name.size() && kept.name[0] == name[0]
+                       && std::memcmp(kept.name.data(), name.data(), name.size()) == 0;
+            };
             if (std::none_of(attributes_.begin(), attributes_.end(), same))
                 attributes_.push_back({name, view(a.value)});
         }
@@ -506,6 +536,106 @@ void HtmlTokenizer::read(std::string_view page, TokenSink &sink)
     auto startComment = [&]() {
         buffer_.clear();
         comment_ = Piece();
+    };
+    // The attributes of a tag as pages mostly write them, without a round through the states
+    // for each byte class; anything else (a NUL, a reference, the end of the page) hands over to
+    // the states where it stands.
+    auto attributes = [&]() {
+        for (;;) {
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end) {
+                state = State::Data;
+                return;
+            }
+            char c = *p;
+            if (c == '>') {
+                ++p;
+                state = afterTag(emitTag());
+                return;
+            }
+            if (c == '/') {
+                ++p;
+                state = State::SelfClosingStartTag;
+                return;
+            }
+            if (c == '\0') {
+                state = State::BeforeAttributeName;
+                return;
+            }
+            PendingAttribute &a = newAttribute();
+            const char *q = p + 1;
+            std::uint8_t seen = cls(c);
+            while (q < end && !(cls(*q) & kAttributeStop))
+                seen |= cls(*q++);
+            if (seen & kUpper)
+                appendLower(a.name, p, std::size_t(q - p));
+            else
+                appendRaw(a.name, p, std::size_t(q - p));
+            p = q;
+            if (p == end) {
+                state = State::Data;
+                return;
+            }
+            c = *p;
+            if (c == '\0') {
+                state = State::AttributeName;
+                return;
+            }
+            if (isSpace(c)) {
+                while (p < end && isSpace(*p))
+                    ++p;
+                if (p == end) {
+                    state = State::Data;
+                    return;
+                }
+                if (*p != '=')
+                    continue;
+            } else if (c != '=') {
+                continue;
+            }
+            ++p;
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end) {
+                state = State::Data;
+                return;
+            }
+            c = *p;
+            if (c == '"' || c == '\'') {
+                quote = c;
+                const char *v = p + 1;
+                const char *stop = valueStop(v, end, quote);
+                if (stop == end || *stop != quote) {
+                    p = v;
+                    state = quote == '"' ? State::ValueDoubleQuoted : State::ValueSingleQuoted;
+                    return;
+                }
+                appendRaw(a.value, v, std::size_t(stop - v));
+                p = stop + 1;
+                if (p < end && isSpace(*p))
+                    ++p;
+                continue;
+            }
+            if (c == '>') {
+                ++p;
+                state = afterTag(emitTag());
+                return;
+            }
+            q = p;
+            while (q < end && !(cls(*q) & kUnquotedStop))
+                ++q;
+            if (q == end || *q == '&' || *q == '\0') {
+                state = State::ValueUnquoted;
+                return;
+            }
+            appendRaw(a.value, p, std::size_t(q - p));
+            p = q + 1;
+            if (*q == '>') {
+                state = afterTag(emitTag());
+                return;
+            }
+        }
     };
 
     for (;;) {
@@ -698,9 +828,13 @@ void HtmlTokenizer::read(std::string_view page, TokenSink &sink)
             break;
         case State::TagName: {
             const char *q = p;
+            std::uint8_t seen = 0;
             while (q < end && !(cls(*q) & kTagNameStop))
-                ++q;
-            appendLower(tagName_, p, std::size_t(q - p));
+                seen |= cls(*q++);
+            if (seen & kUpper)
+                appendLower(tagName_, p, std::size_t(q - p));
+            else
+                appendRaw(tagName_, p, std::size_t(q - p));
             p = q;
             if (p == end) {
                 state = State::Data;
@@ -714,7 +848,7 @@ void HtmlTokenizer::read(std::string_view page, TokenSink &sink)
             else if (c == '\0')
                 appendOwned(tagName_, kReplacement);
             else
-                state = State::BeforeAttributeName;
+                attributes();
             break;
         }
         case State::BeforeAttributeName:
@@ -794,8 +928,7 @@ void HtmlTokenizer::read(std::string_view page, TokenSink &sink)
                 while (q < end && !(cls(*q) & kUnquotedStop))
                     ++q;
             } else {
-                while (q < end && *q != quote && *q != '&' && *q != '\0')
-                    ++q;
+                q = valueStop(p, end, quote);
             }
             appendRaw(value, p, std::size_t(q - p));
             p = q;

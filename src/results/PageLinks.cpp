@@ -51,9 +51,9 @@ void PageLinks::inserted(const ElementStack &stack, std::size_t index)
     const ElementStack::Element &e = stack[index];
     if (e.space != ElementStack::Space::Html || e.tag != "a")
         return;
-    const std::string *href = e.attribute("href", scratch_);
-    if (href == nullptr)
+    std::string_view href;
+    if (!e.attribute("href", href))
         return;
     stack.ancestors(index, ancestors_);
-    (*found_)(*href, ancestors_);
+    (*found_)(href, ancestors_);
 }

@@ -33,5 +33,4 @@ private:
     ElementStack stack_;
     const Found *found_ = nullptr;
     std::vector<const ElementStack::Element *> ancestors_;
-    std::string scratch_;
 };
