@@ -194,10 +194,11 @@ struct NameKey {
 NameKey keyOf(std::string_view name)
 {
     NameKey k;
-    char bytes[16] = {};
-    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 16));
-    std::memcpy(&k.a, bytes, 8);
-    std::memcpy(&k.b, bytes + 8, 8);
+    const std::size_t n = std::min<std::size_t>(name.size(), 16);
+    for (std::size_t i = 0; i < n && i < 8; ++i)
+        k.a |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+    for (std::size_t i = 8; i < n; ++i)
+        k.b |= std::uint64_t(static_cast<unsigned char>(name[i])) << (8 * (i - 8));
     return k;
 }
 
@@ -225,9 +226,11 @@ struct KindTable {
     }
 };
 
+const KindTable kKindTable;
+
 Kind kindOf(std::string_view name)
 {
-    static const KindTable table;
+    const KindTable &table = kKindTable;
     if (name.empty() || name.size() > 14)
         return kOther;
     const NameKey k = keyOf(name);
@@ -383,7 +386,9 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
     if (depth_ == elements_.size())
         elements_.emplace_back();
     Element &e = elements_[depth_++];
-    e.tag.assign(tag.data(), tag.size());
+    // The slot often held the same tag before (the next <p> of a list of results).
+    if (e.tag.size() != tag.size() || std::memcmp(e.tag.data(), tag.data(), tag.size()) != 0)
+        e.tag.assign(tag.data(), tag.size());
     e.id.clear();
     e.classes.clear();
     e.attributes.clear();
@@ -402,19 +407,31 @@ ElementStack::Element &ElementStack::insert(const Token &token, Space space)
     const std::string_view tag = space == Space::Svg ? svgName(token.name) : token.name;
     Element &e = place(token.kind, tag, space);
     if (token.tag != nullptr) {
-        const bool formatting = space == Space::Html && kFormatting[token.kind];
-        for (std::size_t i = 0; i < token.tag->attributeCount; ++i) {
-            const Html::Attribute &a = token.tag->attributes[i];
+        const Html::Attribute *const attributes = token.tag->attributes;
+        const std::size_t count = token.tag->attributeCount;
+        std::size_t all = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Html::Attribute &a = attributes[i];
             if (a.name.size() == 2 && a.name[0] == 'i' && a.name[1] == 'd') {
                 e.id.assign(a.value.data(), a.value.size());
                 e.hasId = true;
-            } else if (a.name.size() == 5 && a.name == "class") {
+            } else if (a.name.size() == 5 && std::memcmp(a.name.data(), "class", 5) == 0) {
                 e.classes.assign(a.value.data(), a.value.size());
                 e.hasClass = true;
             }
-            if (formatting) {
-                e.attributes.append(a.name.data(), a.name.size()).push_back('\0');
-                e.attributes.append(a.value.data(), a.value.size()).push_back('\0');
+            all += a.name.size() + a.value.size() + 2;
+        }
+        if (space == Space::Html && kFormatting[token.kind] && count > 0) {
+            e.attributes.resize(all);
+            char *out = &e.attributes[0];
+            for (std::size_t i = 0; i < count; ++i) {
+                const Html::Attribute &a = attributes[i];
+                std::memcpy(out, a.name.data(), a.name.size());
+                out += a.name.size();
+                *out++ = '\0';
+                std::memcpy(out, a.value.data(), a.value.size());
+                out += a.value.size();
+                *out++ = '\0';
             }
         }
         if (space == Space::MathMl && token.kind == kAnnotationXml) {
@@ -927,7 +944,13 @@ Html::TextModel ElementStack::startTag(const Html::StartTag &tag)
     t.tag = &tag;
     t.selfClosing = tag.selfClosing;
     model_ = Html::TextModel::Markup;
-    dispatch(t);
+    // The body's own rules, straight: the mode of nearly every tag of a result page.
+    if (mode_ == Mode::InBody && !tableText_ && depth_ > 0 && current().space == Space::Html) {
+        if (inBodyStart(t))
+            dispatch(t);
+    } else {
+        dispatch(t);
+    }
     return model_;
 }
 
@@ -937,11 +960,18 @@ void ElementStack::endTag(std::string_view name)
     t.type = Token::End;
     t.name = name;
     t.kind = kindOf(name);
-    dispatch(t);
+    if (mode_ == Mode::InBody && !tableText_ && depth_ > 0 && current().space == Space::Html) {
+        if (inBodyEnd(t))
+            dispatch(t);
+    } else {
+        dispatch(t);
+    }
 }
 
 void ElementStack::text(std::string_view text)
 {
+    if (!textMatters())
+        return;
     Token t;
     t.type = Token::Chars;
     for (const char c : text) {
@@ -1042,6 +1072,17 @@ void ElementStack::doctype(const Html::Doctype &d)
                   && equalsLower(d.systemId, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd"));
     doctypeSeen_ = true;
     mode_ = Mode::BeforeHtml;
+}
+
+// Text of a script or style changes nothing, nor text in the body while no formatting element
+// waits to be reopened and a frameset can no longer replace the body.
+bool ElementStack::textMatters() const
+{
+    if (mode_ == Mode::Text)
+        return false;
+    return !(mode_ == Mode::InBody && !framesetOk_ && depth_ > 0 && current().space == Space::Html
+             && (formattingSize_ == 0 || formatting_[formattingSize_ - 1].serial == 0
+                 || formatting_[formattingSize_ - 1].open));
 }
 
 bool ElementStack::cdataAllowed() const

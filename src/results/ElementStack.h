@@ -70,6 +70,8 @@ public:
     void finish();
     // Whether a CDATA section can stand here (inside svg or MathML).
     bool cdataAllowed() const;
+    // Whether text read now could change the open elements; most text in a body cannot.
+    bool textMatters() const;
 
     std::size_t size() const { return depth_; }
     const Element &operator[](std::size_t i) const { return elements_[i]; }

@@ -387,21 +387,26 @@ void HtmlTokenizer::startTagToken(bool endTag)
 
 void HtmlTokenizer::keepFirstAttributes()
 {
-    attributes_.clear();
     const std::size_t n = pending_.size();
+    attributes_.resize(n);
     if (n <= 16) {
-        for (const PendingAttribute &a : pending_) {
-            const std::string_view name = view(a.name);
-            const auto same = [name](const Attribute &kept) {
-                return kept.name.size() == name.size() && kept.name[0] == name[0]
-                       && std::memcmp(kept.name.data(), name.data(), name.size()) == 0;
-            };
-            if (std::none_of(attributes_.begin(), attributes_.end(), same))
-                attributes_.push_back({name, view(a.value)});
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string_view name = view(pending_[i].name);
+            bool repeated = false;
+            for (std::size_t j = 0; j < kept && !repeated; ++j) {
+                const std::string_view other = attributes_[j].name;
+                repeated = other.size() == name.size() && other[0] == name[0]
+                           && std::memcmp(other.data(), name.data(), name.size()) == 0;
+            }
+            if (!repeated)
+                attributes_[kept++] = {name, view(pending_[i].value)};
         }
+        attributes_.resize(kept);
         return;
     }
     // Many attributes: sorted by name, the first of each name is the first of its run.
+    attributes_.clear();
     order_.resize(n);
     for (std::uint32_t i = 0; i < n; ++i)
         order_[i] = i;
@@ -640,28 +645,56 @@ void HtmlTokenizer::read(std::string_view page, TokenSink &sink)
 
     for (;;) {
         switch (state) {
-        case State::Data: {
-            const char *const stop = std::min(nextLt.from(p, end, '<'), nextAmp.from(p, end, '&'));
-            textSlice(p, stop);
-            if (stop == end) {
-                flushText();
-                return;
-            }
-            p = stop + 1;
-            if (*stop == '<') {
+        case State::Data:
+            // Text and plain tags one after another without a round through the states: most of
+            // a page is those.
+            while (state == State::Data) {
+                const char *const stop = std::min(nextLt.from(p, end, '<'), nextAmp.from(p, end, '&'));
+                textSlice(p, stop);
+                if (stop == end) {
+                    flushText();
+                    return;
+                }
+                p = stop + 1;
+                if (*stop == '&') {
+                    const char *after = reference(p, false);
+                    if (after == p) {
+                        textSlice(stop, p);
+                    } else {
+                        textOwned(referenceText_);
+                        p = after;
+                    }
+                    continue;
+                }
                 lt = stop;
-                state = State::TagOpen;
-            } else {
-                const char *after = reference(p, false);
-                if (after == p) {
-                    textSlice(stop, p);
+                const bool endTag = p + 1 < end && *p == '/' && isAlpha(p[1]);
+                if (!endTag && !(p < end && isAlpha(*p))) {
+                    state = State::TagOpen;
+                    break;
+                }
+                if (endTag)
+                    ++p;
+                startTagToken(endTag);
+                const char *q = p;
+                std::uint8_t seen = 0;
+                while (q < end && !(cls(*q) & kTagNameStop))
+                    seen |= cls(*q++);
+                if (seen & kUpper)
+                    appendLower(tagName_, p, std::size_t(q - p));
+                else
+                    appendRaw(tagName_, p, std::size_t(q - p));
+                p = q;
+                if (p < end && *p == '>') {
+                    ++p;
+                    state = afterTag(emitTag());
+                } else if (p < end && isSpace(*p)) {
+                    ++p;
+                    attributes();
                 } else {
-                    textOwned(referenceText_);
-                    p = after;
+                    state = State::TagName;
                 }
             }
             break;
-        }
         case State::Rcdata:
         case State::Rawtext:
         case State::ScriptData:

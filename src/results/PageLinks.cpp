@@ -49,7 +49,7 @@ bool PageLinks::cdataAllowed()
 void PageLinks::inserted(const ElementStack &stack, std::size_t index)
 {
     const ElementStack::Element &e = stack[index];
-    if (e.space != ElementStack::Space::Html || e.tag != "a")
+    if (e.tag.size() != 1 || e.tag[0] != 'a' || e.space != ElementStack::Space::Html)
         return;
     std::string_view href;
     if (!e.attribute("href", href))
