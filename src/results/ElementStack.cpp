@@ -402,6 +402,12 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
     return e;
 }
 
+void ElementStack::announce(std::size_t index)
+{
+    if (watcher_ != nullptr && elements_[index].kind == kA && elements_[index].space == Space::Html)
+        watcher_->linkInserted(*this, index);
+}
+
 ElementStack::Element &ElementStack::insert(const Token &token, Space space)
 {
     const std::string_view tag = space == Space::Svg ? svgName(token.name) : token.name;
@@ -441,8 +447,7 @@ ElementStack::Element &ElementStack::insert(const Token &token, Space space)
                                      || equalsLower(*encoding, "application/xhtml+xml"));
         }
     }
-    if (watcher_ != nullptr)
-        watcher_->inserted(*this, depth_ - 1);
+    announce(depth_ - 1);
     return elements_[depth_ - 1];
 }
 
@@ -455,8 +460,7 @@ ElementStack::Element &ElementStack::insertCopy(const Element &model)
     e.serial = serial;
     e.parent = parent;
     e.inFormatting = false;
-    if (watcher_ != nullptr)
-        watcher_->inserted(*this, depth_ - 1);
+    announce(depth_ - 1);
     return elements_[depth_ - 1];
 }
 
@@ -789,6 +793,16 @@ void ElementStack::clearFormattingToMarker()
 // the elements after the furthest block moved under a copy of the formatting element.
 bool ElementStack::adoptionAgency(const Token &token)
 {
+    // The common case, a formatting element closed right where it was opened: no block to move.
+    if (formattingSize_ > 0 && depth_ > 1) {
+        const Formatting &last = formatting_[formattingSize_ - 1];
+        if (last.serial != 0 && last.kind == token.kind && last.serial == current().serial) {
+            removeFormatting(formattingSize_ - 1);
+            elements_[depth_ - 1].inFormatting = false;
+            pop();
+            return false;
+        }
+    }
     for (int outer = 0; outer < 8; ++outer) {
         std::size_t fi = formattingSize_;
         for (std::size_t i = formattingSize_; i > 0; --i) {
@@ -897,8 +911,8 @@ bool ElementStack::adoptionAgency(const Token &token)
         // The copies are elements of the tree as much as those read: a copy of a link is a link.
         if (watcher_ != nullptr) {
             for (const std::uint32_t c : clones)
-                watcher_->inserted(*this, indexOf(c));
-            watcher_->inserted(*this, indexOf(copy.serial));
+                announce(indexOf(c));
+            announce(indexOf(copy.serial));
         }
     }
     return false;
@@ -968,10 +982,8 @@ void ElementStack::endTag(std::string_view name)
     }
 }
 
-void ElementStack::text(std::string_view text)
+void ElementStack::placeText(std::string_view text)
 {
-    if (!textMatters())
-        return;
     Token t;
     t.type = Token::Chars;
     for (const char c : text) {
@@ -1072,17 +1084,6 @@ void ElementStack::doctype(const Html::Doctype &d)
                   && equalsLower(d.systemId, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd"));
     doctypeSeen_ = true;
     mode_ = Mode::BeforeHtml;
-}
-
-// Text of a script or style changes nothing, nor text in the body while no formatting element
-// waits to be reopened and a frameset can no longer replace the body.
-bool ElementStack::textMatters() const
-{
-    if (mode_ == Mode::Text)
-        return false;
-    return !(mode_ == Mode::InBody && !framesetOk_ && depth_ > 0 && current().space == Space::Html
-             && (formattingSize_ == 0 || formatting_[formattingSize_ - 1].serial == 0
-                 || formatting_[formattingSize_ - 1].open));
 }
 
 bool ElementStack::cdataAllowed() const

@@ -46,12 +46,12 @@ public:
         bool attribute(std::string_view name, std::string_view &value) const;
     };
 
-    // Told of every element the stack inserts, copies of formatting elements included.
+    // Told of every HTML <a> the stack inserts, the copies that reopen a link included.
     class Watcher
     {
     public:
         virtual ~Watcher() = default;
-        virtual void inserted(const ElementStack &stack, std::size_t index) = 0;
+        virtual void linkInserted(const ElementStack &stack, std::size_t index) = 0;
     };
 
     ElementStack();
@@ -63,15 +63,27 @@ public:
     // The tokens of the page in order; startTag says how to read what follows the tag.
     Html::TextModel startTag(const Html::StartTag &tag);
     void endTag(std::string_view name);
-    void text(std::string_view text);
+    void text(std::string_view text)
+    {
+        if (textMatters())
+            placeText(text);
+    }
     void comment();
     void doctype(const Html::Doctype &doctype);
     // The end of the page: text left in a table is placed.
     void finish();
     // Whether a CDATA section can stand here (inside svg or MathML).
     bool cdataAllowed() const;
-    // Whether text read now could change the open elements; most text in a body cannot.
-    bool textMatters() const;
+    // Whether text read now could change the open elements. Text of a script or style cannot,
+    // nor text in the body while no formatting element waits to be reopened and a frameset can
+    // no longer replace the body: most text of a page.
+    bool textMatters() const
+    {
+        return mode_ != Mode::Text
+               && !(mode_ == Mode::InBody && !framesetOk_ && depth_ > 0 && elements_[depth_ - 1].space == Space::Html
+                    && (formattingSize_ == 0 || formatting_[formattingSize_ - 1].serial == 0
+                        || formatting_[formattingSize_ - 1].open));
+    }
 
     std::size_t size() const { return depth_; }
     const Element &operator[](std::size_t i) const { return elements_[i]; }
@@ -107,6 +119,8 @@ private:
         Element element; // what a copy is made from, kept once the element is closed
     };
 
+    void placeText(std::string_view text);
+    void announce(std::size_t index);
     bool process(Mode mode, const Token &token);
     bool inBodyStart(const Token &token);
     bool inBodyEnd(const Token &token);

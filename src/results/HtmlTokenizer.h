@@ -68,6 +68,10 @@ public:
     // Reads page to its end and hands its tokens to sink, in page order. Reuse one tokenizer for
     // many pages: its buffers are kept.
     void read(std::string_view page, TokenSink &sink);
+    // The same for a sink of a type known at the call, with the same member functions as
+    // TokenSink (results/HtmlTokenizerRead.h).
+    template <class Sink>
+    void readFor(std::string_view page, Sink &sink);
 
 private:
     // A name or value as it is being read: a slice of the page while it needs no change, else
@@ -87,9 +91,12 @@ private:
     void appendLower(Piece &piece, const char *from, std::size_t n);
     std::string_view view(const Piece &piece) const;
 
-    void textSlice(const char *from, const char *to);
-    void textOwned(std::string_view bytes);
-    void flushText();
+    template <class Sink>
+    void textSlice(Sink &sink, const char *from, const char *to);
+    template <class Sink>
+    void textOwned(Sink &sink, std::string_view bytes);
+    template <class Sink>
+    void flushText(Sink &sink);
 
     // The character reference that starts after the '&' at from: how far it reaches and what it
     // stands for (referenceText_), or from itself when it is none and the '&' stays as text.
@@ -99,14 +106,16 @@ private:
 
     void startTagToken(bool endTag);
     // Hands the tag to the sink; for a start tag, returns how to read what follows.
-    TextModel emitTag();
-    void emitComment();
-    void emitDoctype();
+    template <class Sink>
+    TextModel emitTag(Sink &sink);
+    template <class Sink>
+    void emitComment(Sink &sink);
+    template <class Sink>
+    void emitDoctype(Sink &sink);
     void keepFirstAttributes();
 
     const char *base_ = nullptr;
     const char *end_ = nullptr;
-    TokenSink *sink_ = nullptr;
     std::string normalized_; // the page with CR LF and lone CR as LF, where it holds a CR
     std::string buffer_;
     std::vector<PendingAttribute> pending_;

@@ -1,5 +1,20 @@
 #include "results/PageLinks.h"
 
+#include "results/HtmlTokenizerRead.h"
+
+// The tokens straight into the open elements: with the sink's type known, the tokenizer calls
+// it without a virtual dispatch.
+struct PageLinks::Tokens {
+    ElementStack &stack;
+
+    Html::TextModel startTag(const Html::StartTag &tag) { return stack.startTag(tag); }
+    void endTag(std::string_view name) { stack.endTag(name); }
+    void text(std::string_view text) { stack.text(text); }
+    void comment(std::string_view) { stack.comment(); }
+    void doctype(const Html::Doctype &doctype) { stack.doctype(doctype); }
+    bool cdataAllowed() { return stack.cdataAllowed(); }
+};
+
 PageLinks::PageLinks()
 {
     stack_.setWatcher(this);
@@ -9,50 +24,18 @@ void PageLinks::read(std::string_view page, const Found &found)
 {
     found_ = &found;
     stack_.clear();
-    tokenizer_.read(page, *this);
+    Tokens tokens{stack_};
+    tokenizer_.readFor(page, tokens);
     stack_.finish();
     found_ = nullptr;
 }
 
-Html::TextModel PageLinks::startTag(const Html::StartTag &tag)
-{
-    return stack_.startTag(tag);
-}
-
-void PageLinks::endTag(std::string_view name)
-{
-    stack_.endTag(name);
-}
-
-void PageLinks::text(std::string_view text)
-{
-    stack_.text(text);
-}
-
-void PageLinks::comment(std::string_view)
-{
-    stack_.comment();
-}
-
-void PageLinks::doctype(const Html::Doctype &doctype)
-{
-    stack_.doctype(doctype);
-}
-
-bool PageLinks::cdataAllowed()
-{
-    return stack_.cdataAllowed();
-}
-
 // Copies of a link that the tree builder makes where a block cut it off count as links too:
 // a browser's tree holds them.
-void PageLinks::inserted(const ElementStack &stack, std::size_t index)
+void PageLinks::linkInserted(const ElementStack &stack, std::size_t index)
 {
-    const ElementStack::Element &e = stack[index];
-    if (e.tag.size() != 1 || e.tag[0] != 'a' || e.space != ElementStack::Space::Html)
-        return;
     std::string_view href;
-    if (!e.attribute("href", href))
+    if (!stack[index].attribute("href", href))
         return;
     stack.ancestors(index, ancestors_);
     (*found_)(href, ancestors_);

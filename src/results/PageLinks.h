@@ -10,7 +10,7 @@
 // Every <a href> of a page in the order it is read, each with its ancestors as the tree holds
 // them (tag, id, classes), for rules that pick a page's result links. The page is UTF-8.
 // One reader reads many pages; its buffers stay.
-class PageLinks : private Html::TokenSink, private ElementStack::Watcher
+class PageLinks : private ElementStack::Watcher
 {
 public:
     // href is the attribute's value, character references decoded; ancestors run from the root.
@@ -21,13 +21,8 @@ public:
     void read(std::string_view page, const Found &found);
 
 private:
-    Html::TextModel startTag(const Html::StartTag &tag) override;
-    void endTag(std::string_view name) override;
-    void text(std::string_view text) override;
-    void comment(std::string_view text) override;
-    void doctype(const Html::Doctype &doctype) override;
-    bool cdataAllowed() override;
-    void inserted(const ElementStack &stack, std::size_t index) override;
+    struct Tokens;
+    void linkInserted(const ElementStack &stack, std::size_t index) override;
 
     Html::HtmlTokenizer tokenizer_;
     ElementStack stack_;
