@@ -305,6 +305,13 @@ bool equalsLower(std::string_view text, std::string_view lowerCase)
 
 enum Scope { kDefaultScope, kListScope, kButtonScope, kTableScope, kSelectScope };
 
+// A slot of the stack often holds the same id or class as before (the next result's).
+void setTo(std::string &s, std::string_view value)
+{
+    if (s.size() != value.size() || std::memcmp(s.data(), value.data(), value.size()) != 0)
+        s.assign(value.data(), value.size());
+}
+
 } // namespace
 
 struct ElementStack::Token {
@@ -389,10 +396,8 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
     // The slot often held the same tag before (the next <p> of a list of results).
     if (e.tag.size() != tag.size() || std::memcmp(e.tag.data(), tag.data(), tag.size()) != 0)
         e.tag.assign(tag.data(), tag.size());
-    e.id.clear();
-    e.classes.clear();
-    e.attributes.clear();
     e.hasId = e.hasClass = false;
+    e.hrefSize = 0;
     e.space = space;
     e.kind = kind;
     e.serial = nextSerial_++;
@@ -412,6 +417,8 @@ ElementStack::Element &ElementStack::insert(const Token &token, Space space)
 {
     const std::string_view tag = space == Space::Svg ? svgName(token.name) : token.name;
     Element &e = place(token.kind, tag, space);
+    if (token.tag == nullptr)
+        e.attributes.clear();
     if (token.tag != nullptr) {
         const Html::Attribute *const attributes = token.tag->attributes;
         const std::size_t count = token.tag->attributeCount;
@@ -419,15 +426,16 @@ ElementStack::Element &ElementStack::insert(const Token &token, Space space)
         for (std::size_t i = 0; i < count; ++i) {
             const Html::Attribute &a = attributes[i];
             if (a.name.size() == 2 && a.name[0] == 'i' && a.name[1] == 'd') {
-                e.id.assign(a.value.data(), a.value.size());
+                setTo(e.id, a.value);
                 e.hasId = true;
             } else if (a.name.size() == 5 && std::memcmp(a.name.data(), "class", 5) == 0) {
-                e.classes.assign(a.value.data(), a.value.size());
+                setTo(e.classes, a.value);
                 e.hasClass = true;
             }
             all += a.name.size() + a.value.size() + 2;
         }
         if (space == Space::Html && kFormatting[token.kind] && count > 0) {
+            // Resized, not cleared first: the slot's bytes are overwritten, not filled twice.
             e.attributes.resize(all);
             char *out = &e.attributes[0];
             for (std::size_t i = 0; i < count; ++i) {
@@ -435,11 +443,17 @@ ElementStack::Element &ElementStack::insert(const Token &token, Space space)
                 std::memcpy(out, a.name.data(), a.name.size());
                 out += a.name.size();
                 *out++ = '\0';
+                if (a.name.size() == 4 && std::memcmp(a.name.data(), "href", 4) == 0) {
+                    e.hrefAt = std::uint32_t(out - e.attributes.data());
+                    e.hrefSize = std::uint32_t(a.value.size() + 1);
+                }
                 std::memcpy(out, a.value.data(), a.value.size());
                 out += a.value.size();
                 *out++ = '\0';
             }
         }
+        if (!(space == Space::Html && kFormatting[token.kind] && count > 0))
+            e.attributes.clear();
         if (space == Space::MathMl && token.kind == kAnnotationXml) {
             const std::string_view *encoding = token.value("encoding");
             e.integrationPoint = encoding != nullptr
@@ -447,6 +461,10 @@ ElementStack::Element &ElementStack::insert(const Token &token, Space space)
                                      || equalsLower(*encoding, "application/xhtml+xml"));
         }
     }
+    if (!e.hasId && !e.id.empty())
+        e.id.clear();
+    if (!e.hasClass && !e.classes.empty())
+        e.classes.clear();
     announce(depth_ - 1);
     return elements_[depth_ - 1];
 }
@@ -679,9 +697,11 @@ void ElementStack::ancestors(std::size_t index, std::vector<const Element *> &ou
     out.clear();
     std::uint32_t parent = elements_[index].parent;
     std::size_t below = index;
-    // Parents stand below their children on the stack, so the search only goes down.
+    // Parents stand below their children on the stack, so the search only goes down; mostly
+    // the parent is the element right below.
     while (parent != 0 && out.size() <= depth_ + detached_.size()) {
-        const Element *e = find(parent, below);
+        const Element *e = below > 0 && below <= depth_ && elements_[below - 1].serial == parent ? &elements_[below - 1]
+                                                                                                 : find(parent, below);
         if (e == nullptr)
             break;
         out.push_back(e);

@@ -44,6 +44,16 @@ public:
 
         // The value of a formatting element's attribute, when it has it.
         bool attribute(std::string_view name, std::string_view &value) const;
+        // The href of an <a>, asked for each link, found without a search.
+        bool href(std::string_view &value) const
+        {
+            if (hrefSize == 0)
+                return false;
+            value = std::string_view(attributes).substr(hrefAt, hrefSize - 1);
+            return true;
+        }
+        std::uint32_t hrefAt = 0;
+        std::uint32_t hrefSize = 0; // 0: no href; else its length + 1
     };
 
     // Told of every HTML <a> the stack inserts, the copies that reopen a link included.

@@ -178,7 +178,9 @@ void HtmlTokenizer::appendBefore(Piece &piece, const char *at, std::string_view 
 void HtmlTokenizer::keepFirstAttributes()
 {
     const std::size_t n = pending_.size();
-    attributes_.resize(n);
+    // Grown, never shrunk: the vector's slots are overwritten, not made anew for each tag.
+    if (attributes_.size() < n)
+        attributes_.resize(n);
     if (n <= 16) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -192,7 +194,7 @@ void HtmlTokenizer::keepFirstAttributes()
             if (!repeated)
                 attributes_[kept++] = {name, view(pending_[i].value)};
         }
-        attributes_.resize(kept);
+        attributeCount_ = kept;
         return;
     }
     // Many attributes: sorted by name, the first of each name is the first of its run.
@@ -210,6 +212,7 @@ void HtmlTokenizer::keepFirstAttributes()
         if (keep[i])
             attributes_.push_back({view(pending_[i].name), view(pending_[i].value)});
     }
+    attributeCount_ = attributes_.size();
 }
 
 void HtmlTokenizer::read(std::string_view page, TokenSink &sink)

@@ -120,6 +120,7 @@ private:
     std::string buffer_;
     std::vector<PendingAttribute> pending_;
     std::vector<Attribute> attributes_;
+    std::size_t attributeCount_ = 0;
     std::vector<std::uint32_t> order_;
     Piece tagName_;
     bool endTag_ = false;

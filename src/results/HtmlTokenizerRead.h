@@ -105,7 +105,7 @@ struct NextByte {
 };
 
 inline // The first quote, '&' or NUL from p on: where a quoted attribute value ends or needs more than a
-    // copy. Sixteen bytes at a time: values run to hundreds of bytes (tracking parameters).
+       // copy. Sixteen bytes at a time: values run to hundreds of bytes (tracking parameters).
     const char *
     valueStop(const char *p, const char *end, char quote)
 {
@@ -242,7 +242,7 @@ TextModel HtmlTokenizer::emitTag(Sink &sink)
     StartTag tag;
     tag.name = view(tagName_);
     tag.attributes = attributes_.data();
-    tag.attributeCount = attributes_.size();
+    tag.attributeCount = attributeCount_;
     tag.selfClosing = selfClosing_;
     const TextModel model = sink.startTag(tag);
     if (model != TextModel::Markup)

@@ -35,7 +35,7 @@ void PageLinks::read(std::string_view page, const Found &found)
 void PageLinks::linkInserted(const ElementStack &stack, std::size_t index)
 {
     std::string_view href;
-    if (!stack[index].attribute("href", href))
+    if (!stack[index].href(href))
         return;
     stack.ancestors(index, ancestors_);
     (*found_)(href, ancestors_);
