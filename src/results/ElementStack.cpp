@@ -367,7 +367,7 @@ void ElementStack::clear()
     quirks_ = false;
     framesetOk_ = true;
     doctypeSeen_ = false;
-    form_ = head_ = 0;
+    form_ = 0;
     nextSerial_ = 1;
 }
 
@@ -1216,13 +1216,13 @@ bool ElementStack::process(Mode mode, const Token &t)
         if (start && t.kind == kHtml)
             return inBodyStart(t);
         if (start && t.kind == kHead) {
-            head_ = insert(t).serial;
+            insert(t);
             mode_ = Mode::InHead;
             return false;
         }
         if ((chars && !t.visible) || (end && t.kind != kHead && t.kind != kBody && t.kind != kHtml && t.kind != kBr))
             return false;
-        head_ = insert(Token::implied(Token::Start, kHead, "head")).serial;
+        insert(Token::implied(Token::Start, kHead, "head"));
         mode_ = Mode::InHead;
         return true;
     case Mode::InHead:

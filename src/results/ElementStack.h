@@ -16,11 +16,12 @@
 // where a block cut them off, and the adoption agency's moves of the open elements; foster
 // parenting of what stands in a table outside its cells; select, svg and MathML.
 //
-// What it does not do, since it keeps no tree: an element already read is never moved, so where
-// the adoption agency or foster parenting moves content that came before (a block that was
-// inside a misnested <b>, text or a link in a table outside its cells), the ancestors reported
-// for it stay those it was read with, and links keep the order in which they were read. No
-// <template> contents, no noscript as raw text (a reader without scripts).
+// What it does not do, since it keeps no tree: the ancestors told for an element are those it
+// had when it was read. Where the tree builder later moves what came before (the adoption agency
+// takes a block out of a misnested <b>, foster parenting puts content in front of a table) or a
+// later <body> adds attributes to the body, a browser's tree differs from what was told, and its
+// links may stand in another order than they were read. No <template> contents, no noscript as
+// raw text (a reader without scripts). id and classes are empty where the element has none.
 class ElementStack
 {
 public:
@@ -174,20 +175,17 @@ private:
     std::size_t depth_ = 0;
     std::vector<Formatting> formatting_;
     Mode mode_ = Mode::Initial;
-    Mode original_ = Mode::InBody;       // the mode a text element returns to
-    Mode tableTextMode_ = Mode::InTable; // the table mode text in a table came in
-    bool tableText_ = false;             // text in a table outside its cells, not yet placed
-    bool tableTextVisible_ = false;      // and some of it is more than blanks
+    Mode original_ = Mode::InBody;  // the mode a text element returns to
+    bool tableText_ = false;        // text in a table outside its cells, not yet placed
+    bool tableTextVisible_ = false; // and some of it is more than blanks
     bool fosterParenting_ = false;
     bool quirks_ = false;
     bool framesetOk_ = true; // a <frameset> may still replace the body
     bool doctypeSeen_ = false;
     std::uint32_t form_ = 0; // the form element pointer
-    std::uint32_t head_ = 0;
     std::uint32_t nextSerial_ = 1;
     std::vector<Element> detached_; // taken off the stack from below elements still open
     std::size_t formattingSize_ = 0;
     Html::TextModel model_ = Html::TextModel::Markup;
     Watcher *watcher_ = nullptr;
-    std::string scratch_;
 };
