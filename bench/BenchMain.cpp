@@ -11,6 +11,7 @@
 #include "history/HistoryStore.h"
 #include "model/EngineCatalogue.h"
 #include "model/RunState.h"
+#include "results/PageLinks.h"
 #include "run/GridPainter.h"
 #include "run/LinkTaker.h"
 #include "run/ResultLinks.h"
@@ -20,6 +21,7 @@
 #include "support/Seams.h"
 #include "support/TestCertificates.h"
 #include "support/TlsTestServer.h"
+#include "system/CodePage.h"
 #include "widgets/FlexGrid.h"
 
 #include <QAction>
@@ -1233,6 +1235,63 @@ void linkRows()
     linkStallRow(QStringLiteral("a 64 MiB answer of 1.9 M links"), densePage);
 }
 
+// Reading the links of a result page with their ancestors, by the reader of our own, against the
+// floor of any reader: a memchr loop that stops at every '<' of the same page (UTF-8, as the
+// reader takes it); libxml2's reading of the same page, as the result links are read today, for
+// information.
+void readerRows()
+{
+    progress(QStringLiteral("reader"));
+    const QByteArray page = CodePage::toUnicode(resultPage(kMiB - 64, kAddress)).toUtf8();
+    const std::string_view bytes(page.constData(), std::size_t(page.size()));
+    const QByteArray answer = HttpTestServer::okResponse(resultPage(kMiB - 64, kAddress));
+    const QString jobUrl = QStringLiteral("http://www.google.de/search?q=Gartenbau&start=10");
+    constexpr int kPasses = 10;
+    PageLinks reader;
+    Samples program;
+    Samples floor;
+    Samples libxml;
+    qsizetype links = 0;
+    qsizetype stops = 0;
+    qsizetype libxmlLinks = 0;
+    for (int r = 0; r < rounds(15); ++r) {
+        std::int64_t t0 = monotonicNs();
+        for (int i = 0; i < kPasses; ++i) {
+            links = 0;
+            reader.read(bytes,
+                        [&links](std::string_view, const std::vector<const ElementStack::Element *> &) { ++links; });
+        }
+        program.add(double(monotonicNs() - t0) / 1e6 / kPasses);
+        t0 = monotonicNs();
+        for (int i = 0; i < kPasses; ++i) {
+            stops = 0;
+            const char *p = page.constData();
+            const char *const end = p + page.size();
+            while ((p = static_cast<const char *>(memchr(p, '<', size_t(end - p)))) != nullptr) {
+                ++stops;
+                ++p;
+            }
+        }
+        floor.add(double(monotonicNs() - t0) / 1e6 / kPasses);
+        t0 = monotonicNs();
+        libxmlLinks =
+            ResultLinks::take(answer, jobUrl, QStringLiteral("www.google.de"), TermCharset::CodePageText).size();
+        libxml.add(double(monotonicNs() - t0) / 1e6);
+    }
+    const QString yardstick = QStringLiteral("a memchr loop that stops at every <: %1, %2 stops")
+                                  .arg(spread(floor, QStringLiteral("ms"), 3))
+                                  .arg(stops);
+    const Samples ratios = pairedRatios(program, floor);
+    const double rate = double(page.size()) / double(kMiB) / (program.median() / 1000);
+    addRow(
+        {QStringLiteral("Reading the results of a 1 MB result page%1").arg(links > 0 ? "" : " (no links)"),
+         spread(program, QStringLiteral("ms"), 3) + QStringLiteral(", %1 MB/s, %2 links").arg(fmt(rate, 0)).arg(links),
+         yardstick, spread(ratios, QString(), 1), QStringLiteral("<= 8"), yesNo(links > 0 && ratios.median() <= 8)});
+    addRow({QStringLiteral("Reading the results of a 1 MB result page with libxml2 (today's result links)"),
+            spread(libxml, QStringLiteral("ms"), 3) + QStringLiteral(", %1 links").arg(libxmlLinks), yardstick,
+            spread(pairedRatios(libxml, floor), QString(), 1), QStringLiteral("- (information)"), QStringLiteral("-")});
+}
+
 // The growth of verlauf.sqlite per 40-job run: runs of forty jobs as a typical run leaves them
 // (ten result links per answer, the address found on a few pages, reasons on the others) saved
 // one transaction each, the file closed (and so checkpointed) after each round.
@@ -1483,8 +1542,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    // --only receive,stall (start-up, receive, cpu, stall, tls, idle, scan, links, history-size, history) measures
-    // those rows alone.
+    // --only receive,stall (start-up, receive, cpu, stall, tls, idle, scan, links, reader, history-size, history)
+    // measures those rows alone.
     QStringList only;
     const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
     if (onlyAt > 0 && onlyAt + 1 < arguments.size())
@@ -1528,6 +1587,8 @@ int main(int argc, char *argv[])
         scanRows();
     if (wanted("links"))
         linkRows();
+    if (wanted("reader"))
+        readerRows();
     if (wanted("history-size"))
         historySizeRows();
     if (wanted("history"))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes a folder it may not. The arrows run one way:
 #   system <- model <- fetch <- run <- history <- settings <- shell
+#   system <- model <- results (the result page reader) <- run
 #   system <- model <- widgets <- history (the history window) <- settings <- shell
 # system/ is our layer over the system: it includes no other folder of src/ and no header of
 # Qt Widgets or Qt Gui, so it builds with Qt Core alone. widgets/ holds the parts of the
@@ -14,10 +15,11 @@ declare -A may=(
     [model]="system model"
     [widgets]="system model widgets"
     [fetch]="system model fetch"
-    [run]="system model fetch run"
-    [history]="system model widgets fetch run history"
-    [settings]="system model widgets fetch run history settings"
-    [shell]="system model widgets fetch run history settings shell"
+    [results]="system model results"
+    [run]="system model fetch results run"
+    [history]="system model widgets fetch results run history"
+    [settings]="system model widgets fetch results run history settings"
+    [shell]="system model widgets fetch results run history settings shell"
 )
 bad=0
 for folder in */; do

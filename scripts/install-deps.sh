@@ -19,6 +19,8 @@ if ! $run_only; then
     packages+=(python3-pyatspi at-spi2-core dbus-x11)
     # The run through a real proxy: a squid of the tests' own (scripts/squid.sh).
     packages+=(squid)
+    # The HTML5 parser the result page reader is checked against (tests_results).
+    packages+=(python3-html5lib)
 fi
 missing=()
 for p in "${packages[@]}"; do

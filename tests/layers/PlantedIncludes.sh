@@ -33,5 +33,7 @@ widgets/Desktop.cpp|"history/HistoryStore.h"
 model/RunState.h|"widgets/GridCells.h"
 fetch/Fetcher.cpp|"widgets/MsgBox.h"
 run/RunDriver.cpp|"widgets/FlexGrid.h"
+results/PageLinks.cpp|"run/GridPainter.h"
+results/HtmlTokenizer.h|"fetch/Fetcher.h"
 CASES
 exit "$failed"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "results/ElementStack.h"
+#include "results/HtmlTokenizer.h"
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+// Every <a href> of a page in the order it is read, each with its ancestors as the tree holds
+// them (tag, id, classes), for rules that pick a page's result links. The page is UTF-8.
+// One reader reads many pages; its buffers stay.
+class PageLinks : private ElementStack::Watcher
+{
+public:
+    // href is the attribute's value, character references decoded; ancestors run from the root.
+    using Found =
+        std::function<void(std::string_view href, const std::vector<const ElementStack::Element *> &ancestors)>;
+
+    PageLinks();
+    void read(std::string_view page, const Found &found);
+
+private:
+    struct Tokens;
+    void linkInserted(const ElementStack &stack, std::size_t index) override;
+
+    Html::HtmlTokenizer tokenizer_;
+    ElementStack stack_;
+    const Found *found_ = nullptr;
+    std::vector<const ElementStack::Element *> ancestors_;
+};
