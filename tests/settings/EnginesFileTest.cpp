@@ -587,7 +587,8 @@ TEST_F(EnginesDialog, TheAccessibleTreeNamesEveryFieldWithItsEngine)
              << QStringLiteral("Knopf | Abbrechen |  | Press,SetFocus")
              << QStringLiteral("Knopf | Standard |  | Press,SetFocus")
              << QStringLiteral("Knopf | Suchmaschinen von heute |  | Press,SetFocus");
-    EXPECT_EQ(seen, expected);
+    // One line a row, so that a difference reads as the table.
+    EXPECT_EQ(seen.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 const QString kLongName = QStringLiteral(u"Größte Suchmaschine für Gärten, Möbel und Zubehör in Österreich & Südtirol");
