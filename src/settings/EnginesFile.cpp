@@ -53,18 +53,19 @@ QString whyUnreadable(FileService::ReadStatus status)
 
 } // namespace
 
-void LoadEngines(RunState &state, const TellUser &tell)
+bool LoadEngines(RunState &state, const TellUser &tell)
 {
     const QString file = EnginesFile::path();
     const FileService::RegularRead read = FileService::readRegular(file, EnginesFormat::kMaxFileBytes);
     if (read.status == FileService::ReadStatus::Missing)
-        return;
+        return false;
     if (read.status != FileService::ReadStatus::Read) {
         tell(SettingsText::EnginesFileUnreadable.arg(file, whyUnreadable(read.status)));
-        return;
+        return true;
     }
     const EnginesFormat::ParsedEngines parsed = EnginesFormat::parseEngines(read.bytes, builtInEngines());
     FillEngineCatalogue(state, withBuiltInWayKept(parsed.engines));
     if (parsed.damage)
         tell(SettingsText::EnginesFileDamaged.arg(file, QString::number(parsed.damage->line), parsed.damage->what));
+    return true;
 }

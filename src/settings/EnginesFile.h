@@ -23,5 +23,5 @@ Saved save(const EngineDefinitions &engines);
 
 // Puts what the file holds over the built-in rows into the catalogue (FillEngineCatalogue has
 // filled it); without the file nothing changes. A file that is damaged or cannot be read is
-// told once, by its path, line and fault, and left as it is.
-void LoadEngines(RunState &state, const TellUser &tell);
+// told once, by its path, line and fault, and left as it is. False when no file stands there.
+bool LoadEngines(RunState &state, const TellUser &tell);

@@ -14,10 +14,16 @@ inline const QString EnginesTitle = QStringLiteral("Suchmaschinen");
 inline const QString Ok = QStringLiteral("OK");
 inline const QString Cancel = QStringLiteral("Abbrechen");
 inline const QString Standard = QStringLiteral("Standard");
+inline const QString TodaysEngines = QStringLiteral("Suchmaschinen von heute");
 inline const QString EngineHeading = QStringLiteral("Suchmaschine %1");
 inline const QString NameLabel = QStringLiteral("Name");
 inline const QString CharsetLabel = QStringLiteral("Zeichensatz");
 inline const QString PageLabel = QStringLiteral("Seite %1");
+// What screen readers call a field of row e: its label after the row's heading.
+inline QString engineField(int e, const QString &label)
+{
+    return EngineHeading.arg(e) + QStringLiteral(": ") + label;
+}
 inline const QString EnginesSaveFailed = QStringLiteral(
     "Die Suchmaschinen konnten nicht in %1 gespeichert werden. Sie gelten, bis das Programm endet.");
 inline const QString EnginesNotAFile = QStringLiteral(

@@ -4,10 +4,12 @@
 #include "settings/EnginesFile.h"
 #include "settings/EnginesFormat.h"
 #include "settings/SettingsText.h"
+#include "widgets/LabelledComboBox.h"
 #include "widgets/MsgBox.h"
 #include "widgets/Twips.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,11 +54,14 @@ frmSuchmaschinen::frmSuchmaschinen(RunState &runState, QWidget *parent)
         lblName->setObjectName(named("lblName", e));
         row.name = new QLineEdit(frame);
         row.name->setObjectName(named("txtName", e));
+        // Every row has the same labels: the name says which row a field belongs to.
+        row.name->setAccessibleName(SettingsText::engineField(e, SettingsText::NameLabel));
         lblName->setBuddy(row.name);
         auto *lblCharset = new QLabel(SettingsText::CharsetLabel, frame);
         lblCharset->setObjectName(named("lblZeichensatz", e));
-        row.charset = new QComboBox(frame);
+        row.charset = new LabelledComboBox(frame);
         row.charset->setObjectName(named("comboZeichensatz", e));
+        row.charset->setAccessibleName(SettingsText::engineField(e, SettingsText::CharsetLabel));
         row.charset->setEditable(false);
         for (const TermCharset charset : {TermCharset::Windows1252, TermCharset::Utf8})
             row.charset->addItem(EnginesFormat::charsetName(charset), QVariant::fromValue(static_cast<int>(charset)));
@@ -69,6 +77,7 @@ frmSuchmaschinen::frmSuchmaschinen(RunState &runState, QWidget *parent)
             QLineEdit *&page = row.pages[size_t(p - 1)];
             page = new QLineEdit(frame);
             page->setObjectName(named("txtSeite", e, p));
+            page->setAccessibleName(SettingsText::engineField(e, SettingsText::PageLabel.arg(p)));
             lblPage->setBuddy(page);
             grid->addWidget(lblPage, p, 0);
             grid->addWidget(page, p, 1, 1, 3);
@@ -90,8 +99,17 @@ frmSuchmaschinen::frmSuchmaschinen(RunState &runState, QWidget *parent)
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     StandardButton = new QPushButton(SettingsText::Standard, this);
     StandardButton->setObjectName(QStringLiteral("StandardButton"));
-    for (QPushButton *button : {OKButton, CancelButton, StandardButton}) {
-        button->setFixedSize(twips(1215), twips(375));
+    TodayButton = new QPushButton(SettingsText::TodaysEngines, this);
+    TodayButton->setObjectName(QStringLiteral("TodayButton"));
+    // The column of buttons is as wide as its longest text needs, between the button's margins
+    // and frames, with room to spare on either side.
+    const int buttonMargins = 2 * style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, TodayButton)
+                              + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, TodayButton);
+    const int buttonWidth = std::max(
+        twips(1215),
+        TodayButton->fontMetrics().horizontalAdvance(SettingsText::TodaysEngines) + buttonMargins + twips(240));
+    for (QPushButton *button : {OKButton, CancelButton, StandardButton, TodayButton}) {
+        button->setFixedSize(buttonWidth, twips(375));
         button->setAutoDefault(false);
     }
     // Enter presses OK wherever the focus is; Escape is the dialog's own Abbrechen.
@@ -102,6 +120,7 @@ frmSuchmaschinen::frmSuchmaschinen(RunState &runState, QWidget *parent)
     buttons->addWidget(CancelButton);
     buttons->addSpacing(twips(240));
     buttons->addWidget(StandardButton);
+    buttons->addWidget(TodayButton);
     buttons->addStretch(1);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(scrEngines, 1);
@@ -113,6 +132,16 @@ frmSuchmaschinen::frmSuchmaschinen(RunState &runState, QWidget *parent)
     connect(OKButton, &QPushButton::clicked, this, &frmSuchmaschinen::okClicked);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(StandardButton, &QPushButton::clicked, this, [this] { showRows(builtInEngines()); });
+    connect(TodayButton, &QPushButton::clicked, this, [this] { showRows(todaysEngines()); });
+}
+
+EngineDefinitions frmSuchmaschinen::todaysEngines()
+{
+    // The example the package installs as documentation is the one source of these rows.
+    QFile example(QStringLiteral(":/zelvano/suchmaschinen-beispiel.ini"));
+    if (!example.open(QIODevice::ReadOnly))
+        return builtInEngines();
+    return EnginesFormat::parseEngines(example.readAll(), builtInEngines()).engines;
 }
 
 void frmSuchmaschinen::showRows(const EngineDefinitions &engines)

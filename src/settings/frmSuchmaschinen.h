@@ -14,13 +14,17 @@ class QScrollArea;
 
 // The engines dialog: name, character set and the five page addresses of each of the eight
 // engine rows. OK checks every field, then puts the rows into the catalogue and writes
-// suchmaschinen.ini; Abbrechen, Escape and the close box change nothing.
+// suchmaschinen.ini; Abbrechen, Escape and the close box change nothing. "Standard" and
+// "Suchmaschinen von heute" fill every row, with the built-in engines or with those of today.
 class frmSuchmaschinen : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit frmSuchmaschinen(RunState &state, QWidget *parent = nullptr);
+
+    // The rows of the example file docs/suchmaschinen-beispiel.ini, built into the program.
+    static EngineDefinitions todaysEngines();
 
     // The rows as the fields hold them.
     EngineDefinitions rows() const;
@@ -43,4 +47,5 @@ private:
     QPushButton *OKButton = nullptr;
     QPushButton *CancelButton = nullptr;
     QPushButton *StandardButton = nullptr;
+    QPushButton *TodayButton = nullptr;
 };

@@ -9,7 +9,18 @@
 namespace ShellText {
 
 inline const QString Ready = QStringLiteral("Bereit");
-inline const QString EnginesMenu = QStringLiteral("Suchmaschinen ...");
+// The menu entry, with S as its access key.
+inline const QString EnginesMenu = QStringLiteral("&Suchmaschinen ...");
+// text with "&" before the first occurrence of letter, which becomes its access key.
+inline QString withAccessKey(const QString &text, QChar letter)
+{
+    const qsizetype at = text.indexOf(letter);
+    return at < 0 ? text : text.left(at) + QLatin1Char('&') + text.mid(at);
+}
+// The status bar's line at a start without suchmaschinen.ini, until the first run or the engines
+// dialog's OK.
+inline const QString TodaysEnginesNotice = QStringLiteral(
+    "Die eingebauten Suchmaschinen antworten nicht mehr; heutige unter Datei → Suchmaschinen ...");
 // What screen readers call the result grid and its page columns.
 inline const QString GridName = QStringLiteral("Ergebnisse");
 inline QString pageColumn(int page)
@@ -30,7 +41,7 @@ inline QString version()
 {
     return QStringLiteral("Version ") + AppInfo::ShownVersion;
 }
-// The description, the maker's web server and mail address, as lines ending in CR LF.
+// The description, the maker's web server and mail address, one a line.
 inline QString description()
 {
     const QStringList lines{
@@ -43,7 +54,7 @@ inline QString description()
         QStringLiteral("http://") + AppInfo::MakerHost,
         AppInfo::MakerMail,
     };
-    return lines.join(QStringLiteral("\r\n"));
+    return lines.join(QLatin1Char('\n'));
 }
 inline const QString Disclaimer = QStringLiteral("© Zelvano. Alle Rechte vorbehalten.\n"
                                                  "Die Nutzung erfolgt ohne Gewähr.");

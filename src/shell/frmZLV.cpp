@@ -240,16 +240,19 @@ void frmZLV::buildMenus()
         item->setObjectName(QString::fromLatin1(name));
         return item;
     };
-    QMenu *mnuDatei = named(menuBar()->addMenu(QStringLiteral("Datei")), "mnuDatei");
-    QAction *mnuEinstellungen = named(mnuDatei->addAction(QStringLiteral("Einstellungen ...")), "mnuEinstellungen");
+    // Each menu and each entry has an access key of its own: Alt+D, then S opens the engines.
+    QMenu *mnuDatei = named(menuBar()->addMenu(QStringLiteral("&Datei")), "mnuDatei");
+    QAction *mnuEinstellungen = named(mnuDatei->addAction(QStringLiteral("&Einstellungen ...")), "mnuEinstellungen");
     QAction *mnuSuchmaschinen = named(mnuDatei->addAction(ShellText::EnginesMenu), "mnuSuchmaschinen");
-    QAction *mnuVerlauf = named(mnuDatei->addAction(HistoryWindowText::Menu), "mnuVerlauf");
-    QAction *mnuExportieren = named(mnuDatei->addAction(HistoryWindowText::ExportMenu), "mnuExportieren");
-    QAction *mnuBeenden = named(mnuDatei->addAction(QStringLiteral("Beenden")), "mnuBeenden");
+    QAction *mnuVerlauf = named(mnuDatei->addAction(ShellText::withAccessKey(HistoryWindowText::Menu, u'V')),
+                                "mnuVerlauf");
+    QAction *mnuExportieren = named(mnuDatei->addAction(ShellText::withAccessKey(HistoryWindowText::ExportMenu, u'x')),
+                                    "mnuExportieren");
+    QAction *mnuBeenden = named(mnuDatei->addAction(QStringLiteral("&Beenden")), "mnuBeenden");
 
-    QMenu *mnuHilfe = named(menuBar()->addMenu(QStringLiteral("Hilfe")), "mnuHilfe");
-    QAction *mnuInhalt = named(mnuHilfe->addAction(QStringLiteral("Inhalt")), "mnuInhalt");
-    QAction *mnuUeberZLV = named(mnuHilfe->addAction(QStringLiteral("Über Zelvano")), "mnuUeberZLV");
+    QMenu *mnuHilfe = named(menuBar()->addMenu(QStringLiteral("&Hilfe")), "mnuHilfe");
+    QAction *mnuInhalt = named(mnuHilfe->addAction(QStringLiteral("&Inhalt")), "mnuInhalt");
+    QAction *mnuUeberZLV = named(mnuHilfe->addAction(QStringLiteral("Über &Zelvano")), "mnuUeberZLV");
 
     connect(mnuEinstellungen, &QAction::triggered, this, &frmZLV::openSettings);
     connect(mnuSuchmaschinen, &QAction::triggered, this, &frmZLV::openEngines);
@@ -278,7 +281,10 @@ void frmZLV::loadSequence()
     LoadOptions(state, tell);
     setUpGridAndPageList();
     FillEngineCatalogue(state);
-    LoadEngines(state, tell);
+    // Without a file of the user's own, the rows are the built-in ones, and they no longer
+    // answer: the status bar says where today's are until the first run or the dialog's OK.
+    if (!LoadEngines(state, tell))
+        statusBar()->showMessage(ShellText::TodaysEnginesNotice);
     showEngineNames();
 }
 
@@ -355,6 +361,7 @@ void frmZLV::focusQuery()
 
 void frmZLV::setStatusText(const QString &text)
 {
+    statusBar()->clearMessage();
     statusTexts->setStatus(text);
 }
 
@@ -533,6 +540,7 @@ void frmZLV::openEngines()
 {
     frmSuchmaschinen dialog(state, this);
     if (dialog.exec() == QDialog::Accepted) {
+        statusBar()->clearMessage();
         showEngineNames();
         PaintGrid();
     }

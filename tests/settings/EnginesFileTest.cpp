@@ -1,6 +1,7 @@
 #include "model/EngineCatalogue.h"
 #include "model/RunState.h"
 #include "settings/EnginesFile.h"
+#include "settings/EnginesFormat.h"
 #include "settings/frmSuchmaschinen.h"
 #include "settings/OptionsFile.h"
 #include "shell/frmZLV.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -460,6 +463,134 @@ TEST_F(EnginesDialog, OkInAFolderThatTakesNoFileKeepsTheRowsAndSaysSo)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// The example as it stands in docs/, read as a user would copy it.
+QByteArray exampleFile()
+{
+    return readFile(QStringLiteral(ZLV_SOURCE_DIR "/docs/suchmaschinen-beispiel.ini"));
+}
+
+// From the first section on: the rows, without the comment above them.
+QByteArray rowsOf(const QByteArray &file)
+{
+    const qsizetype first = file.indexOf("[Suchmaschine 1]\n");
+    return first < 0 ? QByteArray() : file.mid(first);
+}
+
+TEST_F(EnginesDialog, TodaysEnginesFillEveryRowAndOkWritesTheExamplesRows)
+{
+    open();
+    name(4)->setText(QStringLiteral("Eigene"));
+    QTest::mouseClick(button("TodayButton"), Qt::LeftButton);
+    EXPECT_EQ(button("TodayButton")->text(), QStringLiteral("Suchmaschinen von heute"));
+    EXPECT_EQ(name(1)->text(), QStringLiteral("Google.de"));
+    EXPECT_EQ(name(4)->text(), QStringLiteral("Ecosia"));
+    EXPECT_EQ(name(8)->text(), QStringLiteral("Brave Search"));
+    EXPECT_EQ(page(3, 2)->text(), QStringLiteral("https://html.duckduckgo.com/html/?q=##query##&kl=de-de&s=30&dc=31"));
+    EXPECT_EQ(page(8, 5)->text(), QStringLiteral("https://search.brave.com/search?q=##query##&source=web&offset=4"));
+    // Every field of every row is the example's.
+    const EngineDefinitions example = EnginesFormat::parseEngines(exampleFile(), EngineDefinitions{}).engines;
+    for (int e = 1; e <= 8; ++e) {
+        EXPECT_EQ(name(e)->text(), example[size_t(e - 1)].name) << e;
+        EXPECT_EQ(charset(e)->currentText(), QStringLiteral("UTF-8")) << e;
+        for (int p = 1; p <= 5; ++p)
+            EXPECT_EQ(page(e, p)->text(), example[size_t(e - 1)].pages[size_t(p - 1)]) << e << "," << p;
+    }
+    // Nothing is stored before OK.
+    EXPECT_EQ(state.EngineTable[1][1], QStringLiteral("Altavista.de"));
+    EXPECT_FALSE(QFileInfo::exists(EnginesFile::path()));
+
+    QTest::mouseClick(button("OKButton"), Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(seams.messages.empty());
+    const QByteArray file = readFile(EnginesFile::path());
+    EXPECT_TRUE(file.startsWith("# Zelvano Tavolin - Suchmaschinen\n"));
+    ASSERT_FALSE(rowsOf(exampleFile()).isEmpty());
+    EXPECT_EQ(rowsOf(file), rowsOf(exampleFile()));
+    EXPECT_EQ(state.EngineTable[8][1], QStringLiteral("Brave Search"));
+    EXPECT_EQ(state.EngineHost[8], QStringLiteral("search.brave.com"));
+    EXPECT_EQ(state.EngineCharset[1], TermCharset::Utf8);
+}
+
+TEST_F(EnginesDialog, TodaysEnginesThenAbbrechenLeaveNoFile)
+{
+    const auto table = state.EngineTable;
+    open();
+    QTest::mouseClick(button("TodayButton"), Qt::LeftButton);
+    ASSERT_EQ(name(2)->text(), QStringLiteral("Bing"));
+    QTest::mouseClick(button("CancelButton"), Qt::LeftButton);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(QFileInfo::exists(EnginesFile::path()));
+    EXPECT_EQ(folderEntries(seams), QStringList{});
+    EXPECT_EQ(state.EngineTable, table);
+}
+
+// Every interface below root, depth first, as a screen reader walks the tree.
+void walk(QAccessibleInterface *root, int depth, const std::function<void(QAccessibleInterface *, int)> &visit)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *child = root->child(i)) {
+            visit(child, depth);
+            walk(child, depth + 1, visit);
+        }
+    }
+}
+
+const char *roleName(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Grouping:
+        return "Gruppe";
+    case QAccessible::StaticText:
+        return "Text";
+    case QAccessible::EditableText:
+        return "Feld";
+    case QAccessible::ComboBox:
+        return "Liste";
+    case QAccessible::PushButton:
+        return "Knopf";
+    default:
+        return "anderes";
+    }
+}
+
+// What a screen reader meets in the dialog, one row an interface: role, name, value, actions,
+// indented by its depth below the rows' frame. The scroll area's own parts are left out.
+TEST_F(EnginesDialog, TheAccessibleTreeNamesEveryFieldWithItsEngine)
+{
+    state.EngineCharset[2] = TermCharset::Utf8;
+    open();
+    QStringList seen;
+    walk(QAccessible::queryAccessibleInterface(dialog.get()), 0, [&seen](QAccessibleInterface *iface, int depth) {
+        const QString object = iface->object() ? iface->object()->objectName() : QString();
+        if (object.isEmpty() || object.startsWith(QLatin1String("qt_")) || object == QLatin1String("scrEngines")
+            || object == QLatin1String("engineRows"))
+            return;
+        const QStringList actions = iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+        seen << QString(std::max(0, depth - 3) * 2, QLatin1Char(' ')) + QLatin1String(roleName(iface->role()))
+                    + QStringLiteral(" | ") + iface->text(QAccessible::Name) + QStringLiteral(" | ")
+                    + (iface->role() == QAccessible::ComboBox ? iface->text(QAccessible::Value) : QString())
+                    + QStringLiteral(" | ") + actions.join(QLatin1Char(','));
+    });
+    QStringList expected;
+    for (int e = 1; e <= 8; ++e) {
+        const QString charset = e == 2 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
+        expected
+            << QStringLiteral("Gruppe | Suchmaschine %1 |  | ").arg(e) << QStringLiteral("  Text | Name |  | ")
+            << QStringLiteral("  Feld | Suchmaschine %1: Name |  | SetFocus").arg(e)
+            << QStringLiteral("  Text | Zeichensatz |  | ")
+            << QStringLiteral("  Liste | Suchmaschine %1: Zeichensatz | %2 | ShowMenu,SetFocus").arg(e).arg(charset);
+        for (int p = 1; p <= 5; ++p)
+            expected << QStringLiteral("  Text | Seite %1 |  | ").arg(p)
+                     << QStringLiteral("  Feld | Suchmaschine %1: Seite %2 |  | SetFocus").arg(e).arg(p);
+    }
+    expected << QStringLiteral("Knopf | OK |  | Press,SetFocus")
+             << QStringLiteral("Knopf | Abbrechen |  | Press,SetFocus")
+             << QStringLiteral("Knopf | Standard |  | Press,SetFocus")
+             << QStringLiteral("Knopf | Suchmaschinen von heute |  | Press,SetFocus");
+    // One line a row, so that a difference reads as the table.
+    EXPECT_EQ(seen.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}
+
 const QString kLongName = QStringLiteral(u"Größte Suchmaschine für Gärten, Möbel und Zubehör in Österreich & Südtirol");
 
 // Runs inside the dialog's own event loop: fills the rows and presses OK.
@@ -486,7 +617,7 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
         window.show();
         auto *entry = window.findChild<QAction *>(QStringLiteral("mnuSuchmaschinen"));
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->text(), QStringLiteral("Suchmaschinen ..."));
+        EXPECT_EQ(entry->text(), QStringLiteral("&Suchmaschinen ..."));
         bool filled = false;
         answerEnginesDialog([&](frmSuchmaschinen &dialog) {
             filled = true;
@@ -518,8 +649,8 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
         QStringList fileMenu;
         for (QAction *a : window.findChild<QMenu *>(QStringLiteral("mnuDatei"))->actions())
             fileMenu << a->text();
-        EXPECT_EQ(fileMenu, (QStringList{"Einstellungen ...", "Suchmaschinen ...", "Verlauf ...",
-                                         "Ergebnisse exportieren ...", "Beenden"}));
+        EXPECT_EQ(fileMenu, (QStringList{"&Einstellungen ...", "&Suchmaschinen ...", "&Verlauf ...",
+                                         "Ergebnisse e&xportieren ...", "&Beenden"}));
         // In force at once: the check boxes show the new names.
         auto *box = window.findChild<QCheckBox *>(engineBoxName(1));
         EXPECT_EQ(box->toolTip(), kLongName);

@@ -18,6 +18,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"EnginesTitle", SettingsText::EnginesTitle, "Suchmaschinen"},
         WordingCase{"Ok", SettingsText::Ok, "OK"}, WordingCase{"Cancel", SettingsText::Cancel, "Abbrechen"},
         WordingCase{"Standard", SettingsText::Standard, "Standard"},
+        WordingCase{"TodaysEngines", SettingsText::TodaysEngines, "Suchmaschinen von heute"},
+        WordingCase{"EngineField", SettingsText::engineField(3, QStringLiteral("Seite 2")), "Suchmaschine 3: Seite 2"},
         WordingCase{"EngineHeading", SettingsText::EngineHeading, "Suchmaschine %1"},
         WordingCase{"NameLabel", SettingsText::NameLabel, "Name"},
         WordingCase{"CharsetLabel", SettingsText::CharsetLabel, "Zeichensatz"},

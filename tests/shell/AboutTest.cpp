@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -34,6 +36,7 @@ struct Opening {
     QString title;
     QString version;
     QString description;
+    QString spokenDescription;
     QString focus;
     bool closedByKey = false;
 };
@@ -51,6 +54,9 @@ Opening openAboutAndPress(frmZLV &window, Qt::Key key)
         seen.title = labelText(dialog, "lblTitle");
         seen.version = labelText(dialog, "lblVersion");
         seen.description = labelText(dialog, "lblDescription");
+        if (QAccessibleInterface *label = QAccessible::queryAccessibleInterface(
+                dialog->findChild<QLabel *>(QStringLiteral("lblDescription"))))
+            seen.spokenDescription = label->text(QAccessible::Name);
         seen.focus = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
         // Spoil the texts: the next opening must fill them again.
         dialog->findChild<QLabel *>(QStringLiteral("lblVersion"))->setText(QStringLiteral("alt"));
@@ -70,7 +76,10 @@ TEST(AboutDialog, EachOpeningIsFreshAndEnterOrEscapeCloses)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    const QString description = ShellText::description();
+    // Lines broken as the label shows them, with no carriage return to show or to read out.
+    const QString description = QStringLiteral("Zelvano Tavolin ermittelt die Position beliebiger Seiten in den "
+                                               "wichtigsten deutschen Suchmaschinen.\n\n\n\n\nhttp://" ZLV_MAKER_HOST
+                                               "\n" ZLV_MAKER_MAIL);
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
         SCOPED_TRACE(key);
         const Opening seen = openAboutAndPress(window, key);
@@ -79,6 +88,8 @@ TEST(AboutDialog, EachOpeningIsFreshAndEnterOrEscapeCloses)
         EXPECT_EQ(seen.title, QStringLiteral("Zelvano Tavolin"));
         EXPECT_EQ(seen.version, QStringLiteral("Version 0.7.2"));
         EXPECT_EQ(seen.description, description);
+        EXPECT_EQ(seen.spokenDescription, description);
+        EXPECT_FALSE(seen.description.contains(QLatin1Char('\r')) || seen.description.contains(QLatin1Char('\\')));
         EXPECT_EQ(seen.focus, QStringLiteral("cmdOK"));
         EXPECT_TRUE(seen.closedByKey);
     }

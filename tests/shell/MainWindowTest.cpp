@@ -1,6 +1,8 @@
+#include "config-zelvano.h"
 #include "run/JobTable.h"
 #include "run/RunText.h"
 #include "settings/frmEinstellungen.h"
+#include "settings/frmSuchmaschinen.h"
 #include "shell/Application.h"
 #include "shell/frmAbout.h"
 #include "shell/frmZLV.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -124,14 +129,123 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
     EXPECT_EQ(grid.columnWidth(3), 27);
     EXPECT_EQ(grid.columnWidth(6), 147);
 
+    // "&" marks each access key; the menus show the texts without it.
     QStringList menus;
     for (QAction *a : window.menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"Datei", "Hilfe"}));
-    EXPECT_EQ(action("mnuEinstellungen")->text(), QStringLiteral("Einstellungen ..."));
-    EXPECT_EQ(action("mnuBeenden")->text(), QStringLiteral("Beenden"));
-    EXPECT_EQ(action("mnuInhalt")->text(), QStringLiteral("Inhalt"));
-    EXPECT_EQ(action("mnuUeberZLV")->text(), QStringLiteral("Über Zelvano"));
+    EXPECT_EQ(menus, (QStringList{"&Datei", "&Hilfe"}));
+    EXPECT_EQ(action("mnuEinstellungen")->text(), QStringLiteral("&Einstellungen ..."));
+    EXPECT_EQ(action("mnuBeenden")->text(), QStringLiteral("&Beenden"));
+    EXPECT_EQ(action("mnuInhalt")->text(), QStringLiteral("&Inhalt"));
+    EXPECT_EQ(action("mnuUeberZLV")->text(), QStringLiteral("Über &Zelvano"));
+}
+
+QStringList keysOf(const QList<QAction *> &actions)
+{
+    QStringList keys;
+    for (QAction *a : actions) {
+        if (!a->isSeparator())
+            keys << QKeySequence::mnemonic(a->text()).toString();
+    }
+    return keys;
+}
+
+TEST_F(MainWindowTest, AltAndALetterOpenEachMenuAndEachEntryHasALetterOfItsOwn)
+{
+    auto *datei = child<QMenu>("mnuDatei");
+    auto *hilfe = child<QMenu>("mnuHilfe");
+    EXPECT_EQ(keysOf(window.menuBar()->actions()), (QStringList{"Alt+D", "Alt+H"}));
+    EXPECT_EQ(keysOf(datei->actions()), (QStringList{"Alt+E", "Alt+S", "Alt+V", "Alt+X", "Alt+B"}));
+    EXPECT_EQ(keysOf(hilfe->actions()), (QStringList{"Alt+I", "Alt+Z"}));
+
+    showActive();
+    const struct {
+        Qt::Key key;
+        QMenu *menu;
+    } openings[] = {{Qt::Key_D, datei}, {Qt::Key_H, hilfe}};
+    for (const auto &opening : openings) {
+        QTest::keyClick(window.windowHandle(), opening.key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opening.menu->isVisible(); }, 2000))
+            << opening.menu->objectName().toStdString();
+        EXPECT_EQ(QApplication::activePopupWidget(), opening.menu);
+        QTest::keyClick(opening.menu, Qt::Key_Escape);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(opening.menu->isVisible());
+    }
+    // In the open menu the letter alone chooses the entry: Alt+H, I asks for the help pages.
+    QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hilfe->isVisible(); }, 2000));
+    QTest::keyClick(hilfe, Qt::Key_I);
+    EXPECT_FALSE(hilfe->isVisible());
+    EXPECT_EQ(seams.opened, QStringList{QStringLiteral("http://" ZLV_MAKER_HOST "/software/hilfe/inhalt.htm")});
+}
+
+const char kNotice[] = "Die eingebauten Suchmaschinen antworten nicht mehr; heutige unter Datei → Suchmaschinen ...";
+
+QString spokenStatus(frmZLV &window)
+{
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(window.statusBar());
+    return bar ? bar->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+// A new user's first start: no suchmaschinen.ini, and the built-in engines no longer answer.
+TEST(NewUserNotice, StandsInTheStatusBarUntilTheFirstRunTextOrTheEnginesDialogsOk)
+{
+    Seams seams;
+    {
+        frmZLV window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.statusBar()->currentMessage(), QString::fromUtf8(kNotice));
+        EXPECT_EQ(spokenStatus(window), QString::fromUtf8(kNotice));
+        // Whole on screen, and no message box: only the options file's own message.
+        const QFontMetrics metrics(window.statusBar()->font());
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromUtf8(kNotice)), window.statusBar()->width() - 8);
+        EXPECT_EQ(seams.messages.size(), 1u);
+        // The status underneath stays the design's.
+        EXPECT_EQ(window.statusText(), ShellText::Ready);
+        window.setStatusText(QStringLiteral("Suche läuft"));
+        EXPECT_EQ(window.statusBar()->currentMessage(), QString());
+        EXPECT_EQ(spokenStatus(window), QString());
+        window.CloseMainWindow();
+    }
+    frmZLV window;
+    window.show();
+    ASSERT_EQ(window.statusBar()->currentMessage(), QString::fromUtf8(kNotice));
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] {
+        auto *dialog = qobject_cast<frmSuchmaschinen *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answered = true;
+        dialog->findChild<QPushButton *>(QStringLiteral("TodayButton"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+    });
+    window.findChild<QAction *>(QStringLiteral("mnuSuchmaschinen"))->trigger();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(window.statusBar()->currentMessage(), QString());
+    EXPECT_EQ(window.findChild<QCheckBox *>(engineBoxName(2))->text(), QStringLiteral("Bing"));
+    EXPECT_EQ(window.statusText(), ShellText::Ready);
+    window.CloseMainWindow();
+
+    // From then on the file stands, and the notice is gone for good.
+    ASSERT_TRUE(QFile::exists(seams.folder() + QStringLiteral("/suchmaschinen.ini")));
+    frmZLV next;
+    EXPECT_EQ(next.statusBar()->currentMessage(), QString());
+}
+
+TEST(NewUserNotice, IsAbsentWithAnEnginesFileOfAnyKind)
+{
+    for (const QByteArray &file : {QByteArray("[Suchmaschine 1]\nName=Eigene\n"), QByteArray("[kaputt]\n")}) {
+        Seams seams;
+        QFile engines(seams.folder() + QStringLiteral("/suchmaschinen.ini"));
+        ASSERT_TRUE(engines.open(QIODevice::WriteOnly));
+        engines.write(file);
+        engines.close();
+        frmZLV window;
+        EXPECT_EQ(window.statusBar()->currentMessage(), QString()) << file.toStdString();
+        EXPECT_EQ(window.statusText(), ShellText::Ready);
+    }
 }
 
 TEST_F(MainWindowTest, TabWalksFromAddressToStartThroughTheBoxesAndSelectsFieldTexts)

@@ -9,7 +9,11 @@ INSTANTIATE_TEST_SUITE_P(
     ShellText, Wording,
     ::testing::Values(
         WordingCase{"Ready", ShellText::Ready, "Bereit"},
-        WordingCase{"EnginesMenu", ShellText::EnginesMenu, "Suchmaschinen ..."},
+        WordingCase{"EnginesMenu", ShellText::EnginesMenu, "&Suchmaschinen ..."},
+        WordingCase{"WithAccessKey", ShellText::withAccessKey(QStringLiteral("Ergebnisse exportieren ..."), u'x'),
+                    "Ergebnisse e&xportieren ..."},
+        WordingCase{"TodaysEnginesNotice", ShellText::TodaysEnginesNotice,
+                    "Die eingebauten Suchmaschinen antworten nicht mehr; heutige unter Datei → Suchmaschinen ..."},
         WordingCase{"GridName", ShellText::GridName, "Ergebnisse"},
         WordingCase{"PageColumn", ShellText::pageColumn(3), "Seite 3"},
         WordingCase{"LinkToolTip", ShellText::LinkToolTip, "Klicken Sie hier, um zu Zelvano zu kommen"},
@@ -18,7 +22,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"Version", ShellText::version(), "Version 0.7.2"},
         WordingCase{"Description", ShellText::description(),
                     "Zelvano Tavolin ermittelt die Position beliebiger Seiten in den wichtigsten deutschen "
-                    "Suchmaschinen.\r\n\r\n\r\n\r\n\r\nhttp://" ZLV_MAKER_HOST "\r\n" ZLV_MAKER_MAIL},
+                    "Suchmaschinen.\n\n\n\n\nhttp://" ZLV_MAKER_HOST "\n" ZLV_MAKER_MAIL},
         WordingCase{"Disclaimer", ShellText::Disclaimer,
                     "© Zelvano. Alle Rechte vorbehalten.\nDie Nutzung erfolgt ohne Gewähr."},
         WordingCase{"FilesLine", ShellText::filesLine(QStringLiteral("~/.local/share/zelvano-tavolin")),
