@@ -138,6 +138,12 @@ inline QString pointTip(const QString &when, const QString &engine, int place)
     return QStringLiteral("%1 – %2 – Platz %3").arg(when, engine).arg(place);
 }
 
+// A pair's row as screen readers name it: "www.kunde.de – „sofa“".
+inline QString pairRow(const QString &address, const QString &term)
+{
+    return QStringLiteral("%1 – „%2“").arg(address, term);
+}
+
 inline const QString RunGridTitle = QStringLiteral("Lauf vom %1");
 inline QString runHeading(const QString &address, const QString &term, const QString &when)
 {

@@ -8,6 +8,7 @@
 #include "widgets/FileDialog.h"
 #include "widgets/FlexGrid.h"
 #include "widgets/MsgBox.h"
+#include "widgets/ScreenRoom.h"
 
 #include <QAbstractTableModel>
 #include <QAccessibleWidget>
@@ -73,6 +74,8 @@ Table *newTable(QWidget *parent, const char *name, const QString &accessibleName
     // Column widths from the first rows: a pair's thousand runs read alike.
     table->horizontalHeader()->setResizeContentsPrecision(50);
     table->setWordWrap(false);
+    // A header and a row at least, and the window still fits a small screen at a large scale.
+    table->setMinimumHeight(56);
     return table;
 }
 
@@ -159,6 +162,15 @@ QList<int> enginesOf(const QList<std::pair<const Bests *, const std::array<QStri
 
 namespace HistoryWindowDetail {
 
+// A column's name; an engine's long name is cut to its column's width and whole in the tip.
+QVariant columnHeader(const QStringList &names, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::ToolTipRole) && section >= 0
+        && section < names.size())
+        return names[section];
+    return QVariant();
+}
+
 // The pairs, their last run and per engine its best and change; the texts are made for the
 // rows on screen.
 class PairsModel : public QAbstractTableModel
@@ -185,9 +197,14 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        if (!index.isValid())
             return QVariant();
         const Pair &pair = pairs[index.row()];
+        // An address or term longer than its column is cut short; the tip holds it whole.
+        if (role == Qt::ToolTipRole && index.column() < 2)
+            return index.column() == 0 ? pair.address : pair.term;
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+            return QVariant();
         switch (index.column()) {
         case 0:
             return pair.address;
@@ -217,9 +234,10 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
-            return names[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
+        // Screen readers name each row by its pair.
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < pairs.size())
+            return HistoryWindowText::pairRow(pairs[section].address, pairs[section].term);
+        return columnHeader(names, section, orientation, role);
     }
 
 private:
@@ -272,9 +290,10 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
-            return names[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
+        // Screen readers name each row by its run's time.
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < runs.size())
+            return localTime(runs[section].startUtc);
+        return columnHeader(names, section, orientation, role);
     }
 
 private:
@@ -344,7 +363,11 @@ frmVerlauf::frmVerlauf(const QString &path, QWidget *parent)
     setObjectName(QStringLiteral("frmVerlauf"));
     setWindowTitle(HistoryWindowText::Title);
     buildControls();
-    resize(900, 640);
+    // Wide enough for the address, term and eight engines' columns, as the screen allows.
+    const QRect room = screenRoom(this);
+    const QSize size = sizeOnScreen(this, QSize(1240, 760));
+    setGeometry(
+        QRect(room.topLeft() + QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2), size));
     reload();
 }
 
@@ -372,7 +395,8 @@ void frmVerlauf::buildControls()
     chtVerlauf->setObjectName(QStringLiteral("chtVerlauf"));
     chtVerlauf->setAccessibleName(HistoryWindowText::ChartName);
     chtVerlauf->setRenderHint(QPainter::Antialiasing);
-    chtVerlauf->setMinimumSize(240, 120);
+    // Small enough for a laptop's screen at twice the scale; the splitter gives more as there is.
+    chtVerlauf->setMinimumSize(240, 96);
     // The runs list beside it holds the same numbers for the keyboard and screen readers.
     chtVerlauf->setFocusPolicy(Qt::NoFocus);
     timeAxis = new QDateTimeAxis(chart);
@@ -544,6 +568,21 @@ void frmVerlauf::showPairs(const QList<Pair> &pairs, const QString &failure)
     const QSignalBlocker quiet(tblPaare->selectionModel());
     pairsModel->show(shownPairs, engineColumns, headers);
     tblPaare->resizeColumnsToContents();
+    // Long addresses and terms, and engines' names longer than their cells, are cut short.
+    const QFontMetrics metrics(tblPaare->font());
+    const int padding = metrics.horizontalAdvance(QStringLiteral("xx"));
+    tblPaare->setColumnWidth(
+        0, std::min(tblPaare->columnWidth(0), metrics.horizontalAdvance(QString(22, QLatin1Char('x')))));
+    tblPaare->setColumnWidth(
+        1, std::min(tblPaare->columnWidth(1), metrics.horizontalAdvance(QString(16, QLatin1Char('x')))));
+    for (int c = 4; c < int(headers.size()); ++c) {
+        int cells = 0;
+        for (int r = 0; r < std::min(50, int(shownPairs.size())); ++r)
+            cells = std::max(cells, metrics.horizontalAdvance(pairsModel->index(r, c).data().toString()) + padding);
+        tblPaare->setColumnWidth(
+            c, std::max(cells, std::min(tblPaare->columnWidth(c),
+                                        metrics.horizontalAdvance(HistoryWindowText::NotFound) + padding)));
+    }
     // A file that cannot be read says so: it is not an empty history.
     showStatus(!failure.isEmpty() ? failure : shownPairs.isEmpty() ? HistoryWindowText::Empty : QString());
     if (selectRow >= 0) {
@@ -621,8 +660,10 @@ void frmVerlauf::showRuns(const QList<RunSummary> &runs)
                              QStringLiteral("5")};
     for (int c = 0; c < int(headers.size()); ++c) {
         const QString longest = c < widest.size() ? widest[c] : HistoryWindowText::NotFound;
-        tblLaeufe->setColumnWidth(
-            c, std::max(metrics.horizontalAdvance(longest), metrics.horizontalAdvance(headers[c])) + padding);
+        // An engine's name longer than its longest cell is cut short: every engine stays in view.
+        const int header = metrics.horizontalAdvance(headers[c]);
+        const int cells = metrics.horizontalAdvance(longest);
+        tblLaeufe->setColumnWidth(c, (c < widest.size() ? std::max(cells, header) : cells) + padding);
     }
     drawChart(HistoryQueries::series(runs));
     updateButtons();

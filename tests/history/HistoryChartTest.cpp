@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -252,6 +254,44 @@ TEST_F(HistoryChart, FollowsADarkPalette)
     EXPECT_EQ(history.marksOf(QStringLiteral("Google.de"))->brush().color(), QColor(0x0072B2));
     EXPECT_LT(history.lineOf(QStringLiteral("Google.de"))->pen().widthF(), 3);
     EXPECT_EQ(history.chart()->legend()->labelColor().lightness() >= 128, true) << "legend text reads on dark";
+}
+
+} // namespace
+
+namespace {
+
+// What a screen reader meets in the window: the window itself, and per table a cell's row header.
+TEST_F(HistoryChart, ScreenReadersMeetAWindowAndRowsNamedByWhatTheyAre)
+{
+    fillEightEngines(file);
+    ShownHistory history(file);
+    ASSERT_TRUE(history.drawn(3));
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&history.window);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Verlauf");
+
+    struct RowCase {
+        const char *table;
+        int column;
+        const char *rowHeader;
+        const char *columnHeader;
+    };
+    for (const RowCase &row : {RowCase{"tblPaare", 4, "www.kunde.de – „gartenmöbel“", "Alpha"},
+                               RowCase{"tblLaeufe", 3, "15.12.2026 11:00", "Alpha"}}) {
+        SCOPED_TRACE(row.table);
+        auto *view = history.window.findChild<QTableView *>(QString::fromLatin1(row.table));
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
+        ASSERT_TRUE(table && table->tableInterface());
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(0, row.column);
+        ASSERT_TRUE(cell && cell->tableCellInterface());
+        const QList<QAccessibleInterface *> rowHeaders = cell->tableCellInterface()->rowHeaderCells();
+        ASSERT_EQ(rowHeaders.size(), 1);
+        EXPECT_EQ(rowHeaders[0]->text(QAccessible::Name).toStdString(), row.rowHeader);
+        const QList<QAccessibleInterface *> columnHeaders = cell->tableCellInterface()->columnHeaderCells();
+        ASSERT_EQ(columnHeaders.size(), 1);
+        EXPECT_EQ(columnHeaders[0]->text(QAccessible::Name).toStdString(), row.columnHeader);
+    }
 }
 
 } // namespace
