@@ -291,6 +291,9 @@ TEST_F(HistoryChart, ScreenReadersMeetAWindowAndRowsNamedByWhatTheyAre)
         const QList<QAccessibleInterface *> columnHeaders = cell->tableCellInterface()->columnHeaderCells();
         ASSERT_EQ(columnHeaders.size(), 1);
         EXPECT_EQ(columnHeaders[0]->text(QAccessible::Name).toStdString(), row.columnHeader);
+        // Qt makes the header cells afresh for each question and keeps none of them.
+        for (QAccessibleInterface *header : rowHeaders + columnHeaders)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(header));
     }
 }
 
