@@ -132,6 +132,18 @@ inline QString chartHeading(const QString &address, const QString &term)
     return QStringLiteral("Platz über die Zeit für %1 mit „%2“. ").arg(address, term);
 }
 
+// A point's tool tip: "15.12.2026 11:00 – Google.de – Platz 11".
+inline QString pointTip(const QString &when, const QString &engine, int place)
+{
+    return QStringLiteral("%1 – %2 – Platz %3").arg(when, engine).arg(place);
+}
+
+// A pair's row as screen readers name it: "www.kunde.de – „sofa“".
+inline QString pairRow(const QString &address, const QString &term)
+{
+    return QStringLiteral("%1 – „%2“").arg(address, term);
+}
+
 inline const QString RunGridTitle = QStringLiteral("Lauf vom %1");
 inline QString runHeading(const QString &address, const QString &term, const QString &when)
 {

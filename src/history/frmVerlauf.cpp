@@ -4,13 +4,18 @@
 #include "history/HistoryChange.h"
 #include "history/HistoryGrid.h"
 #include "history/HistoryWindowText.h"
+#include "widgets/AccessibleTree.h"
 #include "widgets/FileDialog.h"
 #include "widgets/FlexGrid.h"
 #include "widgets/MsgBox.h"
+#include "widgets/ScreenRoom.h"
 
 #include <QAbstractTableModel>
+#include <QAccessibleWidget>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QDateTimeAxis>
 #include <QDialog>
 #include <QDir>
@@ -18,12 +23,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
-#include <QValueAxis>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,6 +74,8 @@ Table *newTable(QWidget *parent, const char *name, const QString &accessibleName
     // Column widths from the first rows: a pair's thousand runs read alike.
     table->horizontalHeader()->setResizeContentsPrecision(50);
     table->setWordWrap(false);
+    // A header and a row at least, and the window still fits a small screen at a large scale.
+    table->setMinimumHeight(56);
     return table;
 }
 
@@ -76,6 +86,59 @@ QPushButton *newButton(QWidget *parent, const char *name, const QString &text)
     button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
     button->setAutoDefault(false);
     return button;
+}
+
+// Okabe and Ito's eight colours, which eyes that miss red or green tell apart too. The first,
+// their black, is the palette's text colour: it reads on a dark ground as well.
+QColor engineColour(int engine, const QPalette &palette)
+{
+    static constexpr std::array<QRgb, 8> colours{0x000000, 0x0072B2, 0xD55E00, 0x009E73,
+                                                 0xCC79A7, 0xE69F00, 0x56B4E9, 0xF0E442};
+    const int slot = (engine - 1 + int(colours.size())) % int(colours.size());
+    return slot == 0 ? palette.color(QPalette::WindowText) : QColor(colours[size_t(slot)]);
+}
+
+// A mark shape per engine; the last two are the first two hollow.
+QScatterSeries::MarkerShape engineShape(int engine)
+{
+    static constexpr std::array<QScatterSeries::MarkerShape, 6> shapes{
+        QScatterSeries::MarkerShapeCircle,   QScatterSeries::MarkerShapeRectangle,
+        QScatterSeries::MarkerShapeTriangle, QScatterSeries::MarkerShapeRotatedRectangle,
+        QScatterSeries::MarkerShapeStar,     QScatterSeries::MarkerShapePentagon};
+    return shapes[size_t(std::max(0, engine - 1)) % shapes.size()];
+}
+bool hollowMarks(int engine)
+{
+    return engine > 6;
+}
+
+// The place axis's labels: place 1 and then round places up to the lowest drawn, four at most.
+QList<int> placeTicks(int lowest)
+{
+    int step = 1;
+    for (int round : {1, 5, 10, 20, 50, 100, 200, 500, 1000}) {
+        step = round;
+        if (lowest / round < 5)
+            break;
+    }
+    QList<int> ticks{1};
+    for (int place = step; place <= lowest; place += step) {
+        if (place > 1)
+            ticks.append(place);
+    }
+    return ticks;
+}
+
+// The axis's dates repeat no label: whole days apart, or times of day when the runs lie close.
+constexpr qint64 kTickDay = 25 * 3600 * 1000LL; // one day, and the hour a change of clocks adds
+constexpr qint64 kTickMinute = 61 * 1000LL;
+
+// The history window is a window for screen readers, named by its title.
+QAccessibleInterface *makeHistoryInterface(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("frmVerlauf") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
 }
 
 // The engine slots that have a best in any of the runs, with the latest name each had.
@@ -98,6 +161,15 @@ QList<int> enginesOf(const QList<std::pair<const Bests *, const std::array<QStri
 } // namespace
 
 namespace HistoryWindowDetail {
+
+// A column's name; an engine's long name is cut to its column's width and whole in the tip.
+QVariant columnHeader(const QStringList &names, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::ToolTipRole) && section >= 0
+        && section < names.size())
+        return names[section];
+    return QVariant();
+}
 
 // The pairs, their last run and per engine its best and change; the texts are made for the
 // rows on screen.
@@ -125,9 +197,14 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+        if (!index.isValid())
             return QVariant();
         const Pair &pair = pairs[index.row()];
+        // An address or term longer than its column is cut short; the tip holds it whole.
+        if (role == Qt::ToolTipRole && index.column() < 2)
+            return index.column() == 0 ? pair.address : pair.term;
+        if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+            return QVariant();
         switch (index.column()) {
         case 0:
             return pair.address;
@@ -157,9 +234,10 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
-            return names[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
+        // Screen readers name each row by its pair.
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < pairs.size())
+            return HistoryWindowText::pairRow(pairs[section].address, pairs[section].term);
+        return columnHeader(names, section, orientation, role);
     }
 
 private:
@@ -212,9 +290,10 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < names.size())
-            return names[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
+        // Screen readers name each row by its run's time.
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < runs.size())
+            return localTime(runs[section].startUtc);
+        return columnHeader(names, section, orientation, role);
     }
 
 private:
@@ -280,10 +359,15 @@ frmVerlauf::frmVerlauf(const QString &path, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , reader(path)
 {
+    useAccessibleFactory(&makeHistoryInterface);
     setObjectName(QStringLiteral("frmVerlauf"));
     setWindowTitle(HistoryWindowText::Title);
     buildControls();
-    resize(900, 640);
+    // Wide enough for the address, term and eight engines' columns, as the screen allows.
+    const QRect room = screenRoom(this);
+    const QSize size = sizeOnScreen(this, QSize(1240, 760));
+    setGeometry(
+        QRect(room.topLeft() + QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2), size));
     reload();
 }
 
@@ -303,12 +387,16 @@ void frmVerlauf::buildControls()
 
     chart = new QChart;
     chart->setObjectName(QStringLiteral("chart"));
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // Beside the plot, one engine a line: below it the names would be cut to fit one row.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     chtVerlauf = new QChartView(chart, this);
     chtVerlauf->setObjectName(QStringLiteral("chtVerlauf"));
     chtVerlauf->setAccessibleName(HistoryWindowText::ChartName);
     chtVerlauf->setRenderHint(QPainter::Antialiasing);
-    chtVerlauf->setMinimumSize(360, 240);
+    // Small enough for a laptop's screen at twice the scale; the splitter gives more as there is.
+    chtVerlauf->setMinimumSize(240, 96);
     // The runs list beside it holds the same numbers for the keyboard and screen readers.
     chtVerlauf->setFocusPolicy(Qt::NoFocus);
     timeAxis = new QDateTimeAxis(chart);
@@ -316,14 +404,13 @@ void frmVerlauf::buildControls()
     timeAxis->setTitleText(HistoryWindowText::TimeAxis);
     timeAxis->setFormat(QStringLiteral("dd.MM.yy"));
     timeAxis->setTickCount(4);
-    placeAxis = new QValueAxis(chart);
+    placeAxis = new QCategoryAxis(chart);
     placeAxis->setObjectName(QStringLiteral("axisPlatz"));
     placeAxis->setTitleText(HistoryWindowText::PositionAxis);
-    // Place 1 at the top, whole places only.
+    // Place 1 at the top.
     placeAxis->setReverse(true);
-    placeAxis->setLabelFormat(QStringLiteral("%d"));
-    placeAxis->setTickType(QValueAxis::TicksDynamic);
-    placeAxis->setTickAnchor(1);
+    placeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    followPalette();
 
     auto *lblLaeufe = new QLabel(HistoryWindowText::RunsLabel, this);
     lblLaeufe->setObjectName(QStringLiteral("lblLaeufe"));
@@ -339,17 +426,30 @@ void frmVerlauf::buildControls()
     butExportieren = newButton(this, "butExportieren", HistoryWindowText::ExportPair);
     butSchliessen = newButton(this, "butSchliessen", HistoryWindowText::Close);
 
+    // One above the other, each as wide as the window: the tables show every engine's column
+    // and the chart's legend every engine's name.
+    auto *pairsPart = new QWidget(this);
+    auto *pairsLayout = new QVBoxLayout(pairsPart);
+    pairsLayout->setContentsMargins(0, 0, 0, 0);
+    pairsLayout->addWidget(lblPaare);
+    pairsLayout->addWidget(tblPaare, 1);
+    pairsLayout->addWidget(lblStatus);
     auto *runsPart = new QWidget(this);
     auto *runsLayout = new QVBoxLayout(runsPart);
     runsLayout->setContentsMargins(0, 0, 0, 0);
     runsLayout->addWidget(lblLaeufe);
     runsLayout->addWidget(tblLaeufe, 1);
-    auto *lower = new QSplitter(Qt::Horizontal, this);
-    lower->setObjectName(QStringLiteral("splVerlauf"));
-    lower->addWidget(chtVerlauf);
-    lower->addWidget(runsPart);
-    lower->setStretchFactor(0, 3);
-    lower->setStretchFactor(1, 2);
+    auto *parts = new QSplitter(Qt::Vertical, this);
+    parts->setObjectName(QStringLiteral("splVerlauf"));
+    parts->setChildrenCollapsible(false);
+    parts->addWidget(pairsPart);
+    parts->addWidget(chtVerlauf);
+    parts->addWidget(runsPart);
+    // The chart the tallest: the legend stands one engine a line beside it.
+    parts->setStretchFactor(0, 2);
+    parts->setStretchFactor(1, 4);
+    parts->setStretchFactor(2, 2);
+    parts->setSizes({200, 400, 200});
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *button : {butAnzeigen, butUebernehmen, butLaufLoeschen, butPaarLoeschen, butExportieren})
@@ -358,10 +458,7 @@ void frmVerlauf::buildControls()
     buttons->addWidget(butSchliessen);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblPaare);
-    layout->addWidget(tblPaare, 2);
-    layout->addWidget(lblStatus);
-    layout->addWidget(lower, 3);
+    layout->addWidget(parts, 1);
     layout->addLayout(buttons);
 
     QWidget::setTabOrder(tblPaare, tblLaeufe);
@@ -392,6 +489,52 @@ void frmVerlauf::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void frmVerlauf::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && chart)
+        followPalette();
+}
+
+void frmVerlauf::followPalette()
+{
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QChart::ChartTheme theme = dark ? QChart::ChartThemeDark : QChart::ChartThemeLight;
+    // A theme sets every series' colours anew: the engines' own follow it.
+    if (chart->theme() != theme)
+        chart->setTheme(theme);
+    for (int e = 1; e <= kEngineCount; ++e)
+        colourEngine(e);
+}
+
+void frmVerlauf::colourEngine(int engine)
+{
+    const QColor colour = engineColour(engine, palette());
+    if (QLineSeries *line = engineLines[size_t(engine)]) {
+        QPen pen = line->pen();
+        pen.setColor(colour);
+        pen.setWidthF(2);
+        line->setPen(pen);
+    }
+    if (QScatterSeries *marks = engineMarks[size_t(engine)]) {
+        marks->setMarkerShape(engineShape(engine));
+        marks->setMarkerSize(hollowMarks(engine) ? 10 : 9);
+        marks->setPen(QPen(colour, hollowMarks(engine) ? 2 : 1));
+        marks->setBrush(hollowMarks(engine) ? QBrush(Qt::NoBrush) : QBrush(colour));
+    }
+}
+
+void frmVerlauf::showPointTip(int engine, const QPointF &point, bool entered)
+{
+    if (!entered) {
+        QToolTip::hideText();
+        return;
+    }
+    const QString when = localTime(QDateTime::fromMSecsSinceEpoch(qint64(point.x()), Qt::UTC));
+    QToolTip::showText(QCursor::pos(), HistoryWindowText::pointTip(when, engineNames[size_t(engine)], int(point.y())),
+                       chtVerlauf);
 }
 
 void frmVerlauf::reload()
@@ -425,6 +568,21 @@ void frmVerlauf::showPairs(const QList<Pair> &pairs, const QString &failure)
     const QSignalBlocker quiet(tblPaare->selectionModel());
     pairsModel->show(shownPairs, engineColumns, headers);
     tblPaare->resizeColumnsToContents();
+    // Long addresses and terms, and engines' names longer than their cells, are cut short.
+    const QFontMetrics metrics(tblPaare->font());
+    const int padding = metrics.horizontalAdvance(QStringLiteral("xx"));
+    tblPaare->setColumnWidth(
+        0, std::min(tblPaare->columnWidth(0), metrics.horizontalAdvance(QString(22, QLatin1Char('x')))));
+    tblPaare->setColumnWidth(
+        1, std::min(tblPaare->columnWidth(1), metrics.horizontalAdvance(QString(16, QLatin1Char('x')))));
+    for (int c = 4; c < int(headers.size()); ++c) {
+        int cells = 0;
+        for (int r = 0; r < std::min(50, int(shownPairs.size())); ++r)
+            cells = std::max(cells, metrics.horizontalAdvance(pairsModel->index(r, c).data().toString()) + padding);
+        tblPaare->setColumnWidth(
+            c, std::max(cells, std::min(tblPaare->columnWidth(c),
+                                        metrics.horizontalAdvance(HistoryWindowText::NotFound) + padding)));
+    }
     // A file that cannot be read says so: it is not an empty history.
     showStatus(!failure.isEmpty() ? failure : shownPairs.isEmpty() ? HistoryWindowText::Empty : QString());
     if (selectRow >= 0) {
@@ -502,8 +660,10 @@ void frmVerlauf::showRuns(const QList<RunSummary> &runs)
                              QStringLiteral("5")};
     for (int c = 0; c < int(headers.size()); ++c) {
         const QString longest = c < widest.size() ? widest[c] : HistoryWindowText::NotFound;
-        tblLaeufe->setColumnWidth(
-            c, std::max(metrics.horizontalAdvance(longest), metrics.horizontalAdvance(headers[c])) + padding);
+        // An engine's name longer than its longest cell is cut short: every engine stays in view.
+        const int header = metrics.horizontalAdvance(headers[c]);
+        const int cells = metrics.horizontalAdvance(longest);
+        tblLaeufe->setColumnWidth(c, (c < widest.size() ? std::max(cells, header) : cells) + padding);
     }
     drawChart(HistoryQueries::series(runs));
     updateButtons();
@@ -545,36 +705,69 @@ void frmVerlauf::drawChart(const QList<Series> &lines)
     }
     for (int e = 1; e <= kEngineCount; ++e) {
         QLineSeries *&series = engineLines[size_t(e)];
+        QScatterSeries *&marks = engineMarks[size_t(e)];
         const Series *line = drawn[size_t(e)];
         if (!line) {
-            if (series) {
-                chart->removeSeries(series);
-                delete series;
-                series = nullptr;
+            for (QXYSeries *gone : std::initializer_list<QXYSeries *>{series, marks}) {
+                if (gone) {
+                    chart->removeSeries(gone);
+                    delete gone;
+                }
             }
+            series = nullptr;
+            marks = nullptr;
             continue;
         }
         if (!series) {
             series = new QLineSeries;
-            chart->addSeries(series);
-            series->attachAxis(timeAxis);
-            series->attachAxis(placeAxis);
+            marks = new QScatterSeries;
+            for (QXYSeries *made : std::initializer_list<QXYSeries *>{series, marks}) {
+                chart->addSeries(made);
+                made->attachAxis(timeAxis);
+                made->attachAxis(placeAxis);
+            }
+            // The legend names each engine by its marks, which show the shape as well.
+            for (QLegendMarker *marker : chart->legend()->markers(series))
+                marker->setVisible(false);
+            connect(marks, &QXYSeries::hovered, this,
+                    [this, e](const QPointF &point, bool entered) { showPointTip(e, point, entered); });
+            colourEngine(e);
         }
+        engineNames[size_t(e)] = line->name;
         series->setName(line->name);
-        // A mark on each run while they can be told apart; a long history is a line.
-        series->setPointsVisible(line->points.size() <= 60);
+        marks->setName(line->name);
         series->replace(line->points);
+        // A mark on each run while they can be told apart; a long history is a line.
+        marks->replace(line->points.size() <= 60 ? line->points : QList<QPointF>{});
     }
     // Smooth lines while they are few; thousands of points draw in time without.
     chtVerlauf->setRenderHint(QPainter::Antialiasing, points <= 500);
     if (points == 0)
         return;
-    // One run alone, or runs within a minute, still get an axis that has a width.
-    const double margin = std::max(60000.0, (last - first) * 0.05);
-    timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first - margin)),
-                       QDateTime::fromMSecsSinceEpoch(qint64(last + margin)));
-    placeAxis->setRange(1, std::max(2, lowest));
-    placeAxis->setTickInterval(std::max(1.0, std::ceil((std::max(2, lowest) - 1) / 5.0)));
+    if (last - first < 1) {
+        // One run alone: its date in the middle of the days before and after.
+        timeAxis->setFormat(QStringLiteral("dd.MM.yy"));
+        timeAxis->setTickCount(3);
+        timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first) - kTickDay),
+                           QDateTime::fromMSecsSinceEpoch(qint64(first) + kTickDay));
+    } else {
+        const double margin = std::max(60000.0, (last - first) * 0.05);
+        const qint64 from = qint64(first - margin);
+        const qint64 to = qint64(last + margin);
+        const qint64 span = to - from;
+        const bool days = span >= 2 * kTickDay;
+        timeAxis->setFormat(days ? QStringLiteral("dd.MM.yy") : QStringLiteral("dd.MM. HH:mm"));
+        timeAxis->setTickCount(int(std::clamp<qint64>(span / (days ? kTickDay : kTickMinute) + 1, 2, 5)));
+        timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    }
+    // Room above place 1 and below the lowest, so that no mark sits on the plot's edge.
+    const double room = std::max(0.5, (lowest - 1) * 0.05);
+    for (const QString &label : placeAxis->categoriesLabels())
+        placeAxis->remove(label);
+    placeAxis->setRange(1 - room, lowest + room);
+    placeAxis->setStartValue(1 - room);
+    for (int place : placeTicks(lowest))
+        placeAxis->append(QString::number(place), place);
 }
 
 const RunSummary *frmVerlauf::chosenRun() const

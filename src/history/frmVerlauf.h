@@ -7,14 +7,15 @@
 #include <QString>
 #include <QWidget>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
 class QPushButton;
+class QScatterSeries;
 class QTableView;
-class QValueAxis;
 
 namespace HistoryWindowDetail {
 class PairsModel;
@@ -41,6 +42,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 signals:
     // "Übernehmen": the run's address, term, pages per engine and ticked engines.
@@ -62,6 +64,11 @@ private:
     void pairSelected();
     void showRuns(const QList<HistoryQueries::RunSummary> &runs);
     void drawChart(const QList<HistoryQueries::Series> &lines);
+    // The chart's ground and texts from the window's palette, light or dark, and each engine's
+    // colour on it.
+    void followPalette();
+    void colourEngine(int engine);
+    void showPointTip(int engine, const QPointF &point, bool entered);
     // The selected run, or the pair's newest when none is selected; nothing without a pair.
     const HistoryQueries::RunSummary *chosenRun() const;
     void showRunClicked();
@@ -91,8 +98,12 @@ private:
     QChart *chart = nullptr;
     // Made once and kept: a pair's lines take the new points, so a long history is not rebuilt.
     QDateTimeAxis *timeAxis = nullptr;
-    QValueAxis *placeAxis = nullptr;
+    // Its labels at round places: 1, 10, 20, ...
+    QCategoryAxis *placeAxis = nullptr;
     std::array<QLineSeries *, kEngineCount + 1> engineLines{};
+    // Each engine's marks, of a shape of its own, beside its line; the legend shows these.
+    std::array<QScatterSeries *, kEngineCount + 1> engineMarks{};
+    std::array<QString, kEngineCount + 1> engineNames;
     QPushButton *butAnzeigen = nullptr;
     QPushButton *butUebernehmen = nullptr;
     QPushButton *butLaufLoeschen = nullptr;

@@ -6,6 +6,7 @@
 #include "settings/SettingsText.h"
 #include "widgets/LabelledComboBox.h"
 #include "widgets/MsgBox.h"
+#include "widgets/ScreenRoom.h"
 #include "widgets/Twips.h"
 
 #include <QComboBox>
@@ -39,7 +40,8 @@ frmSuchmaschinen::frmSuchmaschinen(RunState &runState, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSuchmaschinen"));
     setWindowTitle(SettingsText::EnginesTitle);
-    setFixedSize(twips(11700), twips(8100));
+    // On a small or scaled screen the rows scroll: the dialog never reaches past the screen.
+    setFixedSize(sizeOnScreen(this, QSize(twips(11700), twips(8100))));
 
     auto *rowsWidget = new QWidget;
     rowsWidget->setObjectName(QStringLiteral("engineRows"));

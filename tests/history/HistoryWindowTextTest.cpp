@@ -31,7 +31,11 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"ExportFailed", ExportFailed.arg(QStringLiteral("/x/a.csv")),
                     "Die Ergebnisse konnten nicht in /x/a.csv gespeichert werden."},
         WordingCase{"CsvFilter", CsvFilter, "CSV-Dateien (*.csv)"},
-        WordingCase{"ChartEmpty", ChartEmpty, "Kein Platz bekannt."}),
+        WordingCase{"ChartEmpty", ChartEmpty, "Kein Platz bekannt."},
+        WordingCase{"PointTip", pointTip(QStringLiteral("15.12.2026 11:00"), QStringLiteral("Google.de"), 11),
+                    "15.12.2026 11:00 – Google.de – Platz 11"},
+        WordingCase{"PairRow", pairRow(QStringLiteral("www.kunde.de"), QStringLiteral("sofa")),
+                    "www.kunde.de – „sofa“"}),
     RowName());
 
 } // namespace

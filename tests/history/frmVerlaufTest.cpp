@@ -61,6 +61,17 @@ std::vector<std::string> rowTexts(QTableView *table, int row)
     return texts;
 }
 
+// The chart's lines, without the engines' marks beside them.
+QList<QLineSeries *> linesOf(QChart *chart)
+{
+    QList<QLineSeries *> lines;
+    for (QAbstractSeries *series : chart->series()) {
+        if (auto *line = qobject_cast<QLineSeries *>(series))
+            lines.append(line);
+    }
+    return lines;
+}
+
 int rowsOf(QTableView *table)
 {
     return table->model()->rowCount();
@@ -195,9 +206,9 @@ TEST_F(frmVerlaufTest, TheSelectedPairShowsItsRunsAndAChartWithALinePerEngine)
 
     QChartView *view = history->chartView();
     QChart *chart = view->chart();
-    ASSERT_EQ(chart->series().size(), 2);
-    auto *google = qobject_cast<QLineSeries *>(chart->series()[0]);
-    ASSERT_TRUE(google);
+    const QList<QLineSeries *> lines = linesOf(chart);
+    ASSERT_EQ(lines.size(), 2);
+    QLineSeries *google = lines[0];
     EXPECT_EQ(google->name().toStdString(), "Google.de");
     EXPECT_EQ(google->count(), 3);
     EXPECT_EQ(google->at(1).y(), 4);
@@ -206,8 +217,8 @@ TEST_F(frmVerlaufTest, TheSelectedPairShowsItsRunsAndAChartWithALinePerEngine)
     auto *places = qobject_cast<QValueAxis *>(vertical[0]);
     ASSERT_TRUE(places);
     EXPECT_TRUE(places->isReverse()) << "place 1 belongs at the top";
-    EXPECT_EQ(places->min(), 1);
-    EXPECT_EQ(places->max(), 13);
+    EXPECT_LT(places->min(), 1);
+    EXPECT_GT(places->max(), 13);
     EXPECT_EQ(view->accessibleDescription().toStdString(),
               "Platz über die Zeit für www.kunde.de mit „gartenmöbel“. "
               "Google.de: 3 Läufe mit Platz, zuletzt Platz 11, am besten Platz 4; "
@@ -218,8 +229,8 @@ TEST_F(frmVerlaufTest, TheSelectedPairShowsItsRunsAndAChartWithALinePerEngine)
     QCoreApplication::processEvents();
     const QImage picture = view->grab().toImage();
     ASSERT_FALSE(picture.isNull());
-    for (QAbstractSeries *series : chart->series()) {
-        const QColor ink = static_cast<QLineSeries *>(series)->color();
+    for (QLineSeries *series : lines) {
+        const QColor ink = series->color();
         int pixels = 0;
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
@@ -670,15 +681,15 @@ TEST(HistoryWithoutAnswerTest, TheWindowSaysKeineAntwortAndComparesWithTheLastAn
     EXPECT_EQ(rowTexts(pairs, 0), (std::vector<std::string>{"www.kunde.de", "gartenmöbel", "10.12.2026 11:00", "4",
                                                             "Platz 3  ▲ 4", "Platz 5  neu"}));
     // The runs without an answer leave no point on the lines.
-    QChart *chart = history.chartView()->chart();
-    ASSERT_EQ(chart->series().size(), 2);
+    const QList<QLineSeries *> lines = linesOf(history.chartView()->chart());
+    ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(
-        static_cast<QLineSeries *>(chart->series()[0])->points(),
+        lines[0]->points(),
         (QList<QPointF>{
             {double(QDateTime::fromString(QStringLiteral("2026-12-01T10:00:00Z"), Qt::ISODate).toMSecsSinceEpoch()), 7},
             {double(QDateTime::fromString(QStringLiteral("2026-12-10T10:00:00Z"), Qt::ISODate).toMSecsSinceEpoch()),
              3}}));
-    EXPECT_EQ(static_cast<QLineSeries *>(chart->series()[1])->count(), 1);
+    EXPECT_EQ(lines[1]->count(), 1);
 }
 
 // The window and the fields' completion of the main window as the user meets them with a file

@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
         QObject::connect(history, &frmVerlauf::runsShown, history, [&runsShown] { runsShown = true; });
         for (int wait = 0; wait < 500 && !runsShown; ++wait)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        history->resize(900, 600);
+        history->resize(1120, 720);
         saved = save(*history, folder + QStringLiteral("/history.png")) && saved;
     }
     if (stay && saved) {
