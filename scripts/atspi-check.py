@@ -97,7 +97,7 @@ def first_start():
     expect(tables, "no table named Ergebnisse")
     table = tables[0].queryTable()
     headers = [table.getColumnDescription(c) for c in range(table.nColumns)]
-    expect(headers == ["Seite %d" % p for p in range(1, 6)], "column headers %r" % headers)
+    expect(headers == ["Seite %d" % p for p in range(1, 6)] + ["Platz", "Änderung"], "column headers %r" % headers)
 
 
 def filled():
@@ -105,7 +105,7 @@ def filled():
     tables = named(window, pyatspi.ROLE_TABLE, "Ergebnisse")
     expect(tables, "no table named Ergebnisse")
     table = tables[0].queryTable()
-    expect((table.nRows, table.nColumns) == (8, 5), "table of %d x %d cells" % (table.nRows, table.nColumns))
+    expect((table.nRows, table.nColumns) == (8, 7), "table of %d x %d cells" % (table.nRows, table.nColumns))
     expect(table.getRowDescription(1) == "Google.de", "row 2 is %r" % table.getRowDescription(1))
     # Hotbot's page 3 is on its way: a click asks to wait.
     cell = table.getAccessibleAt(6, 2)

@@ -109,6 +109,11 @@ QString cellWord(const JobRecord &job, bool running)
 
 QString clipboardText(const RunRecord &run, bool running)
 {
+    return clipboardText(run, running, MoreColumns{});
+}
+
+QString clipboardText(const RunRecord &run, bool running, const MoreColumns &more)
+{
     if (run.jobs.isEmpty())
         return QString();
     int pages = run.pagesPerEngine;
@@ -119,6 +124,8 @@ QString clipboardText(const RunRecord &run, bool running)
     QString text = QStringLiteral("Suchmaschine");
     for (int p = 1; p <= pages; ++p)
         text += tab + HistoryWindowText::page(p);
+    for (const QString &header : more.headers)
+        text += tab + header;
     text += end;
     for (const EngineRecord &engine : run.engines) {
         QStringList cells(pages);
@@ -128,6 +135,9 @@ QString clipboardText(const RunRecord &run, bool running)
         }
         // Pasted into a spreadsheet, each cell must stay text.
         text += CsvExport::notAFormula(engine.name);
+        const QStringList extra = more.cells.value(engine.engine);
+        for (qsizetype c = 0; c < more.headers.size(); ++c)
+            cells << (c < extra.size() ? extra[c] : QString());
         for (const QString &cell : cells)
             text += tab + CsvExport::notAFormula(cell);
         text += end;

@@ -2,7 +2,9 @@
 
 #include "model/RunRecord.h"
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 class GridCells;
 
@@ -28,5 +30,13 @@ QString cellWord(const JobRecord &job, bool running);
 // (empty for a page it has no job for), each cell as CsvExport::notAFormula leaves it. Empty
 // when the run has no jobs.
 QString clipboardText(const RunRecord &run, bool running);
+
+// Columns after the pages: their headers, and each engine slot's cells in their order.
+struct MoreColumns {
+    QStringList headers;
+    QMap<int, QStringList> cells;
+};
+// The same with the columns of more after the pages; an engine without cells leaves them empty.
+QString clipboardText(const RunRecord &run, bool running, const MoreColumns &more);
 
 } // namespace HistoryGrid

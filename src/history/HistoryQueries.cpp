@@ -263,6 +263,20 @@ QList<RunRecord> history(QSqlDatabase &db, const QString &address, const QString
     return {};
 }
 
+Bests lastAnswered(QSqlDatabase &db, const QString &address, const QString &term, QString *failure)
+{
+    Bests found{};
+    // runs are newest first: the first answer met per engine is the newest.
+    for (const RunSummary &run : runs(db, address, term, failure)) {
+        for (int e = 1; e <= kEngineCount; ++e) {
+            const EngineBest &best = run.best[size_t(e)];
+            if (!found[size_t(e)].ran && best.ran && !best.unanswered)
+                found[size_t(e)] = best;
+        }
+    }
+    return found;
+}
+
 QList<Series> series(const QList<RunSummary> &runs)
 {
     QList<Series> lines;

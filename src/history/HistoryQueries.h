@@ -69,6 +69,9 @@ QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &
 std::optional<RunRecord> run(QSqlDatabase &db, qint64 id, QString *failure = nullptr);
 // The pair's runs with their jobs, oldest first: its history for the export.
 QList<RunRecord> history(QSqlDatabase &db, const QString &address, const QString &term, QString *failure = nullptr);
+// Per engine, its best in the newest run of the pair in which it answered (a found or not-found
+// job); not asked where no run of the pair answered.
+Bests lastAnswered(QSqlDatabase &db, const QString &address, const QString &term, QString *failure = nullptr);
 // The chart's lines, by engine slot, from the runs of a pair.
 QList<Series> series(const QList<RunSummary> &runs);
 QList<Series> series(QSqlDatabase &db, const QString &address, const QString &term);

@@ -64,7 +64,7 @@ void HistoryWriter::save(RunRecord run, QString path)
         const std::lock_guard<std::mutex> guard(lock);
         if (refusing)
             return;
-        queue.push_back(Work{std::move(run), std::move(path)});
+        queue.push_back(Work{std::move(run), std::move(path), {}});
     }
     wake.notify_one();
     if (writer.joinable())
@@ -76,6 +76,22 @@ void HistoryWriter::save(RunRecord run, QString path)
         const std::lock_guard<std::mutex> guard(lock);
         queue.clear();
     }
+}
+
+void HistoryWriter::afterSaved(std::function<void()> then)
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (refusing)
+            return;
+        if (writer.joinable()) {
+            queue.push_back(Work{RunRecord{}, QString(), std::move(then)});
+            wake.notify_one();
+            return;
+        }
+    }
+    // No run was ever handed over: nothing to wait for.
+    QMetaObject::invokeMethod(&receiver, std::move(then), Qt::QueuedConnection);
 }
 
 bool HistoryWriter::finish(int timeoutMs)
@@ -96,6 +112,17 @@ void HistoryWriter::writeOnThread()
                 break;
             work = std::move(queue.front());
             queue.pop_front();
+            if (work.then) {
+                QMetaObject::invokeMethod(&receiver, std::move(work.then), Qt::QueuedConnection);
+                if (queue.empty()) {
+                    // The file stands alone on the disk while nothing waits.
+                    guard.unlock();
+                    store.reset();
+                    guard.lock();
+                    idle.notify_all();
+                }
+                continue;
+            }
             writing = true;
         }
         if (store && store->path() != work.path)

@@ -38,6 +38,9 @@ public:
 
     // Queues run for the file at path; the program folder's file when path is empty.
     void save(RunRecord run, QString path = {});
+    // Tells then on the GUI thread once every run queued before has been saved or given up, so
+    // that a reading of the file sees them; never when the writer refuses or ends first.
+    void afterSaved(std::function<void()> then);
     // Waits at most timeoutMs until every queued run has been saved or given up; true when
     // none is left.
     bool finish(int timeoutMs);
@@ -53,6 +56,7 @@ private:
     struct Work {
         RunRecord run;
         QString path;
+        std::function<void()> then; // set for afterSaved: no run, only the word back
     };
     void writeOnThread();
     void tell(HistoryFault fault, const QString &message);

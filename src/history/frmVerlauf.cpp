@@ -327,6 +327,7 @@ public:
         gridFont.setPointSizeF(8.25);
         grid->setFont(gridFont);
         grid->layOutResultColumns();
+        grid->setAskedColumns(run.pagesPerEngine);
         grid->setAccessibleName(HistoryWindowText::runHeading(run.address, run.term, when));
         grid->setRows(1);
         for (const EngineRecord &engine : run.engines)

@@ -124,6 +124,11 @@ QString foundAt(int onPage, int overall, const QString &link)
     return place + QStringLiteral(": ") + link;
 }
 
+QString placeSpoken(int place)
+{
+    return QStringLiteral("Platz %1").arg(place);
+}
+
 QString linksOnPage(int count)
 {
     return count == 1 ? QStringLiteral("1 Ergebnis auf der Seite")

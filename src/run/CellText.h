@@ -44,6 +44,22 @@ inline const QString LoadingMark = QStringLiteral("…");
 // What screen readers offer to do with a cell: what a click does.
 inline const QString OpenAction = QStringLiteral("Öffnen");
 
+// The two columns beside the pages: the engine's best place in the run, and how it changed
+// against the last stored run of the same address and term in which the engine answered.
+inline const QString PlaceColumn = QStringLiteral("Platz");
+inline const QString ChangeColumn = QStringLiteral("Änderung");
+// The place column's cell: the place's number, or one of these marks.
+inline const QString PlaceNotFoundMark = QStringLiteral("–");
+inline const QString PlaceUnknownMark = QStringLiteral("?");
+inline const QString PlaceFailedMark = QStringLiteral("✕");
+// The same for screen readers: "Platz 14".
+QString placeSpoken(int place);
+inline const QString PlaceNotFound = QStringLiteral("nicht gefunden");
+inline const QString PlaceUnknown = QStringLiteral("Platz noch nicht bekannt");
+inline const QString PlaceFailed = QStringLiteral("keine Antwort");
+// The change column's mark for a place that stayed where it was.
+inline const QString UnchangedMark = QStringLiteral("=");
+
 // "keine Antwort innerhalb von 60 Sekunden" for the time a busy slot is given:
 // SockTimeOut / 50000 passes of half a second.
 QString timedOut(std::int32_t sockTimeOut);

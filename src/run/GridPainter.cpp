@@ -290,8 +290,96 @@ void GridPainter::PaintGrid(const RunState &state, GridCells &grid, const QStrin
         grid.setRow(state.EngineRow[engine]);
         const Shown shown = shownFor(state, j, address);
         count(shown);
-        grid.setCell(colorOf(shown), symbolOf(shown), tipFor(state, j, shown));
+        // A green cell with a known place on its page shows it beside the mark, room allowing.
+        const LinkView links = shown == Shown::Found ? linkViewFor(state, j, shown) : LinkView{};
+        grid.setCell(colorOf(shown), symbolOf(shown), tipFor(state, j, shown),
+                     links.match >= 0 ? QString::number(links.match + 1) : QString());
     }
+    for (int e = 1; e <= kEngineCount; ++e) {
+        if (!state.EngineEnabled[size_t(e)])
+            continue;
+        const EnginePlace place = enginePlace(state, e);
+        grid.setCol(kPlaceColumn);
+        grid.setRow(state.EngineRow[size_t(e)]);
+        grid.setCellText(placeShown(place), placeSpoken(place));
+    }
+}
+
+EnginePlace GridPainter::enginePlace(const RunState &state, int engine)
+{
+    EnginePlace place;
+    int pages = 0;
+    int failed = 0;
+    bool pending = false;
+    for (int j = 1; j <= state.JobCount; ++j) {
+        if (state.JobEngine[j] != engine)
+            continue;
+        ++pages;
+        const Shown shown = shownFor(state, j, lastAddress);
+        switch (shown) {
+        case Shown::NotRequested:
+        case Shown::Loading:
+        case Shown::Unfinished:
+            pending = true;
+            break;
+        case Shown::Failed:
+            ++failed;
+            break;
+        case Shown::NotFound:
+            if (state.jobLinks(j) == nullptr)
+                pending = true;
+            break;
+        case Shown::Found: {
+            if (place.page == 0 || state.JobPage[j] < place.page)
+                place.page = state.JobPage[j];
+            // Places grow from page to page: the smallest overall place known is the best, even
+            // while later pages are still on their way.
+            const LinkView links = linkViewFor(state, j, shown);
+            if (links.overall > 0 && (place.place == 0 || links.overall < place.place))
+                place.place = links.overall;
+            if (links.overall == 0)
+                pending = true;
+            break;
+        }
+        }
+    }
+    if (place.place > 0)
+        place.kind = EnginePlace::Kind::Known;
+    else if (pages > 0 && failed == pages)
+        place.kind = EnginePlace::Kind::Failed;
+    else if (pages > 0 && !pending && failed == 0 && place.page == 0)
+        place.kind = EnginePlace::Kind::NotFound;
+    return place;
+}
+
+QString GridPainter::placeShown(const EnginePlace &place)
+{
+    switch (place.kind) {
+    case EnginePlace::Kind::Known:
+        return QString::number(place.place);
+    case EnginePlace::Kind::NotFound:
+        return CellText::PlaceNotFoundMark;
+    case EnginePlace::Kind::Failed:
+        return CellText::PlaceFailedMark;
+    case EnginePlace::Kind::Unknown:
+        break;
+    }
+    return CellText::PlaceUnknownMark;
+}
+
+QString GridPainter::placeSpoken(const EnginePlace &place)
+{
+    switch (place.kind) {
+    case EnginePlace::Kind::Known:
+        return CellText::placeSpoken(place.place);
+    case EnginePlace::Kind::NotFound:
+        return CellText::PlaceNotFound;
+    case EnginePlace::Kind::Failed:
+        return CellText::PlaceFailed;
+    case EnginePlace::Kind::Unknown:
+        break;
+    }
+    return CellText::PlaceUnknown;
 }
 
 JobRecord GridPainter::jobRecord(const RunState &state, int job, const QString &address)

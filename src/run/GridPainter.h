@@ -13,6 +13,19 @@
 
 class GridCells;
 
+// An engine's best place over all its pages in a run.
+struct EnginePlace {
+    enum class Kind : std::uint8_t {
+        Unknown,  // a page is on its way, its links are unread, or an earlier page failed
+        NotFound, // every page answered, none held the address
+        Failed,   // every page failed
+        Known,    // place holds the best overall place
+    };
+    Kind kind = Kind::Unknown;
+    int place = 0; // for Known
+    int page = 0;  // the first page that held the address; 0 when none did
+};
+
 namespace CellColor {
 constexpr std::uint32_t White = 16777215;
 constexpr std::uint32_t Yellow = 65535;
@@ -34,7 +47,12 @@ constexpr std::uint32_t Grey = 10066329;
 class GridPainter
 {
 public:
+    // The grid's column that shows each engine's best place: the one after the pages.
+    static constexpr int kPlaceColumn = kMaxPages + 1;
+
     void PaintGrid(const RunState &state, GridCells &grid, const QString &address);
+    // Engine's best place among its pages, as the last PaintGrid saw them.
+    EnginePlace enginePlace(const RunState &state, int engine);
     // The cells of the last PaintGrid, counted by what they showed.
     const CellTally &tally() const { return lastTally; }
 
@@ -111,6 +129,9 @@ private:
     static QString linkText(const RunState &state, int job, int index);
 
     void useAddress(const QString &address);
+    // The place column's words of engine's row: shown and spoken.
+    static QString placeShown(const EnginePlace &place);
+    static QString placeSpoken(const EnginePlace &place);
 
     QString lastAddress;
     QByteArray addressBytes; // in Windows-1252

@@ -3,8 +3,8 @@
 #include "config-zelvano.h"
 #include "history/CsvExport.h"
 #include "history/frmVerlauf.h"
+#include "history/HistoryChange.h"
 #include "history/HistoryGrid.h"
-#include "history/HistoryQueries.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryWindowText.h"
 #include "model/EngineCatalogue.h"
@@ -312,7 +312,8 @@ void frmZLV::showEngineNames()
 
 void frmZLV::setUpGridAndPageList()
 {
-    gridOutput->layOutResultColumns();
+    // The place and its change stand in the room right of the pages.
+    gridOutput->layOutResultColumns({{CellText::PlaceColumn, 700}, {CellText::ChangeColumn, 900}});
 
     comboAnzSeiten->addItems({QStringLiteral("1 Seite"), QStringLiteral("2 Seiten"), QStringLiteral("3 Seiten"),
                               QStringLiteral("4 Seiten"), QStringLiteral("5 Seiten")});
@@ -408,6 +409,67 @@ void frmZLV::showEngineRows(const QStringList &engineNames)
     gridOutput->setRows(1);
     for (const QString &name : engineNames)
         gridOutput->addItem(name);
+    gridOutput->setAskedColumns(state.PagesPerEngine);
+    readPreviousBests();
+}
+
+namespace {
+
+// The change column stands after the place.
+constexpr int kChangeColumn = GridPainter::kPlaceColumn + 1;
+
+} // namespace
+
+void frmZLV::readPreviousBests()
+{
+    const quint64 run = ++gridRun;
+    previousBests.reset();
+    // The history is first read after the first paint (the start-up reads nothing of it): a
+    // window not yet painted shows no change, as no one looks at it.
+    if (closed || !historyReader)
+        return;
+    // The run before may still be on its way into the file.
+    history.afterSaved([this, run, address = runAddress, term = runTerm] {
+        if (closed || run != gridRun)
+            return;
+        reader().read(
+            [address, term](QSqlDatabase &db) {
+                QString failure;
+                HistoryQueries::Bests found = HistoryQueries::lastAnswered(db, address, term, &failure);
+                // A history that cannot be read has nothing to compare with.
+                return failure.isEmpty() ? found : HistoryQueries::Bests{};
+            },
+            [this, run](const HistoryQueries::Bests &found) {
+                if (closed || run != gridRun)
+                    return;
+                previousBests = found;
+                paintChanges();
+            });
+    });
+}
+
+void frmZLV::paintChanges()
+{
+    for (int e = 1; e <= kEngineCount; ++e) {
+        if (!state.EngineEnabled[e])
+            continue;
+        QString shown;
+        QString spoken;
+        const EnginePlace place = painter.enginePlace(state, e);
+        const bool settled = place.kind == EnginePlace::Kind::Known || place.kind == EnginePlace::Kind::NotFound;
+        if (previousBests && (*previousBests)[size_t(e)].ran && settled) {
+            EngineBest now;
+            now.ran = true;
+            now.place = place.kind == EnginePlace::Kind::Known ? place.place : 0;
+            now.page = place.page;
+            const HistoryChange::Change change = HistoryChange::between((*previousBests)[size_t(e)], now);
+            shown = change.kind == HistoryChange::Kind::Same ? CellText::UnchangedMark : HistoryChange::shown(change);
+            spoken = HistoryChange::spoken(change);
+        }
+        gridOutput->setCol(kChangeColumn);
+        gridOutput->setRow(state.EngineRow[e]);
+        gridOutput->setCellText(shown, spoken);
+    }
 }
 
 void frmZLV::showMessage(const QString &text)
@@ -428,6 +490,7 @@ QWidget *frmZLV::dialogParent()
 void frmZLV::PaintGrid()
 {
     painter.PaintGrid(state, *gridOutput, txtURL->text());
+    paintChanges();
 }
 
 bool frmZLV::shutDown()
@@ -609,34 +672,46 @@ void frmZLV::takeInputs(const RunRecord &inputs)
     butStart->setFocus(Qt::OtherFocusReason);
 }
 
+HistoryQueries::Reader &frmZLV::reader()
+{
+    if (!historyReader)
+        historyReader = new HistoryQueries::Reader(HistoryStore::defaultPath(), this);
+    return *historyReader;
+}
+
 void frmZLV::refreshCompletion()
 {
     if (closed)
         return;
-    if (!historyReader)
-        historyReader = new HistoryQueries::Reader(HistoryStore::defaultPath(), this);
-    historyReader->read([](QSqlDatabase &db) { return HistoryQueries::completions(db); },
-                        [this](const HistoryQueries::Completions &found) {
-                            const auto offer = [this](SelectAllLineEdit *field, const QStringList &words) {
-                                auto *completer = qobject_cast<FieldCompleter *>(field->completer());
-                                if (!completer) {
-                                    if (words.isEmpty())
-                                        return;
-                                    completer = new FieldCompleter(field);
-                                    // Enter with the list open starts the run, as it does without.
-                                    connect(completer, &FieldCompleter::entered, butStart, &QPushButton::click);
-                                }
-                                completer->setWords(words);
-                            };
-                            offer(txtURL, found.addresses);
-                            offer(txtQuery, found.terms);
-                        });
+    reader().read([](QSqlDatabase &db) { return HistoryQueries::completions(db); },
+                  [this](const HistoryQueries::Completions &found) {
+                      const auto offer = [this](SelectAllLineEdit *field, const QStringList &words) {
+                          auto *completer = qobject_cast<FieldCompleter *>(field->completer());
+                          if (!completer) {
+                              if (words.isEmpty())
+                                  return;
+                              completer = new FieldCompleter(field);
+                              // Enter with the list open starts the run, as it does without.
+                              connect(completer, &FieldCompleter::entered, butStart, &QPushButton::click);
+                          }
+                          completer->setWords(words);
+                      };
+                      offer(txtURL, found.addresses);
+                      offer(txtQuery, found.terms);
+                  });
 }
 
 void frmZLV::copyGrid()
 {
-    FlexGrid::copyText(
-        HistoryGrid::clipboardText(painter.runRecord(state, txtURL->text(), txtQuery->text()), driver.runActive()));
+    // The place and its change as the grid shows them.
+    HistoryGrid::MoreColumns summaries{{CellText::PlaceColumn, CellText::ChangeColumn}, {}};
+    for (int e = 1; e <= kEngineCount; ++e) {
+        if (state.EngineEnabled[e])
+            summaries.cells.insert(e, {gridOutput->textAt(state.EngineRow[e], GridPainter::kPlaceColumn),
+                                       gridOutput->textAt(state.EngineRow[e], kChangeColumn)});
+    }
+    FlexGrid::copyText(HistoryGrid::clipboardText(painter.runRecord(state, txtURL->text(), txtQuery->text()),
+                                                  driver.runActive(), summaries));
 }
 
 void frmZLV::exportResults()

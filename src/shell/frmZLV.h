@@ -5,8 +5,10 @@
 #include <QPointer>
 
 #include <array>
+#include <optional>
 
 #include "history/frmVerlauf.h"
+#include "history/HistoryQueries.h"
 #include "history/HistoryWriter.h"
 #include "model/RunState.h"
 #include "run/GridPainter.h"
@@ -17,9 +19,6 @@
 class ClickLabel;
 class FlexGrid;
 struct RunRecord;
-namespace HistoryQueries {
-class Reader;
-}
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -107,6 +106,12 @@ private:
     void takeInputs(const RunRecord &inputs);
     // The fields offer the stored addresses and terms; read off the GUI thread.
     void refreshCompletion();
+    HistoryQueries::Reader &reader();
+    // The run's pair in the history: the best of each engine in the last run that it answered
+    // in, read once the runs before are in the file.
+    void readPreviousBests();
+    // The change column of every row: how each known place moved against the run read.
+    void paintChanges();
     void copyGrid();
     void exportResults();
     // Message boxes stand on their own once the window has closed.
@@ -128,6 +133,10 @@ private:
     QDateTime runStartUtc;
     QString runAddress;
     QString runTerm;
+    // Counts the runs' grids, so that an answer for an earlier one is dropped.
+    quint64 gridRun = 0;
+    // What the history answered for the run under way; nothing while it has not.
+    std::optional<HistoryQueries::Bests> previousBests;
     QStringList heldMessages;
     // Made after the first paint, when first needed: the start-up reads nothing of the history.
     HistoryQueries::Reader *historyReader = nullptr;

@@ -8,4 +8,8 @@ struct frmZLVTesting {
     static RunDriver &runDriver(frmZLV &window) { return window.driver; }
     static Fetcher &fetcher(frmZLV &window) { return window.driver.fetch; }
     static HistoryWriter &history(frmZLV &window) { return window.history; }
+    // The history has answered which run the change column of the run under way compares with.
+    static bool changesRead(const frmZLV &window) { return window.previousBests.has_value(); }
+    // The history is read from the first paint on.
+    static bool readsHistory(const frmZLV &window) { return window.historyReader != nullptr; }
 };

@@ -20,11 +20,17 @@ public:
     // A short mark drawn over the current cell's colour, so that colour is not its only sign.
     virtual void setCellSymbol(const QString &symbol) = 0;
     // Colour, mark and words of the current cell at once; a grid that redraws a cell for each
-    // change does it once here.
-    virtual void setCell(std::uint32_t color, const QString &symbol, const QString &tip)
+    // change does it once here. beside is drawn after the mark where the cell has room for both
+    // ("✓ 4"); a grid without the room shows the mark alone.
+    virtual void setCell(std::uint32_t color, const QString &symbol, const QString &tip,
+                         const QString &beside = QString())
     {
+        Q_UNUSED(beside);
         setCellBackColor(color);
         setCellSymbol(symbol);
         setCellTip(tip);
     }
+    // A cell that is no result: text on the grid's own background, and the words screen readers
+    // read for it; it opens nothing.
+    virtual void setCellText(const QString &shown, const QString &spoken) = 0;
 };

@@ -20,7 +20,22 @@ namespace {
 
 constexpr int kColorRole = Qt::UserRole + 1;
 constexpr int kSymbolRole = Qt::UserRole + 2;
+constexpr int kBesideRole = Qt::UserRole + 3;
 constexpr int kTwipsPerPixel = 15;
+
+// The mark stands in the cell's right half: its middle shows the bare colour.
+QRect markRoom(const QRect &cell)
+{
+    return cell.adjusted(cell.width() / 2 + 2, 0, -2, 0);
+}
+
+QString markText(const QFontMetrics &metrics, const QRect &room, const QString &symbol, const QString &beside)
+{
+    if (symbol.isEmpty() || beside.isEmpty())
+        return symbol;
+    const QString both = symbol + QLatin1Char(' ') + beside;
+    return metrics.horizontalAdvance(both) <= room.width() ? both : symbol;
+}
 
 // Cells show their own background: no selection or focus highlight may cover it. The cell's
 // mark and the cursor's frame are drawn over it in black, which keeps at least 5:1 against
@@ -33,16 +48,17 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        const QString symbol = index.data(kSymbolRole).toString();
+        const QRect room = markRoom(option.rect);
+        const QString symbol = markText(option.fontMetrics, room, index.data(kSymbolRole).toString(),
+                                        index.data(kBesideRole).toString());
         const bool hasCursor = option.state.testFlag(QStyle::State_HasFocus);
         if (symbol.isEmpty() && !hasCursor)
             return;
         painter->save();
         const QColor ink = index.data(kColorRole).isValid() ? QColor(Qt::black) : option.palette.color(QPalette::Text);
         painter->setPen(ink);
-        // In the cell's right half: its middle shows the bare colour.
         if (!symbol.isEmpty())
-            painter->drawText(option.rect.adjusted(option.rect.width() / 2 + 2, 0, -2, 0), Qt::AlignCenter, symbol);
+            painter->drawText(room, Qt::AlignCenter, symbol);
         if (hasCursor) {
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
@@ -134,6 +150,8 @@ void FlexGrid::setFormatString(const QString &format)
     namedColumns.clear();
     for (int c = 1; c < sections.size() && !sections.at(c).trimmed().isEmpty(); ++c)
         namedColumns << sections.at(c).mid(sections.at(c).startsWith(QLatin1Char('^')) ? 1 : 0);
+    pageColumns = int(namedColumns.size());
+    askedColumns = pageColumns;
     for (int c = 0; c < sections.size(); ++c) {
         QString text = sections.at(c);
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -148,17 +166,28 @@ void FlexGrid::setFormatString(const QString &format)
     }
 }
 
-void FlexGrid::layOutResultColumns()
+void FlexGrid::layOutResultColumns(const QList<SummaryColumn> &summaries)
 {
-    setFormatString(QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5| "));
+    QString format = QStringLiteral("Suchmaschine |^1|^2|^3|^4|^5|");
+    for (const SummaryColumn &summary : summaries)
+        format += QLatin1Char('^') + summary.header + QLatin1Char('|');
+    setFormatString(format + QLatin1Char(' '));
     setColWidth(0, 3000);
-    QStringList pageColumns;
+    QStringList names;
     for (int c = 1; c <= 5; ++c) {
         setColWidth(c, 400);
-        pageColumns << QStringLiteral("Seite %1").arg(c);
+        names << QStringLiteral("Seite %1").arg(c);
     }
-    setColWidth(6, 2200);
-    setColumnNames(pageColumns);
+    std::int32_t filling = 2200;
+    for (int s = 0; s < summaries.size(); ++s) {
+        setColWidth(6 + s, summaries[s].twips);
+        names << summaries[s].header;
+        filling -= summaries[s].twips;
+    }
+    setColWidth(6 + int(summaries.size()), std::max(filling, 0));
+    setColumnNames(names);
+    pageColumns = 5;
+    askedColumns = 5;
 }
 
 void FlexGrid::copyText(const QString &text)
@@ -198,7 +227,7 @@ bool FlexGrid::currentCellExists() const
     return currentRow >= 0 && currentRow < rowCount() && currentCol >= 0 && currentCol < columnCount();
 }
 
-void FlexGrid::setCell(std::uint32_t color, const QString &symbol, const QString &text)
+void FlexGrid::setCell(std::uint32_t color, const QString &symbol, const QString &text, const QString &beside)
 {
     if (!currentCellExists())
         return;
@@ -211,6 +240,8 @@ void FlexGrid::setCell(std::uint32_t color, const QString &symbol, const QString
     }
     if (cell->data(kSymbolRole).toString() != symbol)
         changed.insert(kSymbolRole, symbol);
+    if (cell->data(kBesideRole).toString() != beside)
+        changed.insert(kBesideRole, beside);
     if (cell->data(Qt::ToolTipRole).toString() != text) {
         changed.insert(Qt::ToolTipRole, text);
         changed.insert(Qt::AccessibleTextRole, text);
@@ -218,6 +249,34 @@ void FlexGrid::setCell(std::uint32_t color, const QString &symbol, const QString
     // Unchanged cells are the rule while a run repaints.
     if (!changed.isEmpty())
         model()->setItemData(indexFromItem(cell), changed);
+}
+
+void FlexGrid::setCellText(const QString &shown, const QString &spoken)
+{
+    if (!currentCellExists())
+        return;
+    QTableWidgetItem *cell = itemFor(currentRow, currentCol);
+    QMap<int, QVariant> changed;
+    if (cell->text() != shown || !cell->data(Qt::TextAlignmentRole).isValid()) {
+        changed.insert(Qt::DisplayRole, shown);
+        changed.insert(Qt::TextAlignmentRole, int(Qt::AlignCenter));
+    }
+    if (cell->data(Qt::ToolTipRole).toString() != spoken) {
+        changed.insert(Qt::ToolTipRole, spoken);
+        changed.insert(Qt::AccessibleTextRole, spoken);
+    }
+    // Unchanged cells are the rule while a run repaints.
+    if (!changed.isEmpty())
+        model()->setItemData(indexFromItem(cell), changed);
+}
+
+QString FlexGrid::drawnMark(int row, int col) const
+{
+    const QTableWidgetItem *cell = item(row, col);
+    if (!cell)
+        return QString();
+    return markText(QFontMetrics(font()), markRoom(visualRect(indexFromItem(cell))), cell->data(kSymbolRole).toString(),
+                    cell->data(kBesideRole).toString());
 }
 
 void FlexGrid::setCellBackColor(std::uint32_t color)
@@ -289,6 +348,16 @@ bool FlexGrid::isResultCell(int row, int col) const
     return row >= 1 && row < rowCount() && col >= 1 && col <= namedColumns.size() && col < columnCount();
 }
 
+bool FlexGrid::opensCell(int row, int col) const
+{
+    return isResultCell(row, col) && col <= std::min(askedColumns, pageColumns);
+}
+
+bool FlexGrid::isSummaryCell(int row, int col) const
+{
+    return isResultCell(row, col) && col > pageColumns;
+}
+
 void FlexGrid::openCell(int row, int col)
 {
     lastMouseRow = row;
@@ -310,7 +379,7 @@ void FlexGrid::keyPressEvent(QKeyEvent *event)
         // The grid keeps these keys: they open the cell and never reach a default button.
         const QModelIndex current = currentIndex();
         if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-            if (isResultCell(current.row(), current.column()))
+            if (isResultCell(current.row(), current.column()) && !isSummaryCell(current.row(), current.column()))
                 openCell(current.row(), current.column());
         }
         event->accept();
@@ -436,6 +505,9 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
     QTableWidget::mouseReleaseEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || !index.isValid() || index.row() != pressRow || index.column() != pressCol)
+        return;
+    // A summary is no page: there is nothing to open or explain.
+    if (isSummaryCell(index.row(), index.column()))
         return;
     lastMouseRow = index.row();
     lastMouseCol = index.column();

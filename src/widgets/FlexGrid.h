@@ -23,9 +23,16 @@ public:
 
     // Sections between "|" become the header texts of row 0; a leading "^" centres a column.
     void setFormatString(const QString &format);
+    // A column after the pages that sums up each row: its header (also its name to screen
+    // readers) and width in twips.
+    struct SummaryColumn {
+        QString header;
+        std::int32_t twips = 0;
+    };
     // The result grid's columns: the engines' names, pages 1 to 5 ("Seite 1" ... to screen
-    // readers) and a filling column, in the main window's widths.
-    void layOutResultColumns();
+    // readers), the summaries and a filling column, in the main window's widths; the
+    // summaries take their room from the filling column.
+    void layOutResultColumns(const QList<SummaryColumn> &summaries = {});
     void setColWidth(int col, std::int32_t twips);
     void setRows(std::int32_t rows);
     std::int32_t rows() const { return rowCount(); }
@@ -47,7 +54,14 @@ public:
     void setCellSymbol(const QString &symbol) override;
     QString cellSymbol(int row, int col) const;
     // One change of the model, so the view redraws the cell and tells screen readers once.
-    void setCell(std::uint32_t color, const QString &symbol, const QString &tip) override;
+    void setCell(std::uint32_t color, const QString &symbol, const QString &tip,
+                 const QString &beside = QString()) override;
+    // A summary's cell: its text on the grid's own background; spoken is its tool tip and
+    // what screen readers read.
+    void setCellText(const QString &shown, const QString &spoken) override;
+    // What the cell draws beside its colour: the mark, and what stands beside it where the
+    // cell is wide enough for both in the grid's font ("✓ 4"), else the mark alone.
+    QString drawnMark(int row, int col) const;
 
     // What screen readers call the columns 1, 2, ... that hold results; columns past the
     // last name are filling and stay out of the cursor's and the screen reader's way.
@@ -57,9 +71,17 @@ public:
     // The name of the action that opens a cell, as screen readers offer it.
     void setOpenActionName(const QString &name) { openAction = name; }
     const QString &openActionName() const { return openAction; }
+    // Of the page columns, the pages that the run asked for: 1 to count. A page column past
+    // them, and a summary, offers screen readers nothing to open.
+    void setAskedColumns(int count) { askedColumns = count; }
     // Does what a click on the cell does.
     void openCell(int row, int col);
+    // A cell of the table that screen readers and the keyboard's cursor walk: a page or a summary.
     bool isResultCell(int row, int col) const;
+    // A cell of a page the run asked for: its action opens it.
+    bool opensCell(int row, int col) const;
+    // A summary's cell: no click or key opens anything there.
+    bool isSummaryCell(int row, int col) const;
 
     // Puts text on the clipboard; an empty text leaves the clipboard as it was.
     static void copyText(const QString &text);
@@ -101,6 +123,8 @@ private:
     int cursorRow = 1;
     int cursorCol = 1;
     QStringList namedColumns;
+    int pageColumns = 0;  // the named columns that show pages; the summaries follow them
+    int askedColumns = 0; // of those, the pages asked for
     QString openAction;
     QWidget *frameOverlay = nullptr;
 };

@@ -115,7 +115,7 @@ public:
     {
         if (type == QAccessible::TableCellInterface)
             return static_cast<QAccessibleTableCellInterface *>(this);
-        if (type == QAccessible::ActionInterface && kind == Part::Cell)
+        if (type == QAccessible::ActionInterface && opens())
             return static_cast<QAccessibleActionInterface *>(this);
         return nullptr;
     }
@@ -139,14 +139,13 @@ public:
     int rowExtent() const override { return 1; }
     QAccessibleInterface *table() const override { return parent(); }
 
-    QStringList actionNames() const override
-    {
-        return grid && kind == Part::Cell ? QStringList{grid->openActionName()} : QStringList{};
-    }
+    // Only a page the run asked for opens; a page left out and a summary are no result to open.
+    bool opens() const { return grid && kind == Part::Cell && grid->opensCell(row, col); }
+    QStringList actionNames() const override { return opens() ? QStringList{grid->openActionName()} : QStringList{}; }
     QString localizedActionName(const QString &name) const override { return name; }
     void doAction(const QString &name) override
     {
-        if (!isValid() || kind != Part::Cell || (name != grid->openActionName() && name != pressAction()))
+        if (!isValid() || !opens() || (name != grid->openActionName() && name != pressAction()))
             return;
         // Once the screen reader has its answer: opening may show a modal message box.
         QTimer::singleShot(0, grid, [target = grid, r = row, c = col] {

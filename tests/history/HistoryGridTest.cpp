@@ -206,10 +206,12 @@ TEST(HistoryGridTest, CtrlCInTheMainGridCopiesIt)
     QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
     window.grid().setFocus();
     QTest::keyClick(&window.grid(), Qt::Key_C, Qt::ControlModifier);
+    // With the place and its change as the grid shows them: Excite.de's failed pages leave its
+    // place unknown, and no run of the pair is kept to compare with.
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
-              "Suchmaschine\tSeite 1\tSeite 2\tSeite 3\tSeite 4\n"
-              "Google.de\tPlatz 4\tnicht gefunden\tPlatz 2 (insgesamt 22)\tnicht beendet\n"
-              "Excite.de\tnicht gefunden\tfehlgeschlagen\tfehlgeschlagen\tnicht gefunden\n");
+              "Suchmaschine\tSeite 1\tSeite 2\tSeite 3\tSeite 4\tPlatz\tÄnderung\n"
+              "Google.de\tPlatz 4\tnicht gefunden\tPlatz 2 (insgesamt 22)\tnicht beendet\t4\t\n"
+              "Excite.de\tnicht gefunden\tfehlgeschlagen\tfehlgeschlagen\tnicht gefunden\t?\t\n");
     window.CloseMainWindow();
 }
 
@@ -276,7 +278,7 @@ TEST_P(MainGridCells, StayTextOnTheClipboardAndInTheExportedFile)
     window.grid().setFocus();
     QTest::keyClick(&window.grid(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().section(QLatin1Char('\n'), 1, 1).toStdString(),
-              std::string(row.onClipboard) + "\tPlatz 4\tnicht gefunden\tPlatz 2 (insgesamt 22)\tnicht beendet");
+              std::string(row.onClipboard) + "\tPlatz 4\tnicht gefunden\tPlatz 2 (insgesamt 22)\tnicht beendet\t4\t");
 
     const QString target = seams.folder() + QStringLiteral("/lauf.csv");
     FileDialogAnswerer answer([&target](const FileDialog::Request &) { return target; });

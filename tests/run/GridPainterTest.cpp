@@ -101,14 +101,14 @@ TEST_F(GridPainterTest, PaintsOnlyTheRunsJobsAndFollowsAddressEdits)
     for (int j = 1; j <= 5; ++j)
         EXPECT_EQ(colorAt(j), Drawn::Green);
     EXPECT_EQ(colorAt(6), Drawn::Yellow);
-    // Pages above the page count, the name column and the header stay unpainted.
+    // Pages above the page count, the name column, the place column and the header stay unpainted.
     for (int row = 0; row <= 2; ++row) {
         for (int col : {0, 4, 5, 6})
             EXPECT_FALSE(grid.cellBackColor(row, col).has_value());
     }
-    // The last painted job is the current cell.
+    // The place of the last row is the last cell painted.
     EXPECT_EQ(grid.row(), 2);
-    EXPECT_EQ(grid.col(), 3);
+    EXPECT_EQ(grid.col(), 6);
 
     // The verdict follows the address and a changed answer.
     painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de/x"));
@@ -450,13 +450,78 @@ TEST_F(GridPainterTest, PagesTheRunDidNotAskForSayNothing)
         state.setJobResult(j, QByteArrayLiteral("HTTP/1.0 404 Not Found\r\n\r\n"));
     painter.PaintGrid(state, grid, QStringLiteral("x"));
     for (int row = 0; row <= 2; ++row) {
-        for (int col : {0, 4, 5, 6}) {
+        for (int col : {0, 4, 5}) {
             EXPECT_EQ(grid.cellTip(row, col), QString()) << row << "/" << col;
             EXPECT_FALSE(grid.model()->index(row, col).data(Qt::AccessibleTextRole).isValid()) << row << "/" << col;
         }
     }
     EXPECT_EQ(grid.cellTip(2, 3), QStringLiteral("Excite.de, Seite 3: HTTP 404 Not Found"));
+    // Every page failed: the place column says so, on the grid's own background.
+    EXPECT_EQ(grid.textAt(2, 6).toStdString(), "✕");
+    EXPECT_EQ(grid.cellTip(2, 6).toStdString(), "keine Antwort");
+    EXPECT_FALSE(grid.cellBackColor(2, 6).has_value());
 }
+
+// Google.de's three pages (jobs 1, 3 and 5) and what its place column says of them.
+struct PlaceCase : NamedRow {
+    // Per page: 'f' found as the fourth of ten links, 'n' not found (ten links), 'x' failed,
+    // 'w' on its way, 'u' answered with the address but its links not read yet.
+    const char *pages;
+    const char *shown;
+    const char *spoken;
+};
+
+class PlaceColumn : public GridPainterTest, public ::testing::WithParamInterface<PlaceCase>
+{};
+
+TEST_P(PlaceColumn, SaysTheBestPlaceOverAllPagesOnceItIsKnown)
+{
+    const QByteArray found = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.kunde.de/\">x</a>");
+    const QByteArray other = QByteArrayLiteral("HTTP/1.0 200 OK\r\n\r\n<a href=\"http://www.andere.de/\">x</a>");
+    const auto links = [](bool holding) {
+        QList<QByteArray> all;
+        for (int i = 1; i <= 10; ++i)
+            all << (holding && i == 4 ? QByteArray("http://www.kunde.de/")
+                                      : "http://www.andere" + QByteArray::number(i) + ".de/");
+        return LinkList(all);
+    };
+    for (int p = 0; p < 3; ++p) {
+        const int job = 2 * p + 1;
+        switch (GetParam().pages[p]) {
+        case 'f':
+        case 'n':
+            state.setJobResult(job, GetParam().pages[p] == 'f' ? found : other);
+            state.setJobLinks(job, state.jobResultVersion(job), links(GetParam().pages[p] == 'f'));
+            break;
+        case 'u':
+            state.setJobResult(job, found);
+            break;
+        case 'x':
+            state.failJob(job, JobFailure::ConnectRefused);
+            break;
+        default:
+            state.setJobResult(job, JobMarker::Waiting);
+        }
+    }
+    painter.PaintGrid(state, grid, QStringLiteral("www.kunde.de"));
+    EXPECT_EQ(grid.textAt(1, 6).toStdString(), GetParam().shown);
+    EXPECT_EQ(grid.cellTip(1, 6).toStdString(), GetParam().spoken);
+    EXPECT_EQ(grid.model()->index(1, 6).data(Qt::AccessibleTextRole).toString().toStdString(), GetParam().spoken);
+    EXPECT_FALSE(grid.cellBackColor(1, 6).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PlaceColumn,
+    ::testing::Values(PlaceCase{{"OnTheSecondPage"}, "nfn", "14", "Platz 14"},
+                      PlaceCase{{"BestOfTwo"}, "ffn", "4", "Platz 4"},
+                      PlaceCase{{"KnownWhileALaterPageLoads"}, "fww", "4", "Platz 4"},
+                      PlaceCase{{"NowhereWhileAPageLoads"}, "nnw", "?", "Platz noch nicht bekannt"},
+                      PlaceCase{{"LinksNotReadYet"}, "nun", "?", "Platz noch nicht bekannt"},
+                      PlaceCase{{"AfterAFailedPage"}, "xfn", "?", "Platz noch nicht bekannt"},
+                      PlaceCase{{"NotFoundAndAFailedPage"}, "nxn", "?", "Platz noch nicht bekannt"},
+                      PlaceCase{{"Nowhere"}, "nnn", "–", "nicht gefunden"},
+                      PlaceCase{{"EveryPageFailed"}, "xxx", "✕", "keine Antwort"}),
+    RowName());
 
 // What the user sees: the pixels inside each cell.
 TEST_F(GridPainterTest, TheRenderedCellsShowTheColours)

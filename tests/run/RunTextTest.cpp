@@ -41,6 +41,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "Proxy lehnt die Verbindung ab: HTTP 403 Forbidden"}),
     RowName());
 
+// The columns of each engine's best place and its change, and their words.
+INSTANTIATE_TEST_SUITE_P(
+    CellTextPlace, Wording,
+    ::testing::Values(WordingCase{"PlaceColumn", CellText::PlaceColumn, "Platz"},
+                      WordingCase{"ChangeColumn", CellText::ChangeColumn, "Änderung"},
+                      WordingCase{"PlaceNotFoundMark", CellText::PlaceNotFoundMark, "–"},
+                      WordingCase{"PlaceUnknownMark", CellText::PlaceUnknownMark, "?"},
+                      WordingCase{"PlaceFailedMark", CellText::PlaceFailedMark, "✕"},
+                      WordingCase{"PlaceSpoken", CellText::placeSpoken(14), "Platz 14"},
+                      WordingCase{"PlaceNotFound", CellText::PlaceNotFound, "nicht gefunden"},
+                      WordingCase{"PlaceUnknown", CellText::PlaceUnknown, "Platz noch nicht bekannt"},
+                      WordingCase{"PlaceFailed", CellText::PlaceFailed, "keine Antwort"},
+                      WordingCase{"UnchangedMark", CellText::UnchangedMark, "="}),
+    RowName());
+
 // Why a TLS session failed, as its red cell says it.
 using Kind = TlsFailure::Kind;
 

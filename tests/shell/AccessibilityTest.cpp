@@ -106,13 +106,15 @@ TEST_F(AccessibleWindow, TheGridIsATableOfResultCellsHeadedByEnginesAndPages)
     EXPECT_EQ(nameOf(table), "Ergebnisse");
     QAccessibleTableInterface *cells = table->tableInterface();
     ASSERT_NE(cells, nullptr);
-    // Five page columns: neither the captions nor the filling column.
-    ASSERT_EQ(cells->columnCount(), 5);
+    // Five page columns, the place and its change: neither the captions nor the filling column.
+    ASSERT_EQ(cells->columnCount(), 7);
     ASSERT_EQ(cells->rowCount(), 8);
     const QStringList engines{"Altavista.de", "Google.de", "Fireball.de",    "Infoseek.de",
                               "Excite.de",    "Lycos.de",  "Hotbot deutsch", "Abacho"};
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(cells->columnDescription(c), QStringLiteral("Seite %1").arg(c + 1));
+    EXPECT_EQ(cells->columnDescription(5).toStdString(), "Platz");
+    EXPECT_EQ(cells->columnDescription(6).toStdString(), "Änderung");
     for (int r = 0; r < 8; ++r)
         EXPECT_EQ(cells->rowDescription(r), engines[r]);
 
@@ -131,7 +133,7 @@ TEST_F(AccessibleWindow, TheGridIsATableOfResultCellsHeadedByEnginesAndPages)
     EXPECT_EQ(cell->rect().center(), window->grid().viewport()->mapToGlobal(window.cellCenter(2, 2)));
 
     // Walking the children meets every header and cell once, each with its words.
-    ASSERT_EQ(table->childCount(), 5 + 8 * 6);
+    ASSERT_EQ(table->childCount(), 7 + 8 * 8);
     int named = 0;
     for (int i = 0; i < table->childCount(); ++i) {
         QAccessibleInterface *child = table->child(i);
@@ -142,7 +144,7 @@ TEST_F(AccessibleWindow, TheGridIsATableOfResultCellsHeadedByEnginesAndPages)
             ++named;
         }
     }
-    EXPECT_EQ(named, 5 + 8);
+    EXPECT_EQ(named, 7 + 8);
     EXPECT_EQ(table->child(table->indexOfChild(cell)), cell);
 
     // The cell's one action does what a click does.

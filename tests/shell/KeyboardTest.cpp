@@ -191,13 +191,14 @@ TEST_F(GridCursor, StaysOnTheResultCellsAndComesBackWhereItWasLeft)
     FlexGrid &grid = window->grid();
     grid.setFocus(Qt::TabFocusReason);
     ASSERT_EQ(grid.currentIndex(), grid.model()->index(1, 1));
-    // Neither the header row nor the captions nor the filling column take the cursor.
+    // Neither the header row nor the captions nor the filling column take the cursor; the
+    // place and its change do.
     press(Qt::Key_Up);
     press(Qt::Key_Left);
     EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 1));
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 10; ++i)
         press(Qt::Key_Right);
-    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 5));
+    EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, 7));
     press(Qt::Key_End, Qt::ControlModifier);
     press(Qt::Key_PageDown);
     EXPECT_EQ(grid.currentIndex().row(), 8);

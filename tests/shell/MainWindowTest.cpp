@@ -120,14 +120,17 @@ TEST_F(MainWindowTest, StartsWithItsInitialContent)
         EXPECT_FALSE(child(sink)->isVisibleTo(&window)) << sink;
 
     FlexGrid &grid = window.grid();
-    ASSERT_EQ(grid.columnCount(), 7);
+    ASSERT_EQ(grid.columnCount(), 9);
     EXPECT_EQ(grid.rows(), 1);
-    const QStringList headers{"Suchmaschine ", "1", "2", "3", "4", "5", " "};
-    for (int c = 0; c < 7; ++c)
+    const QStringList headers{"Suchmaschine ", "1", "2", "3", "4", "5", "Platz", "Änderung", " "};
+    for (int c = 0; c < 9; ++c)
         EXPECT_EQ(grid.textAt(0, c), headers[c]);
     EXPECT_EQ(grid.columnWidth(0), 200);
     EXPECT_EQ(grid.columnWidth(3), 27);
-    EXPECT_EQ(grid.columnWidth(6), 147);
+    // The place and its change take their room from the filling column.
+    EXPECT_EQ(grid.columnWidth(6), 47);
+    EXPECT_EQ(grid.columnWidth(7), 60);
+    EXPECT_EQ(grid.columnWidth(8), 40);
 
     // "&" marks each access key; the menus show the texts without it.
     QStringList menus;
