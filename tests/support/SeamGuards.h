@@ -64,6 +64,8 @@ using SendBufferSize = SeamGuard<&Sockets::setSendBufferSize>;
 using DispatchWatch = SeamGuard<&RunDriverTesting::setDispatchObserver>;
 using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
 using LinksWatch = SeamGuard<&RunDriverTesting::setLinksObserver>;
+// The links of a large answer read only once the hold lets them (it runs on the links' thread).
+using LinksReadingHold = SeamGuard<&RunDriverTesting::setLinksReadingHold>;
 // Something done to a name between a caller's look at it and createNew's create.
 using BeforeCreate = SeamGuard<&FileService::setBeforeCreateHook>;
 // Told where and when each large block of releaseLater goes back to the system.
