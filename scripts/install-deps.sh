@@ -19,6 +19,8 @@ if ! $run_only; then
     packages+=(python3-pyatspi at-spi2-core dbus-x11)
     # The run through a real proxy: a squid of the tests' own (scripts/squid.sh).
     packages+=(squid)
+    # Every core kept busy while the suite runs (scripts/test-under-load.sh).
+    packages+=(stress-ng)
 fi
 missing=()
 for p in "${packages[@]}"; do
