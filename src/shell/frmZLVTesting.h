@@ -2,10 +2,12 @@
 
 #include "shell/frmZLV.h"
 
-// For tests and the benchmark only: the main window's run state, run driver and history writer.
+// For tests and the benchmark only: the main window's run state, run driver, history writer and
+// the reader of the fields' completion (none before the window's first paint).
 struct frmZLVTesting {
     static RunState &runState(frmZLV &window) { return window.state; }
     static RunDriver &runDriver(frmZLV &window) { return window.driver; }
     static Fetcher &fetcher(frmZLV &window) { return window.driver.fetch; }
     static HistoryWriter &history(frmZLV &window) { return window.history; }
+    static HistoryQueries::Reader *completionReader(frmZLV &window) { return window.historyReader; }
 };
