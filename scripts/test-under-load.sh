@@ -59,8 +59,8 @@ run() {
     failed_runs=$((failed_runs + 1))
     local names=()
     if [ -f "$failed_list" ]; then
-        # Lines read "number:name".
-        mapfile -t names < <(cut -d: -f2- "$failed_list")
+        # Lines read "number:name", a parameter's value after " # ".
+        mapfile -t names < <(cut -d: -f2- "$failed_list" | sed 's/ *#.*//')
     fi
     [ ${#names[@]} -gt 0 ] || names=("(ctest ended with $rc before naming a test)")
     # What each failed test said: its block of the log, up to the next test's line.
