@@ -21,6 +21,8 @@ if ! $run_only; then
     packages+=(squid)
     # The HTML5 parser the result page reader is checked against (tests_results).
     packages+=(python3-html5lib)
+    # Every core kept busy while the suite runs (scripts/test-under-load.sh).
+    packages+=(stress-ng)
 fi
 missing=()
 for p in "${packages[@]}"; do

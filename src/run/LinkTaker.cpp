@@ -23,7 +23,18 @@ RunDriverTesting::LinksObserver &linksObserver()
     return observer;
 }
 
+RunDriverTesting::LinksReadingHold &readingHold()
+{
+    static RunDriverTesting::LinksReadingHold hold;
+    return hold;
+}
+
 } // namespace
+
+RunDriverTesting::LinksReadingHold RunDriverTesting::setLinksReadingHold(LinksReadingHold hold)
+{
+    return std::exchange(readingHold(), std::move(hold));
+}
 
 RunDriverTesting::LinksObserver RunDriverTesting::setLinksObserver(LinksObserver observer)
 {
@@ -136,6 +147,8 @@ void LinkTaker::readOnThread()
             work = std::move(queue.front());
             queue.pop_front();
         }
+        if (readingHold())
+            readingHold()(work.job);
         const std::uint64_t ownEra = work.era;
         std::optional<LinkList> links = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
         QMetaObject::invokeMethod(

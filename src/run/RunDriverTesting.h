@@ -19,4 +19,10 @@ using LinksObserver = std::function<void(int job)>;
 // Replaces the observer; returns the one it replaced.
 LinksObserver setLinksObserver(LinksObserver observer);
 
+// Told on the links' own thread before it reads the links of a job's large answer; the reading
+// waits until it returns, so a test can hold it while the GUI thread goes on.
+using LinksReadingHold = std::function<void(int job)>;
+// Replaces the hold; returns the one it replaced. Set only while no large answer is being read.
+LinksReadingHold setLinksReadingHold(LinksReadingHold hold);
+
 } // namespace RunDriverTesting

@@ -2,7 +2,8 @@
 
 #include "shell/frmZLV.h"
 
-// For tests and the benchmark only: the main window's run state, run driver and history writer.
+// For tests and the benchmark only: the main window's run state, run driver, history writer and
+// the reader of the fields' completion (none before the window's first paint).
 struct frmZLVTesting {
     static RunState &runState(frmZLV &window) { return window.state; }
     static RunDriver &runDriver(frmZLV &window) { return window.driver; }
@@ -12,4 +13,5 @@ struct frmZLVTesting {
     static bool changesRead(const frmZLV &window) { return window.previousBests.has_value(); }
     // The history is read from the first paint on.
     static bool readsHistory(const frmZLV &window) { return window.historyReader != nullptr; }
+    static HistoryQueries::Reader *completionReader(frmZLV &window) { return window.historyReader; }
 };

@@ -41,7 +41,7 @@ QByteArray resultPage(int page, qsizetype padding)
                                                              + QByteArray::number(n) + ".de/";
         body += "<div class=g><h3><a href=\"" + address + "\">Treffer</a></h3></div>\n";
     }
-    // Snippets enough that the page's links are read on the reading thread, for a while.
+    // Snippets enough that the page's links are read on the reading thread.
     const QByteArray snippet = "<p>Gartenbau und Landschaftspflege aus einer Hand</p>\n";
     body.reserve(body.size() + padding + snippet.size());
     while (body.size() < padding)
@@ -49,7 +49,7 @@ QByteArray resultPage(int page, qsizetype padding)
     return HttpTestServer::okResponse(body + "</body></html>");
 }
 
-const qsizetype kLargePage = 40 * 1024 * 1024;
+const qsizetype kLargePage = 1024 * 1024;
 
 HttpTestServer::Reply engineReply(const QByteArray &request)
 {
@@ -61,20 +61,21 @@ HttpTestServer::Reply engineReply(const QByteArray &request)
 
 TEST(HistoryRun, ARunThatEndsIsInTheFileWithThePlaceOfItsLargeAnswer)
 {
-    bool endedBeforeLinks = false;
-    RunRig *running = nullptr;
-    const LinksWatch watch([&](int job) {
-        if (running != nullptr && running->state.JobEngine[job] == 2 && running->state.JobPage[job] == 2)
-            endedBeforeLinks = running->messageCount(QString::fromUtf8(kFinished)) == 1;
-    });
+    // The large page's links are read only once the run's end has been told, so the record
+    // must wait for them whichever thread is faster. Both outlive the window and its thread.
+    Gate runEnded;
+    bool heldUntilTheEnd = false;
+    const LinksReadingHold hold([&](int) { heldUntilTheEnd = runEnded.wait(); });
     RunRig rig(engineReply);
-    running = &rig;
+    rig.seams.whenShown = [&](const MsgBox::Request &message) {
+        if (message.text == QString::fromUtf8(kFinished))
+            runEnded.open();
+    };
     rig.prepare(QStringLiteral("Gartenbau"), QStringLiteral("www.kunde.de"), 2, {2, 3});
     const QString before = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     rig.clickStart();
     const QString after = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    // The large page's links came after the run's end: the record waited for them.
-    EXPECT_TRUE(endedBeforeLinks);
+    EXPECT_TRUE(heldUntilTheEnd) << "the run's end was never told while its links were held";
 
     HistoryFile file(historyPath(rig));
     const std::vector<QVariantList> runs = file.rows(

@@ -36,6 +36,7 @@
 #include <QFile>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 namespace {
@@ -144,6 +145,17 @@ protected:
         runs = history->findChild<QTableView *>(QStringLiteral("tblLaeufe"));
         status = history->findChild<QLabel *>(QStringLiteral("lblStatus"));
         ASSERT_TRUE(pairs && runs && status);
+    }
+
+    // Every read the main window has asked of its completion's reader has been answered: a
+    // read asked now is answered after them, and each read closes the file before its answer.
+    void completionReadsAnswered()
+    {
+        ASSERT_TRUE(pumpUntil([this] { return frmZLVTesting::completionReader(window) != nullptr; }));
+        const auto answered = std::make_shared<bool>(false);
+        frmZLVTesting::completionReader(window)->read([](QSqlDatabase &) { return true; },
+                                                      [answered](bool) { *answered = true; });
+        ASSERT_TRUE(pumpUntil([&answered] { return *answered; }));
     }
 
     Seams seams;
@@ -749,6 +761,9 @@ TEST_P(HistoryUnreadable, TheWindowSaysWhyAndTheFileStaysAsItWas)
     EXPECT_EQ(status->text().toStdString(), QString::fromUtf8(GetParam().status).arg(file).toStdString());
     EXPECT_TRUE(status->isVisibleTo(history));
     EXPECT_EQ(rowsOf(pairs), 0);
+    // The fields' completion reads the file beside the history window, on a thread of its own;
+    // the history window reads nothing more here.
+    completionReadsAnswered();
     window.CloseMainWindow();
     EXPECT_EQ(describe(file), before);
     EXPECT_EQ(describe(file + QStringLiteral("-wal")), wal);

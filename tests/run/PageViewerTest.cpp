@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -289,19 +290,42 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"Directory", Before::Directory, 2}),
     RowName());
 
-// Our page is gone by exit and something else stands under its name: that stays.
+// By exit the user has written into our page, or it is gone and something else stands under
+// its name: either way that stays.
 struct ReplacedCase : NamedRow {
-    Before replacement;
+    Before replacement; // Nothing: the page's own file, edited in place
 };
 
-struct PageViewerReplacedTest : PageViewerFolderTest, ::testing::WithParamInterface<ReplacedCase> {};
+struct PageViewerReplacedTest : PageViewerFolderTest, ::testing::WithParamInterface<ReplacedCase> {
+    // Rewrites the file itself, as an editor saving in place does: the same inode, whatever
+    // the file system would give a new file.
+    static void editInPlace(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat before = {};
+        ASSERT_EQ(::lstat(name.constData(), &before), 0);
+        const int fd = ::open(name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const QByteArray edited = QByteArrayLiteral("user's own");
+        EXPECT_EQ(::write(fd, edited.constData(), size_t(edited.size())), edited.size());
+        ASSERT_EQ(::close(fd), 0);
+        struct stat after = {};
+        ASSERT_EQ(::lstat(name.constData(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+    }
+};
 
 TEST_P(PageViewerReplacedTest, CleanUpLeavesWhatStandsInOurPagesPlace)
 {
     click(1, 1);
     ASSERT_EQ(describe(pagePath(1)), "file holding " + page('x').toStdString());
-    ASSERT_TRUE(QFile::remove(pagePath(1)));
-    put(GetParam().replacement, pagePath(1));
+    if (GetParam().replacement == Before::Nothing) {
+        editInPlace(pagePath(1));
+    } else {
+        ASSERT_TRUE(QFile::remove(pagePath(1)));
+        put(GetParam().replacement, pagePath(1));
+    }
+    ASSERT_FALSE(HasFatalFailure());
     const std::string replacement = describe(pagePath(1));
     const auto outsideBefore = snapshot(outside.path());
 
@@ -312,7 +336,8 @@ TEST_P(PageViewerReplacedTest, CleanUpLeavesWhatStandsInOurPagesPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replacements, PageViewerReplacedTest,
-                         ::testing::Values(ReplacedCase{"UsersFile", Before::UserFile},
+                         ::testing::Values(ReplacedCase{"EditedInPlace", Before::Nothing},
+                                           ReplacedCase{"UsersFile", Before::UserFile},
                                            ReplacedCase{"LinkToAFileOutside", Before::LinkToFile},
                                            ReplacedCase{"Directory", Before::Directory}),
                          RowName());

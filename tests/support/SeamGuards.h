@@ -67,6 +67,8 @@ using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
 using LinksWatch = SeamGuard<&RunDriverTesting::setLinksObserver>;
 // Told each result link before it is kept, on the thread that reads the page.
 using LinkKeepWatch = SeamGuard<&ResultLinksTesting::setLinkObserver>;
+// The links of a large answer read only once the hold lets them (it runs on the links' thread).
+using LinksReadingHold = SeamGuard<&RunDriverTesting::setLinksReadingHold>;
 // Something done to a name between a caller's look at it and createNew's create.
 using BeforeCreate = SeamGuard<&FileService::setBeforeCreateHook>;
 // Told where and when each large block of releaseLater goes back to the system.

@@ -8,6 +8,8 @@ void showInMessageBox(const QString &text)
 Seams::Seams()
     : answerer([this](const MsgBox::Request &request) {
         messages.push_back(request);
+        if (whenShown)
+            whenShown(request);
         if (request.buttons == MsgBox::Buttons::Ok)
             return MsgBox::Answer::Ok;
         if (answers.empty())

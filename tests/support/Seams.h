@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     void queueEnter() { answers.push_back(std::nullopt); }
 
     std::vector<MsgBox::Request> messages;
+    // Told of each message as it is shown, after it has been recorded.
+    std::function<void(const MsgBox::Request &)> whenShown;
     QStringList opened;  // addresses handed to the shell
     QStringList started; // programs started
     int openResult = 42;

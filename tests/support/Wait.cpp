@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 
 bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -22,4 +23,19 @@ qint64 TickWatch::stop()
     ticker.stop();
     ticker.disconnect();
     return std::max(longestGap, sinceTick.elapsed());
+}
+
+void Gate::open()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        isOpen = true;
+    }
+    opened.notify_all();
+}
+
+bool Gate::wait(int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    return opened.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return isOpen; });
 }

@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // Handles events until condition holds or timeoutMs passes; true when it holds. The one way
 // tests wait for something asynchronous.
@@ -22,4 +24,19 @@ private:
     QTimer ticker;
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
+};
+
+// Holds one thread until another opens it, which orders the two whatever their speed. The wait
+// gives up after timeoutMs, so that a gate nobody opens fails the test instead of hanging it.
+class Gate
+{
+public:
+    void open();
+    // True once open; false when the wait gave up first.
+    bool wait(int timeoutMs = 60000);
+
+private:
+    std::mutex lock;
+    std::condition_variable opened;
+    bool isOpen = false;
 };
