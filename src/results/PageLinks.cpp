@@ -23,11 +23,25 @@ PageLinks::PageLinks()
 void PageLinks::read(std::string_view page, const Found &found)
 {
     found_ = &found;
+    foundLink_ = nullptr;
+    readPage(page);
+}
+
+void PageLinks::read(std::string_view page, const FoundLink &found)
+{
+    found_ = nullptr;
+    foundLink_ = &found;
+    readPage(page);
+}
+
+void PageLinks::readPage(std::string_view page)
+{
     stack_.clear();
     Tokens tokens{stack_};
     tokenizer_.readFor(page, tokens);
     stack_.finish();
     found_ = nullptr;
+    foundLink_ = nullptr;
 }
 
 // Copies of a link that the tree builder makes where a block cut it off count as links too:
@@ -38,5 +52,8 @@ void PageLinks::linkInserted(const ElementStack &stack, std::size_t index)
     if (!stack[index].href(href))
         return;
     stack.ancestors(index, ancestors_);
-    (*found_)(href, ancestors_);
+    if (found_ != nullptr)
+        (*found_)(href, ancestors_);
+    else
+        (*foundLink_)(stack[index], ancestors_);
 }

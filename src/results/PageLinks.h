@@ -17,8 +17,13 @@ public:
     using Found =
         std::function<void(std::string_view href, const std::vector<const ElementStack::Element *> &ancestors)>;
 
+    // The link element itself too, for rules that test its own classes and attributes.
+    using FoundLink = std::function<void(const ElementStack::Element &link,
+                                         const std::vector<const ElementStack::Element *> &ancestors)>;
+
     PageLinks();
     void read(std::string_view page, const Found &found);
+    void read(std::string_view page, const FoundLink &found);
 
 private:
     struct Tokens;
@@ -26,6 +31,9 @@ private:
 
     Html::HtmlTokenizer tokenizer_;
     ElementStack stack_;
+    void readPage(std::string_view page);
+
     const Found *found_ = nullptr;
+    const FoundLink *foundLink_ = nullptr;
     std::vector<const ElementStack::Element *> ancestors_;
 };

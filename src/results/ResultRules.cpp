@@ -1,0 +1,222 @@
+#include "results/ResultRules.h"
+
+#include "results/PageLinks.h"
+
+#include <memory>
+
+namespace {
+
+Selector parsed(std::string_view text)
+{
+    std::string error;
+    return Selector::parse(text, error);
+}
+
+struct RuleText {
+    const char *engine;
+    const char *result;
+    const char *container;
+    const char *skip;
+    std::vector<std::string> noResults;
+    std::vector<std::string> blocked;
+    Unwrap::Kind unwrap;
+};
+
+std::vector<ResultRule> makeRules()
+{
+    const std::vector<RuleText> texts = {
+        {"google",
+         "div.yuRUbf > a, div.r > a, div.kCrYT > a",
+         "div.g, div.xpd",
+         "#tads, #tadsb, #bottomads, g-scrolling-carousel, g-inner-card, div.related-question-pair, #botstuff, "
+         "g-section-with-header",
+         {"did not match any documents", "keine mit Ihrer Suchanfrage übereinstimmenden Dokumente"},
+         {"Our systems have detected unusual traffic", "Before you continue to Google", "consent.google."},
+         Unwrap::Kind::Google},
+        {"bing",
+         "li.b_algo h2 > a",
+         "li.b_algo",
+         "li.b_ad, #b_context",
+         {"class=\"b_no\"", "There are no results for"},
+         {},
+         Unwrap::Kind::Bing},
+        {"duckduckgo",
+         "a.result__a, a.result-link",
+         "div.result, tr",
+         "div.result--ad",
+         {"No results.", "No  results.", "href=\"/html/?q="},
+         {"anomaly-modal"},
+         Unwrap::Kind::DuckDuckGo},
+        {"yahoo", "div.algo h3 > a", "div.algo", "", {"We did not find results for"}, {}, Unwrap::Kind::Yahoo},
+        {"ecosia",
+         "a.result-title, a.result-title__link",
+         "div.result, article.result",
+         "div.result--ad, article.ad, .ad-result, div.card-ad, .js-ad",
+         {"We couldn't find any results"},
+         {},
+         Unwrap::Kind::None},
+        {"qwant",
+         "[class*=\"WebResult-module__container\"] a.external, [class*=\"SER-module__container\"] a.external",
+         "[class*=\"WebResult-module__container\"], [class*=\"SER-module__container\"]",
+         "",
+         {},
+         {},
+         Unwrap::Kind::None},
+        {"brave", "div.snippet > a.result-header", "div.snippet", "", {}, {}, Unwrap::Kind::None},
+        {"ask",
+         "a.PartialSearchResults-item-title-link",
+         "div.PartialSearchResults-item",
+         "",
+         {},
+         {},
+         Unwrap::Kind::None},
+        {"baidu",
+         "div.result h3.t > a, div.c-container h3 > a",
+         "div.c-container, div.result",
+         "",
+         {},
+         {},
+         Unwrap::Kind::None},
+    };
+    std::vector<ResultRule> rules;
+    for (const RuleText &t : texts) {
+        ResultRule r;
+        r.engine = t.engine;
+        r.result = parsed(t.result);
+        r.container = parsed(t.container);
+        if (*t.skip != '\0')
+            r.skip = parsed(t.skip);
+        r.noResultsMarkers = t.noResults;
+        r.blockedMarkers = t.blocked;
+        r.unwrap = t.unwrap;
+        rules.push_back(std::move(r));
+    }
+    return rules;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// host is the domain or one of its subdomains.
+bool isOrUnder(std::string_view host, std::string_view domain)
+{
+    return host == domain || (endsWith(host, domain) && host[host.size() - domain.size() - 1] == '.');
+}
+
+// google.de, www.google.co.uk, google.com.br: a label "google" followed by a country's suffix.
+bool isGoogle(std::string_view host)
+{
+    std::size_t at = 0;
+    for (;;) {
+        if (host.substr(at, 7) == "google.") {
+            const std::string_view rest = host.substr(at + 7);
+            // The suffix: one or two short labels (com, de, co.uk, com.br).
+            const std::size_t dot = rest.find('.');
+            if (!rest.empty() && rest.size() <= 7
+                && (dot == std::string_view::npos || rest.find('.', dot + 1) == std::string_view::npos))
+                return true;
+        }
+        const std::size_t next = host.find('.', at);
+        if (next == std::string_view::npos)
+            return false;
+        at = next + 1;
+    }
+}
+
+} // namespace
+
+const ResultRule *builtInRuleFor(std::string_view host)
+{
+    static const std::vector<ResultRule> rules = makeRules();
+    const auto named = [&](std::string_view engine) -> const ResultRule * {
+        for (const ResultRule &r : rules)
+            if (r.engine == engine)
+                return &r;
+        return nullptr;
+    };
+    if (isGoogle(host))
+        return named("google");
+    if (isOrUnder(host, "bing.com"))
+        return named("bing");
+    if (isOrUnder(host, "duckduckgo.com"))
+        return named("duckduckgo");
+    if (isOrUnder(host, "search.yahoo.com"))
+        return named("yahoo");
+    if (isOrUnder(host, "ecosia.org"))
+        return named("ecosia");
+    if (isOrUnder(host, "qwant.com"))
+        return named("qwant");
+    if (isOrUnder(host, "search.brave.com"))
+        return named("brave");
+    if (isOrUnder(host, "ask.com"))
+        return named("ask");
+    if (isOrUnder(host, "baidu.com"))
+        return named("baidu");
+    return nullptr;
+}
+
+ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const ResultRule &rule)
+{
+    ResultPage page;
+    bool anyLink = false;
+    std::uint32_t lastContainer = 0;
+    std::vector<std::uint32_t> containers; // those that gave their result already
+    PageLinks reader;
+    const PageLinks::FoundLink found = [&](const ElementStack::Element &link,
+                                           const std::vector<const ElementStack::Element *> &ancestors) {
+        std::string_view href;
+        if (!link.href(href))
+            return;
+        std::string address = Unwrap::resolve(href, jobUrl);
+        if (address.empty())
+            return;
+        anyLink = true;
+        if (!rule.skip.empty()) {
+            if (rule.skip.matches(link, ancestors))
+                return;
+            for (std::size_t i = 0; i < ancestors.size(); ++i)
+                if (rule.skip.matchesAt(ancestors, i))
+                    return;
+        }
+        if (!rule.result.matches(link, ancestors))
+            return;
+        if (!rule.container.empty()) {
+            std::uint32_t container = 0;
+            for (std::size_t i = ancestors.size(); i > 0; --i)
+                if (rule.container.matchesAt(ancestors, i - 1)) {
+                    container = ancestors[i - 1]->serial;
+                    break;
+                }
+            if (container != 0) {
+                if (container == lastContainer)
+                    return;
+                for (const std::uint32_t c : containers)
+                    if (c == container)
+                        return;
+                containers.push_back(container);
+                lastContainer = container;
+            }
+        }
+        page.targets.push_back(Unwrap::target(rule.unwrap, address));
+    };
+    reader.read(pageUtf8, found);
+    const auto holds = [&](const std::vector<std::string> &markers) {
+        for (const std::string &m : markers)
+            if (pageUtf8.find(m) != std::string_view::npos)
+                return true;
+        return false;
+    };
+    if (!page.targets.empty())
+        page.verdict = ResultPage::Verdict::Results;
+    else if (holds(rule.blockedMarkers))
+        page.verdict = ResultPage::Verdict::Blocked;
+    else if (holds(rule.noResultsMarkers))
+        page.verdict = ResultPage::Verdict::NoResults;
+    else if (anyLink)
+        page.verdict = ResultPage::Verdict::UnknownLayout;
+    else
+        page.verdict = ResultPage::Verdict::Blocked;
+    return page;
+}

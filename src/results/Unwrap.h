@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The address a result link leads to: resolved against the address the page was asked under,
+// and taken out of the engine's redirect where it can be read without asking the engine.
+namespace Unwrap {
+
+enum class Kind : std::uint8_t {
+    None,
+    Google,     // /url?q=<target> or /url?url=<target>
+    Yahoo,      // .../RU=<percent-encoded target>/RK=...
+    DuckDuckGo, // //duckduckgo.com/l/?uddg=<target>
+    Bing,       // /ck/a?...&u=a1<base64url target>
+};
+
+// href resolved against base (an absolute http(s) address); empty for what leads nowhere
+// (an empty href, a fragment, javascript:, mailto: and the like).
+std::string resolve(std::string_view href, std::string_view base);
+// The target of an absolute address; the address itself where kind's redirect is not read.
+std::string target(Kind kind, std::string_view absolute);
+// %XX decoded (and + as a blank when plusIsBlank).
+std::string percentDecoded(std::string_view s, bool plusIsBlank);
+// The host of an absolute address, lower case, without port or user.
+std::string hostOf(std::string_view absolute);
+
+} // namespace Unwrap

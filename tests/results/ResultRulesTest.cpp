@@ -1,0 +1,251 @@
+#include "results/ResultRules.h"
+#include "results/ResultsText.h"
+#include "results/Selector.h"
+#include "results/Unwrap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+ElementStack::Element element(const char *tag, const char *id, const char *classes, std::string attributes = {})
+{
+    ElementStack::Element e;
+    e.tag = tag;
+    e.id = id;
+    e.hasId = *id != '\0';
+    e.classes = classes;
+    e.hasClass = *classes != '\0';
+    e.attributes = std::move(attributes);
+    return e;
+}
+
+struct MatchCase {
+    const char *selector;
+    bool matches;
+};
+
+// The link: <div id="rso"><div class="g x"><h3><a class="t" href="/url?q=a" data-v="abc">.
+class SelectorMatch : public testing::TestWithParam<MatchCase>
+{};
+
+TEST_P(SelectorMatch, MatchesTheLinkWithItsAncestors)
+{
+    const ElementStack::Element root = element("div", "rso", "");
+    const ElementStack::Element result = element("div", "", "g x");
+    const ElementStack::Element heading = element("h3", "", "");
+    const ElementStack::Element link = element("a", "", "t", std::string("href\0/url?q=a\0data-v\0abc\0", 25));
+    const std::vector<const ElementStack::Element *> ancestors = {&root, &result, &heading};
+    std::string error;
+    const Selector s = Selector::parse(GetParam().selector, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(s.matches(link, ancestors), GetParam().matches);
+}
+
+const MatchCase kMatchCases[] = {
+    {"a", true},
+    {"A", true},
+    {"h3", false},
+    {"*", true},
+    {".t", true},
+    {"a.t", true},
+    {"a.g", false},
+    {"#rso a", true},
+    {"#rso > a", false},
+    {"h3 > a", true},
+    {"div.g > h3 > a", true},
+    {"div.x h3 > a", true},
+    {"div.g > a", false},
+    {"[href]", true},
+    {"[title]", false},
+    {"[href=\"/url?q=a\"]", true},
+    {"[href='/url?q=b']", false},
+    {"[href^=\"/url?\"]", true},
+    {"[href^=\"/search\"]", false},
+    {"[data-v*=b]", true},
+    {"[data-v*=z]", false},
+    {"div[class*=\"g \"] a", true},
+    {"a:not(.t)", false},
+    {"a:not(.u)", true},
+    {"div:not(#rso) a", true},
+    {"#rso:not(div) a", false},
+    {"li a, h3 > a", true},
+    {"li a, span", false},
+    {"div.g.x a", true},
+    {"div.g.y a", false},
+};
+INSTANTIATE_TEST_SUITE_P(Forms, SelectorMatch, testing::ValuesIn(kMatchCases));
+
+struct ErrorCase {
+    const char *selector;
+    const char *message;
+};
+
+class SelectorError : public testing::TestWithParam<ErrorCase>
+{};
+
+TEST_P(SelectorError, SaysWhatItExpectsWhere)
+{
+    std::string error;
+    const Selector s = Selector::parse(GetParam().selector, error);
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(error, GetParam().message);
+}
+
+const ErrorCase kErrorCases[] = {
+    {"", "Selektor ist leer"},
+    {"   ", "Selektor ist leer"},
+    {"div.", "Selektor „div.“: Name erwartet an Stelle 5"},
+    {"#", "Selektor „#“: Name erwartet an Stelle 2"},
+    {"a,", "Selektor „a,“: Selektor erwartet an Stelle 3"},
+    {"a >", "Selektor „a >“: Selektor erwartet an Stelle 4"},
+    {"> a", "Selektor „> a“: Selektor erwartet an Stelle 1"},
+    {"[href", "Selektor „[href“: „]“ erwartet an Stelle 6"},
+    {"[href~=x]", "Selektor „[href~=x]“: „]“ erwartet an Stelle 6"},
+    {"[href=\"x]", "Selektor „[href=\"x]“: schließendes Anführungszeichen erwartet an Stelle 10"},
+    {"a:hover", "Selektor „a:hover“: „:hover“ wird nicht unterstützt an Stelle 2"},
+    {"a:not(.b", "Selektor „a:not(.b“: „)“ erwartet an Stelle 9"},
+    {"a:not(b c)", "Selektor „a:not(b c)“: „)“ erwartet an Stelle 9"},
+    {"ä..b", "Selektor „ä..b“: Name erwartet an Stelle 3"},
+    {"a + b", "Selektor „a + b“: Selektor erwartet an Stelle 3"},
+};
+INSTANTIATE_TEST_SUITE_P(Malformed, SelectorError, testing::ValuesIn(kErrorCases));
+
+TEST(ResultsTextTest, TextsAsTheUserReadsThem)
+{
+    EXPECT_EQ(ResultsText::UnknownLayout, "keine Ergebnisse erkannt – Seitenaufbau unbekannt?");
+    EXPECT_EQ(ResultsText::selectorEmpty(), "Selektor ist leer");
+    EXPECT_EQ(ResultsText::selectorError("a >", ResultsText::Selector, 4),
+              "Selektor „a >“: Selektor erwartet an Stelle 4");
+    EXPECT_EQ(ResultsText::selectorUnsupported("a:x", ":x", 2),
+              "Selektor „a:x“: „:x“ wird nicht unterstützt an Stelle 2");
+}
+
+struct UnwrapCase {
+    Unwrap::Kind kind;
+    const char *href;
+    const char *base;
+    const char *target;
+};
+
+class UnwrapLink : public testing::TestWithParam<UnwrapCase>
+{};
+
+TEST_P(UnwrapLink, GivesTheTarget)
+{
+    const UnwrapCase &c = GetParam();
+    EXPECT_EQ(Unwrap::target(c.kind, Unwrap::resolve(c.href, c.base)), c.target);
+}
+
+const UnwrapCase kUnwrapCases[] = {
+    {Unwrap::Kind::Google, "/url?q=https://a.example/x%3Fy%3D1&sa=U", "https://www.google.de/search?q=t",
+     "https://a.example/x?y=1"},
+    {Unwrap::Kind::Google, "https://www.google.com/url?sa=t&url=http://b.example/", "https://www.google.com/search",
+     "http://b.example/"},
+    {Unwrap::Kind::Google, "/search?q=other", "https://www.google.com/search?q=t",
+     "https://www.google.com/search?q=other"},
+    {Unwrap::Kind::Google, "/url?q=javascript:x", "https://www.google.com/",
+     "https://www.google.com/url?q=javascript:x"},
+    {Unwrap::Kind::Yahoo,
+     "https://r.search.yahoo.com/_ylt=A;_ylu=B/RV=2/RE=1/RO=10/RU=https%3a%2f%2fc.example%2fp/RK=2/RS=x-",
+     "https://search.yahoo.com/search?p=t", "https://c.example/p"},
+    {Unwrap::Kind::DuckDuckGo, "//duckduckgo.com/l/?uddg=https%3A%2F%2Fd.example%2F%3Fa%3Db&rut=1",
+     "https://html.duckduckgo.com/html/?q=t", "https://d.example/?a=b"},
+    {Unwrap::Kind::Bing, "https://www.bing.com/ck/a?!&&p=1&u=a1aHR0cHM6Ly9lLmV4YW1wbGUvcD9xPTE&ntb=1",
+     "https://www.bing.com/search?q=t", "https://e.example/p?q=1"},
+    {Unwrap::Kind::None, "http://www.baidu.com/link?url=abc", "https://www.baidu.com/s?wd=t",
+     "http://www.baidu.com/link?url=abc"},
+    {Unwrap::Kind::None, "page2.html", "https://f.example/dir/index.html?q=1", "https://f.example/dir/page2.html"},
+    {Unwrap::Kind::None, "?q=2", "https://f.example/dir/index.html?q=1", "https://f.example/dir/index.html?q=2"},
+    {Unwrap::Kind::None, "  https://g.example/ ", "https://f.example/", "https://g.example/"},
+    {Unwrap::Kind::None, "#top", "https://f.example/", ""},
+    {Unwrap::Kind::None, "mailto:a@f.example", "https://f.example/", ""},
+};
+INSTANTIATE_TEST_SUITE_P(PerEngine, UnwrapLink, testing::ValuesIn(kUnwrapCases));
+
+struct HostCase {
+    const char *host;
+    const char *engine; // "" none
+};
+
+TEST(BuiltInRules, ChosenByHost)
+{
+    const HostCase cases[] = {
+        {"www.google.com", "google"},
+        {"www.google.co.uk", "google"},
+        {"google.com.br", "google"},
+        {"www.google.de", "google"},
+        {"googleusercontent.com", ""},
+        {"www.bing.com", "bing"},
+        {"html.duckduckgo.com", "duckduckgo"},
+        {"lite.duckduckgo.com", "duckduckgo"},
+        {"au.search.yahoo.com", "yahoo"},
+        {"www.yahoo.com", ""},
+        {"www.ecosia.org", "ecosia"},
+        {"www.qwant.com", "qwant"},
+        {"search.brave.com", "brave"},
+        {"brave.com", ""},
+        {"www.ask.com", "ask"},
+        {"www.baidu.com", "baidu"},
+        {"notbaidu.com", ""},
+    };
+    for (const HostCase &c : cases) {
+        const ResultRule *rule = builtInRuleFor(c.host);
+        EXPECT_EQ(rule != nullptr ? rule->engine : std::string(), c.engine) << c.host;
+    }
+}
+
+struct PageCase {
+    const char *name;
+    const char *host;
+    const char *page;
+    ResultPage::Verdict verdict;
+    std::vector<std::string> targets;
+};
+
+TEST(ReadResults, FirstLinkPerResultSkipsBlocksAndTellsVerdicts)
+{
+    const PageCase cases[] = {
+        {"sitelinks take no place",
+         "www.bing.com",
+         "<ol id=b_results><li class=b_algo><h2><a href='https://a.example/'>A</a></h2>"
+         "<ul><li><h2><a href='https://a.example/sub'>S</a></h2></ul></li>"
+         "<li class='b_ad'><h2><a href='https://ad.example/'>Ad</a></h2></li>"
+         "<li class=b_algo><div class=b_title><h2><a href='/ck/a?u=a1aHR0cHM6Ly9iLmV4YW1wbGUv'>B</a></h2></div></li></ol>",
+         ResultPage::Verdict::Results,
+         {"https://a.example/", "https://b.example/"}},
+        {"no results",
+         "www.bing.com",
+         "<ol id=b_results><li class=\"b_no\"><h1>Keine Ergebnisse</h1><a href='/'>x</a></ol>",
+         ResultPage::Verdict::NoResults,
+         {}},
+        {"links but no result",
+         "www.bing.com",
+         "<div><a href='https://x.example/'>x</a></div>",
+         ResultPage::Verdict::UnknownLayout,
+         {}},
+        {"captcha",
+         "www.google.com",
+         "<p>Our systems have detected unusual traffic</p><a href='/'>x</a>",
+         ResultPage::Verdict::Blocked,
+         {}},
+        {"google ads skipped",
+         "www.google.com",
+         "<div id=tads><div class=g><div class=yuRUbf><a href='https://ad.example/'>x</a></div></div></div>"
+         "<div id=rso><div class=g><div class=yuRUbf><a href='https://c.example/'>c</a></div>"
+         "<div class=yuRUbf><a href='https://c.example/2'>c2</a></div></div></div>",
+         ResultPage::Verdict::Results,
+         {"https://c.example/"}},
+    };
+    for (const PageCase &c : cases) {
+        const ResultRule *rule = builtInRuleFor(c.host);
+        ASSERT_NE(rule, nullptr);
+        const ResultPage page = readResults(c.page, std::string("https://") + c.host + "/search?q=t", *rule);
+        EXPECT_EQ(int(page.verdict), int(c.verdict)) << c.name;
+        EXPECT_EQ(page.targets, c.targets) << c.name;
+    }
+}
+
+} // namespace
