@@ -8,6 +8,7 @@
 #include "widgets/FileDialog.h"
 #include "widgets/FlexGrid.h"
 #include "widgets/MsgBox.h"
+#include "widgets/ReadOnlyTable.h"
 #include "widgets/ScreenRoom.h"
 
 #include <QAbstractTableModel>
@@ -381,7 +382,7 @@ void frmVerlauf::buildControls()
 
     auto *lblPaare = new QLabel(HistoryWindowText::PairsLabel, this);
     lblPaare->setObjectName(QStringLiteral("lblPaare"));
-    tblPaare = newTable<QTableView>(this, "tblPaare", HistoryWindowText::PairsName);
+    tblPaare = newTable<ReadOnlyTable>(this, "tblPaare", HistoryWindowText::PairsName);
     pairsModel = new HistoryWindowDetail::PairsModel(tblPaare);
     tblPaare->setModel(pairsModel);
     lblPaare->setBuddy(tblPaare);
@@ -415,9 +416,11 @@ void frmVerlauf::buildControls()
 
     auto *lblLaeufe = new QLabel(HistoryWindowText::RunsLabel, this);
     lblLaeufe->setObjectName(QStringLiteral("lblLaeufe"));
-    tblLaeufe = newTable<QTableView>(this, "tblLaeufe", HistoryWindowText::RunsName);
+    tblLaeufe = newTable<ReadOnlyTable>(this, "tblLaeufe", HistoryWindowText::RunsName);
     runsModel = new HistoryWindowDetail::RunsModel(tblLaeufe);
     tblLaeufe->setModel(runsModel);
+    // Enter shows the run; a screen reader's cell action does the same.
+    tblLaeufe->setActivateActionName(QString(HistoryWindowText::ShowRun).remove(QLatin1Char('&')));
     lblLaeufe->setBuddy(tblLaeufe);
 
     butAnzeigen = newButton(this, "butAnzeigen", HistoryWindowText::ShowRun);

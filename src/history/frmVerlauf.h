@@ -15,7 +15,7 @@ class QLabel;
 class QLineSeries;
 class QPushButton;
 class QScatterSeries;
-class QTableView;
+class ReadOnlyTable;
 
 namespace HistoryWindowDetail {
 class PairsModel;
@@ -90,9 +90,9 @@ private:
     quint64 pairRequest = 0;
 
     QLabel *lblStatus = nullptr;
-    QTableView *tblPaare = nullptr;
+    ReadOnlyTable *tblPaare = nullptr;
     HistoryWindowDetail::PairsModel *pairsModel = nullptr;
-    QTableView *tblLaeufe = nullptr;
+    ReadOnlyTable *tblLaeufe = nullptr;
     HistoryWindowDetail::RunsModel *runsModel = nullptr;
     QChartView *chtVerlauf = nullptr;
     QChart *chart = nullptr;

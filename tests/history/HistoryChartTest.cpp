@@ -260,8 +260,10 @@ TEST_F(HistoryChart, FollowsADarkPalette)
 
 namespace {
 
-// What a screen reader meets in the window: the window itself, and per table a cell's row header.
-TEST_F(HistoryChart, ScreenReadersMeetAWindowAndRowsNamedByWhatTheyAre)
+// What a screen reader meets in the window: the window itself, and two tables of read-only
+// cells, each with its text and its row named by what the row is; nothing to tick, and in the
+// runs the one action Enter has.
+TEST_F(HistoryChart, ScreenReadersMeetAWindowAndTablesOfReadOnlyCells)
 {
     fillEightEngines(file);
     ShownHistory history(file);
@@ -271,30 +273,66 @@ TEST_F(HistoryChart, ScreenReadersMeetAWindowAndRowsNamedByWhatTheyAre)
     EXPECT_EQ(window->role(), QAccessible::Window);
     EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Verlauf");
 
-    struct RowCase {
+    struct CellCase {
         const char *table;
+        int row;
         int column;
+        const char *text;
         const char *rowHeader;
         const char *columnHeader;
+        const char *actions;
+        // Where the view's focus and selection events find the cell: after the corner and the
+        // column headers, row by row its header and its cells.
+        int child;
     };
-    for (const RowCase &row : {RowCase{"tblPaare", 4, "www.kunde.de – „gartenmöbel“", "Alpha"},
-                               RowCase{"tblLaeufe", 3, "15.12.2026 11:00", "Alpha"}}) {
-        SCOPED_TRACE(row.table);
-        auto *view = history.window.findChild<QTableView *>(QString::fromLatin1(row.table));
+    const CellCase cases[] = {
+        {"tblPaare", 0, 0, "www.kunde.de", "www.kunde.de – „gartenmöbel“", "Adresse", "", 14},
+        {"tblPaare", 0, 4, "Platz 27, um 3 Plätze gefallen", "www.kunde.de – „gartenmöbel“", "Alpha", "", 18},
+        {"tblLaeufe", 0, 0, "15.12.2026 11:00", "15.12.2026 11:00", "Zeit", "Lauf anzeigen", 13},
+        {"tblLaeufe", 2, 3, "Platz 1", "01.12.2026 11:00", "Alpha", "Lauf anzeigen", 40},
+    };
+    for (const CellCase &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.row) + "/" + std::to_string(c.column));
+        auto *view = history.window.findChild<QTableView *>(QString::fromLatin1(c.table));
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(view);
         ASSERT_TRUE(table && table->tableInterface());
-        QAccessibleInterface *cell = table->tableInterface()->cellAt(0, row.column);
+        EXPECT_EQ(table->role(), QAccessible::Table);
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(c.row, c.column);
         ASSERT_TRUE(cell && cell->tableCellInterface());
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(table->child(c.child), cell);
+        EXPECT_EQ(table->indexOfChild(cell), c.child);
+        EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), c.text);
+        EXPECT_FALSE(cell->state().checkable);
+        const QStringList actions = cell->actionInterface() ? cell->actionInterface()->actionNames() : QStringList{};
+        EXPECT_EQ(actions.join(QStringLiteral(", ")).toStdString(), c.actions);
+        EXPECT_FALSE(actions.contains(QStringLiteral("Toggle")));
         const QList<QAccessibleInterface *> rowHeaders = cell->tableCellInterface()->rowHeaderCells();
         ASSERT_EQ(rowHeaders.size(), 1);
-        EXPECT_EQ(rowHeaders[0]->text(QAccessible::Name).toStdString(), row.rowHeader);
+        EXPECT_EQ(rowHeaders[0]->text(QAccessible::Name).toStdString(), c.rowHeader);
         const QList<QAccessibleInterface *> columnHeaders = cell->tableCellInterface()->columnHeaderCells();
         ASSERT_EQ(columnHeaders.size(), 1);
-        EXPECT_EQ(columnHeaders[0]->text(QAccessible::Name).toStdString(), row.columnHeader);
-        // Qt makes the header cells afresh for each question and keeps none of them.
-        for (QAccessibleInterface *header : rowHeaders + columnHeaders)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(header));
+        EXPECT_EQ(columnHeaders[0]->text(QAccessible::Name).toStdString(), c.columnHeader);
     }
+}
+
+// A run's cell action shows that run, as Enter on it does, and selects its row on the way.
+TEST_F(HistoryChart, ARunsCellActionShowsThatRun)
+{
+    fillEightEngines(file);
+    ShownHistory history(file);
+    ASSERT_TRUE(history.drawn(3));
+    QWidget *shown = nullptr;
+    QObject::connect(&history.window, &frmVerlauf::runShown, &history.window, [&shown](QWidget *w) { shown = w; });
+    QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(history.runs)->tableInterface()->cellAt(1, 3);
+    ASSERT_TRUE(cell && cell->actionInterface());
+    EXPECT_FALSE(cell->state().selected);
+    cell->actionInterface()->doAction(QStringLiteral("Lauf anzeigen"));
+    ASSERT_TRUE(pumpUntil([&] { return shown != nullptr; }));
+    EXPECT_TRUE(shown->windowTitle().startsWith(QStringLiteral("Lauf vom 08.12.2026")))
+        << shown->windowTitle().toStdString();
+    EXPECT_TRUE(cell->state().selected);
+    shown->close();
 }
 
 } // namespace
