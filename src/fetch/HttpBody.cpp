@@ -2,6 +2,7 @@
 
 #include "fetch/HttpStatus.h"
 #include "system/ByteSearch.h"
+#include "system/HexDigit.h"
 
 #include <algorithm>
 #include <string.h>
@@ -10,17 +11,6 @@
 namespace HttpBody {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isBlank(char c)
 {
@@ -66,9 +56,9 @@ bool nextChunk(QByteArrayView body, qsizetype &pos, QByteArrayView &data)
     const qsizetype end = body.size();
     qsizetype i = pos;
     qint64 size = 0;
-    while (i < end && hexValue(body[i]) >= 0) {
+    while (i < end && hexDigitValue(body[i]) >= 0) {
         // More than the bytes left can never come: the cap also keeps the sum in range.
-        size = std::min<qint64>(size * 16 + hexValue(body[i]), end);
+        size = std::min<qint64>(size * 16 + hexDigitValue(body[i]), end);
         ++i;
     }
     if (i == pos)
