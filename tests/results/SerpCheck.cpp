@@ -7,10 +7,15 @@
 // -v names every page that disagrees; --verbose ENGINE lists, for that engine's pages that
 // disagree, our results beside the expected ones.
 //
+//   zlv-serp-check --links <page>
+//
+// Every link of one page with its ancestors, to see the markup a rule has to tell apart.
+//
 // Places: for each sampled address of a page, the place of the first organic result whose host
 // is that address against the expected place. Counts: the page's organic count against the
 // expected one. Verdicts: a page flagged "peer found no results" must be read as having no
 // results or as a block, every other page as having results.
+#include "results/PageLinks.h"
 #include "results/ResultRules.h"
 
 #include <QFile>
@@ -55,10 +60,41 @@ double share(int right, int all)
     return all == 0 ? 100.0 : 100.0 * right / all;
 }
 
+int printLinks(const char *fileName)
+{
+    QFile file(QString::fromLocal8Bit(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", fileName);
+        return 2;
+    }
+    const QByteArray page = file.readAll();
+    PageLinks reader;
+    const PageLinks::FoundLink found = [](const ElementStack::Element &link,
+                                          const std::vector<const ElementStack::Element *> &ancestors) {
+        std::string_view href;
+        if (!link.href(href))
+            return;
+        std::string chain;
+        for (const ElementStack::Element *e : ancestors) {
+            chain += ' ';
+            chain += e->tag;
+            if (e->hasId)
+                chain += '#' + e->id;
+            if (e->hasClass)
+                chain += '.' + e->classes;
+        }
+        std::printf("%.*s\n   a.%s <-%s\n", int(href.size()), href.data(), link.classes.c_str(), chain.c_str());
+    };
+    reader.read(std::string_view(page.constData(), std::size_t(page.size())), found);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--links")
+        return printLinks(argv[2]);
     if (argc < 2) {
         std::fprintf(stderr, "usage: zlv-serp-check <folder of result pages> [-v | --verbose ENGINE]\n");
         return 2;
