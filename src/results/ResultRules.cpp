@@ -58,7 +58,9 @@ std::vector<ResultRule> makeRules()
          {},
          Unwrap::Kind::None},
         {"qwant",
-         "[class*=\"WebResult-module__container\"] a.external, [class*=\"SER-module__container\"] a.external",
+         // The videos vertical's cards open in the engine's own player.
+         "[class*=\"WebResult-module__container\"] a.external, [class*=\"SER-module__container\"] a.external, "
+         "[class*=\"Videos-module__VideosList\"] > a[class*=\"Videos-module__VideoCard\"]",
          "[class*=\"WebResult-module__container\"], [class*=\"SER-module__container\"]",
          "",
          // The words alone stand in every page's script texts too; rendered, they follow an icon.
