@@ -409,8 +409,12 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
 
 void ElementStack::announce(std::size_t index)
 {
-    if (watcher_ != nullptr && elements_[index].kind == kA && elements_[index].space == Space::Html)
+    if (watcher_ == nullptr)
+        return;
+    if (elements_[index].kind == kA && elements_[index].space == Space::Html)
         watcher_->linkInserted(*this, index);
+    else if (everyElement_)
+        watcher_->elementInserted(*this, index);
 }
 
 ElementStack::Element &ElementStack::insert(const Token &token, Space space)

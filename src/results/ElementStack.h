@@ -63,11 +63,17 @@ public:
     public:
         virtual ~Watcher() = default;
         virtual void linkInserted(const ElementStack &stack, std::size_t index) = 0;
+        // Every other element, when the watcher asked for them.
+        virtual void elementInserted(const ElementStack &, std::size_t) {}
     };
 
     ElementStack();
 
-    void setWatcher(Watcher *watcher) { watcher_ = watcher; }
+    void setWatcher(Watcher *watcher, bool everyElement = false)
+    {
+        watcher_ = watcher;
+        everyElement_ = everyElement;
+    }
     // Forgets the page read before.
     void clear();
 
@@ -188,4 +194,5 @@ private:
     std::size_t formattingSize_ = 0;
     Html::TextModel model_ = Html::TextModel::Markup;
     Watcher *watcher_ = nullptr;
+    bool everyElement_ = false;
 };

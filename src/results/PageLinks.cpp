@@ -34,6 +34,16 @@ void PageLinks::read(std::string_view page, const FoundLink &found)
     readPage(page);
 }
 
+void PageLinks::read(std::string_view page, const FoundLink &found, const FoundElement &foundElement)
+{
+    found_ = nullptr;
+    foundLink_ = &found;
+    foundElement_ = &foundElement;
+    stack_.setWatcher(this, true);
+    readPage(page);
+    stack_.setWatcher(this);
+}
+
 void PageLinks::readPage(std::string_view page)
 {
     stack_.clear();
@@ -42,6 +52,13 @@ void PageLinks::readPage(std::string_view page)
     stack_.finish();
     found_ = nullptr;
     foundLink_ = nullptr;
+    foundElement_ = nullptr;
+}
+
+void PageLinks::elementInserted(const ElementStack &stack, std::size_t index)
+{
+    stack.ancestors(index, ancestors_);
+    (*foundElement_)(stack[index], ancestors_);
 }
 
 // Copies of a link that the tree builder makes where a block cut it off count as links too:

@@ -21,13 +21,18 @@ public:
     using FoundLink = std::function<void(const ElementStack::Element &link,
                                          const std::vector<const ElementStack::Element *> &ancestors)>;
 
+    // Every element that is no link, with its ancestors.
+    using FoundElement = FoundLink;
+
     PageLinks();
     void read(std::string_view page, const Found &found);
     void read(std::string_view page, const FoundLink &found);
+    void read(std::string_view page, const FoundLink &found, const FoundElement &foundElement);
 
 private:
     struct Tokens;
     void linkInserted(const ElementStack &stack, std::size_t index) override;
+    void elementInserted(const ElementStack &stack, std::size_t index) override;
 
     Html::HtmlTokenizer tokenizer_;
     ElementStack stack_;
@@ -35,5 +40,6 @@ private:
 
     const Found *found_ = nullptr;
     const FoundLink *foundLink_ = nullptr;
+    const FoundElement *foundElement_ = nullptr;
     std::vector<const ElementStack::Element *> ancestors_;
 };

@@ -17,6 +17,7 @@ struct RuleText {
     const char *result;
     const char *container;
     const char *skip;
+    const char *pageBreak;
     std::vector<std::string> noResults;
     std::vector<std::string> blocked;
     Unwrap::Kind unwrap;
@@ -29,14 +30,18 @@ std::vector<ResultRule> makeRules()
          "div.yuRUbf > a, div.r > a, div.kCrYT > a",
          "div.g, div.xpd",
          "#tads, #tadsb, #bottomads, g-scrolling-carousel, g-inner-card, div.related-question-pair, #botstuff, "
-         "g-section-with-header",
+         "g-section-with-header, div.yStFkb",
+         "",
          {"did not match any documents", "keine mit Ihrer Suchanfrage übereinstimmenden Dokumente"},
-         {"Our systems have detected unusual traffic", "Before you continue to Google", "consent.google."},
+         {"Our systems have detected unusual traffic", "Before you continue to Google", "consent.google.",
+          "id=\"gs_captcha_f\""},
          Unwrap::Kind::Google},
         {"bing",
-         "li.b_algo h2 > a",
-         "li.b_algo",
-         "li.b_ad, #b_context",
+         // The images vertical lists its pictures' pages as items.
+         "li.b_algo h2 > a, div.item > div.meta > a.tit",
+         "li.b_algo, div.item",
+         "li.b_ad, #b_context, .b_slideexp",
+         "",
          {"class=\"b_no\"", "There are no results for"},
          {},
          Unwrap::Kind::Bing},
@@ -44,28 +49,36 @@ std::vector<ResultRule> makeRules()
          "a.result__a, a.result-link",
          "div.result, tr",
          "div.result--ad",
+         // A browser that asked for more results holds them below a separator with their page's number.
+         "div.result--sep",
          {"No results.", "No  results.", "href=\"/html/?q="},
          {"anomaly-modal"},
          Unwrap::Kind::DuckDuckGo},
-        {"yahoo", "div.algo h3 > a", "div.algo", "", {"We did not find results for"}, {}, Unwrap::Kind::Yahoo},
+        {"yahoo", "div.algo h3 > a", "div.algo", "", "", {"We did not find results for"}, {}, Unwrap::Kind::Yahoo},
         {"ecosia",
          "a.result-title, a.result-title__link",
          "div.result, article.result",
-         "div.result--ad, article.ad, .ad-result, div.card-ad, .js-ad",
-         {"We couldn't find any results"},
+         "div.result--ad, article.ad, .ad-result, div.card-ad, .js-ad, .card-relatedsearches, .card-query-context",
+         "",
+         {"We couldn't find any results", "class=\"result empty-result\""},
          {},
          Unwrap::Kind::None},
         {"qwant",
-         "[class*=\"WebResult-module__container\"] a.external, [class*=\"SER-module__container\"] a.external",
+         // The videos vertical's cards open in the engine's own player.
+         "[class*=\"WebResult-module__container\"] a.external, [class*=\"SER-module__container\"] a.external, "
+         "[class*=\"Videos-module__VideosList\"] > a[class*=\"Videos-module__VideoCard\"]",
          "[class*=\"WebResult-module__container\"], [class*=\"SER-module__container\"]",
          "",
-         {},
+         "",
+         // The words alone stand in every page's script texts too; rendered, they follow an icon.
+         {"</svg> <!-- -->No results found."},
          {},
          Unwrap::Kind::None},
-        {"brave", "div.snippet > a.result-header", "div.snippet", "", {}, {}, Unwrap::Kind::None},
+        {"brave", "div.snippet > a.result-header", "div.snippet", "", "", {}, {}, Unwrap::Kind::None},
         {"ask",
          "a.PartialSearchResults-item-title-link",
          "div.PartialSearchResults-item",
+         "",
          "",
          {},
          {},
@@ -74,7 +87,8 @@ std::vector<ResultRule> makeRules()
          "div.result h3.t > a, div.c-container h3 > a",
          "div.c-container, div.result",
          "",
-         {},
+         "",
+         {"抱歉，没有找到与"},
          {},
          Unwrap::Kind::None},
     };
@@ -86,6 +100,8 @@ std::vector<ResultRule> makeRules()
         r.container = parsed(t.container);
         if (*t.skip != '\0')
             r.skip = parsed(t.skip);
+        if (*t.pageBreak != '\0')
+            r.pageBreak = parsed(t.pageBreak);
         r.noResultsMarkers = t.noResults;
         r.blockedMarkers = t.blocked;
         r.unwrap = t.unwrap;
@@ -201,7 +217,19 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
         }
         page.targets.push_back(Unwrap::target(rule.unwrap, address));
     };
-    reader.read(pageUtf8, found);
+    if (rule.pageBreak.empty()) {
+        reader.read(pageUtf8, found);
+    } else {
+        const PageLinks::FoundElement element = [&](const ElementStack::Element &e,
+                                                    const std::vector<const ElementStack::Element *> &ancestors) {
+            if (rule.pageBreak.matches(e, ancestors)) {
+                page.targets.clear();
+                containers.clear();
+                lastContainer = 0;
+            }
+        };
+        reader.read(pageUtf8, found, element);
+    }
     const auto holds = [&](const std::vector<std::string> &markers) {
         for (const std::string &m : markers)
             if (pageUtf8.find(m) != std::string_view::npos)

@@ -19,6 +19,9 @@ struct ResultRule {
     Selector result;
     Selector container; // empty: each matching link is a result of its own
     Selector skip;
+    // An element that starts a later page the page has loaded into itself ("more results"): the
+    // results before it belong to the pages before, and the places count from it anew.
+    Selector pageBreak;
     std::vector<std::string> noResultsMarkers;
     std::vector<std::string> blockedMarkers;
     Unwrap::Kind unwrap = Unwrap::Kind::None;

@@ -238,6 +238,20 @@ TEST(ReadResults, FirstLinkPerResultSkipsBlocksAndTellsVerdicts)
          "<div class=yuRUbf><a href='https://c.example/2'>c2</a></div></div></div>",
          ResultPage::Verdict::Results,
          {"https://c.example/"}},
+        {"a later page loaded below a separator counts from its first result",
+         "duckduckgo.com",
+         "<div id=links><div class=result><h2><a class=result__a href='https://p1.example/'>1</a></h2></div>"
+         "<div class='result result--sep'><div class=result__pagenum>2</div></div>"
+         "<div class=result><h2><a class=result__a href='https://p2.example/a'>a</a></h2></div>"
+         "<div class=result><h2><a class=result__a href='https://p2.example/b'>b</a></h2></div></div>",
+         ResultPage::Verdict::Results,
+         {"https://p2.example/a", "https://p2.example/b"}},
+        {"without a separator every result keeps its place",
+         "duckduckgo.com",
+         "<div id=links><div class=result><h2><a class=result__a href='https://p1.example/'>1</a></h2></div>"
+         "<div class='result result--more'><a href='/?page=2&amp;q=t'>Mehr</a></div></div>",
+         ResultPage::Verdict::Results,
+         {"https://p1.example/"}},
     };
     for (const PageCase &c : cases) {
         const ResultRule *rule = builtInRuleFor(c.host);

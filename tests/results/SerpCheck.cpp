@@ -2,12 +2,20 @@
 // rules and tells per engine how far its places, counts and verdicts agree with the expected
 // results of the folder's manifest.json.
 //
-//   zlv-serp-check <folder> [-v]
+//   zlv-serp-check <folder> [-v | --verbose ENGINE]
+//
+// -v names every page that disagrees; --verbose ENGINE lists, for that engine's pages that
+// disagree, our results beside the expected ones.
+//
+//   zlv-serp-check --links <page>
+//
+// Every link of one page with its ancestors, to see the markup a rule has to tell apart.
 //
 // Places: for each sampled address of a page, the place of the first organic result whose host
 // is that address against the expected place. Counts: the page's organic count against the
 // expected one. Verdicts: a page flagged "peer found no results" must be read as having no
 // results or as a block, every other page as having results.
+#include "results/PageLinks.h"
 #include "results/ResultRules.h"
 
 #include <QFile>
@@ -17,6 +25,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -51,16 +60,48 @@ double share(int right, int all)
     return all == 0 ? 100.0 : 100.0 * right / all;
 }
 
+int printLinks(const char *fileName)
+{
+    QFile file(QString::fromLocal8Bit(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", fileName);
+        return 2;
+    }
+    const QByteArray page = file.readAll();
+    PageLinks reader;
+    const PageLinks::FoundLink found = [](const ElementStack::Element &link,
+                                          const std::vector<const ElementStack::Element *> &ancestors) {
+        std::string_view href;
+        if (!link.href(href))
+            return;
+        std::string chain;
+        for (const ElementStack::Element *e : ancestors) {
+            chain += ' ';
+            chain += e->tag;
+            if (e->hasId)
+                chain += '#' + e->id;
+            if (e->hasClass)
+                chain += '.' + e->classes;
+        }
+        std::printf("%.*s\n   a.%s <-%s\n", int(href.size()), href.data(), link.classes.c_str(), chain.c_str());
+    };
+    reader.read(std::string_view(page.constData(), std::size_t(page.size())), found);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--links")
+        return printLinks(argv[2]);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: zlv-serp-check <folder of result pages> [-v]\n");
+        std::fprintf(stderr, "usage: zlv-serp-check <folder of result pages> [-v | --verbose ENGINE]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const bool verbose = argc > 2 && std::string(argv[2]) == "-v";
+    const std::string verboseEngine = argc > 3 && std::string(argv[2]) == "--verbose" ? argv[3] : "";
     QFile manifestFile(folder + QStringLiteral("/manifest.json"));
     if (!manifestFile.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(manifestFile.fileName()));
@@ -127,9 +168,22 @@ int main(int argc, char **argv)
         if (verbose && (!verdictRight || !countRight || pagePlaces != pagePlacesRight)) {
             std::printf("  %s: %s, %zu of %d results, places %d/%d\n", qPrintable(fileName), verdictName(read.verdict),
                         read.targets.size(), expectedCount, pagePlacesRight, pagePlaces);
-            if (argc > 3)
-                for (const std::string &target : read.targets)
-                    std::printf("      %s\n", target.c_str());
+        }
+        if (engine == verboseEngine && (!verdictRight || !countRight || pagePlaces != pagePlacesRight)) {
+            std::printf("%s: %s, %zu of %d results, places %d/%d%s\n", qPrintable(fileName), verdictName(read.verdict),
+                        read.targets.size(), expectedCount, pagePlacesRight, pagePlaces,
+                        noneExpected ? " (expected: none)" : "");
+            const QJsonArray expected = page.value(QStringLiteral("peer_organic")).toArray();
+            const std::size_t rows = std::max(read.targets.size(), std::size_t(expected.size()));
+            for (std::size_t i = 0; i < rows; ++i) {
+                const std::string ours = i < read.targets.size() ? read.targets[i] : "-";
+                const std::string theirs =
+                    i < std::size_t(expected.size())
+                        ? expected[qsizetype(i)].toObject().value(QStringLiteral("target")).toString().toStdString()
+                        : "-";
+                std::printf("  %2zu %s %-70.70s | %.70s\n", i + 1, ours == theirs ? " " : "*", ours.c_str(),
+                            theirs.c_str());
+            }
         }
     }
     Tally all;
