@@ -119,24 +119,23 @@ std::string base64UrlDecoded(std::string_view s)
     return out;
 }
 
-} // namespace
-
-std::string percentDecoded(std::string_view s, bool plusIsBlank)
+// %XX decoded.
+std::string percentDecoded(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() + 0 && hexDigitValue(s[i + 1]) >= 0 && hexDigitValue(s[i + 2]) >= 0) {
+        if (s[i] == '%' && i + 2 < s.size() && hexDigitValue(s[i + 1]) >= 0 && hexDigitValue(s[i + 2]) >= 0) {
             out.push_back(char(hexDigitValue(s[i + 1]) * 16 + hexDigitValue(s[i + 2])));
             i += 2;
-        } else if (s[i] == '+' && plusIsBlank) {
-            out.push_back(' ');
         } else {
             out.push_back(s[i]);
         }
     }
     return out;
 }
+
+} // namespace
 
 std::string hostOf(std::string_view absolute)
 {
@@ -194,7 +193,7 @@ std::string target(Kind kind, std::string_view absolute)
     switch (kind) {
     case Kind::Google:
         if (pathOf(absolute) == "/url" && (queryValue(absolute, "q", value) || queryValue(absolute, "url", value))) {
-            std::string t = percentDecoded(value, false);
+            std::string t = percentDecoded(value);
             if (isHttp(t))
                 return t;
         }
@@ -204,7 +203,7 @@ std::string target(Kind kind, std::string_view absolute)
         if (ru != std::string_view::npos) {
             const std::size_t rk = absolute.find("/RK=", ru);
             std::string t = percentDecoded(
-                absolute.substr(ru + 4, rk == std::string_view::npos ? std::string_view::npos : rk - ru - 4), false);
+                absolute.substr(ru + 4, rk == std::string_view::npos ? std::string_view::npos : rk - ru - 4));
             if (isHttp(t))
                 return t;
         }
@@ -212,14 +211,14 @@ std::string target(Kind kind, std::string_view absolute)
     }
     case Kind::DuckDuckGo:
         if (hostOf(absolute) == "duckduckgo.com" && pathOf(absolute) == "/l/" && queryValue(absolute, "uddg", value)) {
-            std::string t = percentDecoded(value, false);
+            std::string t = percentDecoded(value);
             if (isHttp(t))
                 return t;
         }
         break;
     case Kind::Bing:
         if (pathOf(absolute) == "/ck/a" && queryValue(absolute, "u", value) && value.substr(0, 2) == "a1") {
-            std::string t = base64UrlDecoded(percentDecoded(value.substr(2), false));
+            std::string t = base64UrlDecoded(percentDecoded(value.substr(2)));
             if (isHttp(t))
                 return t;
         }

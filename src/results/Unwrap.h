@@ -21,8 +21,6 @@ enum class Kind : std::uint8_t {
 std::string resolve(std::string_view href, std::string_view base);
 // The target of an absolute address; the address itself where kind's redirect is not read.
 std::string target(Kind kind, std::string_view absolute);
-// %XX decoded (and + as a blank when plusIsBlank).
-std::string percentDecoded(std::string_view s, bool plusIsBlank);
 // The host of an absolute address, lower case, without port or user.
 std::string hostOf(std::string_view absolute);
 
