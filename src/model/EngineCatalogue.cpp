@@ -110,12 +110,9 @@ QString builtInEngineName(int e)
     return QString::fromLatin1(kEngines[size_t(e - 1)].name);
 }
 
-void FillEngineCatalogue(RunState &state)
-{
-    FillEngineCatalogue(state, builtInEngines());
-}
+namespace {
 
-void FillEngineCatalogue(RunState &state, const EngineDefinitions &engines)
+void fill(RunState &state, const EngineDefinitions &engines, bool ruled)
 {
     for (int e = 1; e <= kEngineCount; ++e) {
         const EngineDefinition &engine = engines[size_t(e - 1)];
@@ -125,11 +122,27 @@ void FillEngineCatalogue(RunState &state, const EngineDefinitions &engines)
             row[p + 1] = engine.pages[size_t(p - 1)];
         state.EngineHost[e] = hostOf(engine.pages[0]);
         state.EngineCharset[e] = engine.charset;
+        state.EngineRuled[e] = ruled && !engine.pages[0].isEmpty();
+        state.EngineRule[e] = engine.rule;
     }
     for (int e = 9; e <= 12; ++e) {
         for (int r = 1; r <= 6; ++r)
             state.EngineTable[e][r].clear();
+        state.EngineRuled[e] = false;
+        state.EngineRule[e] = EngineRuleText();
     }
+}
+
+} // namespace
+
+void FillEngineCatalogue(RunState &state)
+{
+    fill(state, builtInEngines(), false);
+}
+
+void FillEngineCatalogue(RunState &state, const EngineDefinitions &engines)
+{
+    fill(state, engines, true);
 }
 
 EngineDefinitions catalogueEngines(const RunState &state)
@@ -141,6 +154,7 @@ EngineDefinitions catalogueEngines(const RunState &state)
         engine.charset = state.EngineCharset[e];
         for (int p = 1; p <= kMaxPages; ++p)
             engine.pages[size_t(p - 1)] = state.EngineTable[e][p + 1];
+        engine.rule = state.EngineRule[e];
     }
     return engines;
 }

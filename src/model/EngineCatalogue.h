@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/EngineRule.h"
 #include "model/Limits.h"
 #include "model/TermCharset.h"
 
@@ -16,6 +17,8 @@ struct EngineDefinition {
     QString name;
     TermCharset charset = TermCharset::CodePageText;
     std::array<QString, kMaxPages> pages;
+    // The row's own result rule, from its keys in the engines file.
+    EngineRuleText rule;
 };
 
 // Engines 1..8 at indices 0..7.
@@ -33,9 +36,11 @@ EngineDefinitions withBuiltInWayKept(EngineDefinitions engines);
 // The name of built-in engine e (1..8), as its check box shows it.
 QString builtInEngineName(int e);
 
-// Writes the display names and page templates of engines 1..8 and empties engines 9..12.
+// Writes the display names and page templates of engines 1..8 and empties engines 9..12. The
+// built-in rows are read as they always were: no result rule.
 void FillEngineCatalogue(RunState &state);
-// The same with the given rows in place of the built-in ones.
+// The same with the given rows (the user's engines) in place of the built-in ones; their pages
+// are read with the result rule of their host and their own rule's parts.
 void FillEngineCatalogue(RunState &state, const EngineDefinitions &engines);
 
 // The rows the catalogue holds now.

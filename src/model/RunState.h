@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/EngineRule.h"
 #include "model/JobFailure.h"
 #include "model/JobMarker.h"
 #include "model/Limits.h"
@@ -39,6 +40,12 @@ struct RunState {
     // The letters of the last run's term each engine's character set lacks, which its requests
     // carried as "?".
     std::array<QStringList, kEngineSlots> EngineUnsent;
+    // Whether each engine's pages are read with a result rule (the rows of the user's engines
+    // file), and the parts of that rule the row sets itself. The built-in catalogue has none.
+    std::array<bool, kEngineSlots> EngineRuled{};
+    std::array<EngineRuleText, kEngineSlots> EngineRule;
+    // How the address is compared with the result links of ruled rows.
+    AddressScope MatchScope = AddressScope::DomainWithSubdomains;
 
     std::array<bool, kEngineSlots> EngineEnabled{};
     std::array<int, kEngineSlots> EngineRow{};
