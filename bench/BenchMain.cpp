@@ -6,6 +6,7 @@
 #include "ResultPage.h"
 
 #include "history/frmVerlauf.h"
+#include "history/HistoryChartModuleTesting.h"
 #include "history/HistoryQueries.h"
 #include "history/HistorySchema.h"
 #include "history/HistoryStore.h"
@@ -1474,11 +1475,14 @@ void historyRows()
         history.show();
         static_cast<void>(QTest::qWaitForWindowExposed(&history));
         auto *pairs = history.findChild<QTableView *>(QStringLiteral("tblPaare"));
-        while (pairs->model()->rowCount() < 2)
+        bool chartShown = false;
+        QObject::connect(&history, &frmVerlauf::chartShown, &history, [&chartShown] { chartShown = true; });
+        while (pairs->model()->rowCount() < 2 || !chartShown)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        auto *view = qobject_cast<QChartView *>(history.chartView());
         bool shown = false;
         QObject::connect(&history, &frmVerlauf::runsShown, &history, [&shown] { shown = true; });
-        for (int r = 0; r < rounds(9) * 2; ++r) {
+        for (int r = 0; view && r < rounds(9) * 2; ++r) {
             // Row 0 is the pair of one run (run last), row 1 the one of 1000 runs.
             const int row = r % 2 == 0 ? 1 : 0;
             shown = false;
@@ -1486,10 +1490,10 @@ void historyRows()
             pairs->selectRow(row);
             while (!shown)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            history.chartView()->viewport()->repaint();
+            view->viewport()->repaint();
             if (row == 1) {
                 chart.add(double(monotonicNs() - t0) / 1e6);
-                lines = int(history.chartView()->chart()->series().size());
+                lines = int(view->chart()->series().size());
             }
         }
     }
@@ -1521,6 +1525,7 @@ int main(int argc, char *argv[])
     const QByteArray display = qgetenv("DISPLAY");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    HistoryChartModule::setFileOverride(QStringLiteral(ZLV_CHART_MODULE));
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.contains(QStringLiteral("--quick")))
         gRoundScale = 3;

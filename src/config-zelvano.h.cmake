@@ -7,6 +7,9 @@
 
 #define ZLV_MAKER_HOST "@ZLV_MAKER_HOST@"
 #define ZLV_MAKER_MAIL "@ZLV_MAKER_MAIL@"
+// The chart module's interface carries the file version: the program refuses a module of
+// another build, whose classes may be laid out differently.
+#define ZLV_HISTORY_CHART_IID "de.zelvano.tavolin.HistoryChart/@PROJECT_VERSION@"
 
 namespace AppInfo {
 

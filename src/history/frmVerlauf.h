@@ -7,14 +7,10 @@
 #include <QString>
 #include <QWidget>
 
-class QCategoryAxis;
-class QChart;
-class QChartView;
-class QDateTimeAxis;
+class HistoryChart;
 class QLabel;
-class QLineSeries;
 class QPushButton;
-class QScatterSeries;
+class QSplitter;
 class ReadOnlyTable;
 
 namespace HistoryWindowDetail {
@@ -38,11 +34,12 @@ public:
     // Reads the pairs again, keeping the selected one; after a run was kept or a change.
     void reload();
 
-    QChartView *chartView() const { return chtVerlauf; }
+    // The chart on screen; nothing before its module is loaded, or when it could not be.
+    QWidget *chartView() const { return chtVerlauf; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 signals:
     // "Übernehmen": the run's address, term, pages per engine and ticked engines.
@@ -54,6 +51,8 @@ signals:
     void runsShown();
     // A kept run is on screen as a grid.
     void runShown(QWidget *window);
+    // The chart stands in the window, or in its place the text of why it cannot.
+    void chartShown();
 
 private:
     void buildControls();
@@ -64,11 +63,8 @@ private:
     void pairSelected();
     void showRuns(const QList<HistoryQueries::RunSummary> &runs);
     void drawChart(const QList<HistoryQueries::Series> &lines);
-    // The chart's ground and texts from the window's palette, light or dark, and each engine's
-    // colour on it.
-    void followPalette();
-    void colourEngine(int engine);
-    void showPointTip(int engine, const QPointF &point, bool entered);
+    // Loads the chart module and puts the chart in the place kept for it.
+    void loadChart();
     // The selected run, or the pair's newest when none is selected; nothing without a pair.
     const HistoryQueries::RunSummary *chosenRun() const;
     void showRunClicked();
@@ -94,16 +90,15 @@ private:
     HistoryWindowDetail::PairsModel *pairsModel = nullptr;
     ReadOnlyTable *tblLaeufe = nullptr;
     HistoryWindowDetail::RunsModel *runsModel = nullptr;
-    QChartView *chtVerlauf = nullptr;
-    QChart *chart = nullptr;
-    // Made once and kept: a pair's lines take the new points, so a long history is not rebuilt.
-    QDateTimeAxis *timeAxis = nullptr;
-    // Its labels at round places: 1, 10, 20, ...
-    QCategoryAxis *placeAxis = nullptr;
-    std::array<QLineSeries *, kEngineCount + 1> engineLines{};
-    // Each engine's marks, of a shape of its own, beside its line; the legend shows these.
-    std::array<QScatterSeries *, kEngineCount + 1> engineMarks{};
-    std::array<QString, kEngineCount + 1> engineNames;
+    QSplitter *parts = nullptr;
+    // The chart's place until it is loaded; says why when it cannot be.
+    QLabel *lblDiagramm = nullptr;
+    bool chartAsked = false;
+    HistoryChart *chart = nullptr;
+    QWidget *chtVerlauf = nullptr;
+    // What the chart shows, kept for a chart loaded after the runs were read.
+    QList<HistoryQueries::Series> chartLines;
+    QString chartDescription;
     QPushButton *butAnzeigen = nullptr;
     QPushButton *butUebernehmen = nullptr;
     QPushButton *butLaufLoeschen = nullptr;

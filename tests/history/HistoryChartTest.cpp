@@ -67,9 +67,14 @@ struct ShownHistory {
     }
     bool drawn(int rows)
     {
-        return pumpUntil([&] { return runs->model()->rowCount() == rows && !chart()->series().isEmpty(); });
+        return pumpUntil([&] { return runs->model()->rowCount() == rows && chart() && !chart()->series().isEmpty(); });
     }
-    QChart *chart() const { return window.chartView()->chart(); }
+    // Nothing until the window has loaded the chart module.
+    QChart *chart() const
+    {
+        auto *view = qobject_cast<QChartView *>(window.chartView());
+        return view ? view->chart() : nullptr;
+    }
     QScatterSeries *marksOf(const QString &engine) const
     {
         for (QAbstractSeries *series : chart()->series()) {

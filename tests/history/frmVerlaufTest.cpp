@@ -62,6 +62,13 @@ std::vector<std::string> rowTexts(QTableView *table, int row)
     return texts;
 }
 
+// The window's chart once it has loaded the chart module; nothing when it did not.
+QChartView *loadedChart(frmVerlauf &window)
+{
+    static_cast<void>(pumpUntil([&window] { return window.chartView() != nullptr; }));
+    return qobject_cast<QChartView *>(window.chartView());
+}
+
 // The chart's lines, without the engines' marks beside them.
 QList<QLineSeries *> linesOf(QChart *chart)
 {
@@ -216,7 +223,8 @@ TEST_F(frmVerlaufTest, TheSelectedPairShowsItsRunsAndAChartWithALinePerEngine)
     EXPECT_EQ(rowTexts(runs, 2),
               (std::vector<std::string>{"01.12.2026 11:00", "beendet", "2", "Platz 7", "nicht gefunden"}));
 
-    QChartView *view = history->chartView();
+    QChartView *view = loadedChart(*history);
+    ASSERT_TRUE(view);
     QChart *chart = view->chart();
     const QList<QLineSeries *> lines = linesOf(chart);
     ASSERT_EQ(lines.size(), 2);
@@ -693,7 +701,9 @@ TEST(HistoryWithoutAnswerTest, TheWindowSaysKeineAntwortAndComparesWithTheLastAn
     EXPECT_EQ(rowTexts(pairs, 0), (std::vector<std::string>{"www.kunde.de", "gartenmöbel", "10.12.2026 11:00", "4",
                                                             "Platz 3  ▲ 4", "Platz 5  neu"}));
     // The runs without an answer leave no point on the lines.
-    const QList<QLineSeries *> lines = linesOf(history.chartView()->chart());
+    QChartView *view = loadedChart(history);
+    ASSERT_TRUE(view);
+    const QList<QLineSeries *> lines = linesOf(view->chart());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(
         lines[0]->points(),

@@ -4,6 +4,7 @@
 //        message boxes shown, for scripts/atspi-check.sh to read through the AT-SPI bus.
 
 #include "history/frmVerlauf.h"
+#include "history/HistoryChartModuleTesting.h"
 #include "history/HistorySchema.h"
 #include "run/JobTable.h"
 #include "run/RunText.h"
@@ -97,6 +98,8 @@ int main(int argc, char *argv[])
     qputenv("HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     Application::setUp(app);
+    // The history window's chart from the module built beside the program.
+    HistoryChartModule::setFileOverride(QStringLiteral(ZLV_CHART_MODULE));
     QStringList arguments = QApplication::arguments();
     const bool stay = arguments.size() == 3 && arguments.at(1) == QLatin1String("--stay");
     if (stay)
@@ -147,8 +150,10 @@ int main(int argc, char *argv[])
         window.findChild<QAction *>(QStringLiteral("mnuVerlauf"))->trigger();
         frmVerlauf *history = window.historyWindow();
         bool runsShown = false;
+        bool chartShown = false;
         QObject::connect(history, &frmVerlauf::runsShown, history, [&runsShown] { runsShown = true; });
-        for (int wait = 0; wait < 500 && !runsShown; ++wait)
+        QObject::connect(history, &frmVerlauf::chartShown, history, [&chartShown] { chartShown = true; });
+        for (int wait = 0; wait < 500 && !(runsShown && chartShown); ++wait)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         history->resize(1120, 720);
         saved = save(*history, folder + QStringLiteral("/history.png")) && saved;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fetch/FetcherTesting.h"
+#include "history/HistoryChartModuleTesting.h"
 #include "model/TimeLimitTesting.h"
 #include "run/ResultLinksTesting.h"
 #include "run/RunDriverTesting.h"
@@ -50,6 +51,8 @@ using DesktopOpener = SeamGuard<&Desktop::setOpenHandler>;
 using ProgramStarter = SeamGuard<&Desktop::setStartHandler>;
 // File dialogs answered by a function instead of the user.
 using FileDialogAnswerer = SeamGuard<&FileDialog::setHandler>;
+// The chart module looked for in one file of the test's choice.
+using ChartModuleFile = SeamGuard<&HistoryChartModule::setFileOverride>;
 // A folder of the test's own as the program folder.
 using ProgramFolderOverride = SeamGuard<&ProgramFolder::setOverride>;
 // A folder of the test's own as the executable's folder holding a preset, while the above is set.

@@ -13,6 +13,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // No test may look up a real host name: names missing from the host table fail.
     const StrictHostTable strict(true);
+    // The history window's chart from the module built beside the program.
+    const ChartModuleFile chartModule(QStringLiteral(ZLV_CHART_MODULE));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     Application::setUp(app);
