@@ -28,6 +28,7 @@ done
 
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/zelvano-tavolin \
+    ./usr/lib/zelvano-tavolin/zelvano-chart.so \
     ./usr/share/applications/zelvano-tavolin.desktop \
     ./usr/share/icons/hicolor/16x16/apps/zelvano-tavolin.png \
     ./usr/share/icons/hicolor/32x32/apps/zelvano-tavolin.png \
@@ -36,7 +37,7 @@ for file in ./usr/bin/zelvano-tavolin \
     ./usr/share/doc/zelvano-tavolin/suchmaschinen-beispiel.ini; do
     grep -qx -- "$file" <<<"$listing" || fail "$file is not in the package"
 done
-echo "package: holds the program, the desktop entry, icons 16, 32 and 128, the AppStream file and the engines example"
+echo "package: holds the program, the chart module, the desktop entry, icons 16, 32 and 128, the AppStream file and the engines example"
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -44,6 +45,13 @@ chmod 755 "$work"
 dpkg-deb -x "$deb" "$work/root"
 # A user who is not root cannot write the folder once its write bits are gone.
 chmod -R a-w "$work/root"
+
+# Qt Charts comes with the history window's chart module, never with the program's start.
+needed() { objdump -p "$1" | awk '$1 == "NEEDED" {print $2}'; }
+! needed "$work/root/usr/bin/zelvano-tavolin" | grep -qi charts || fail "the program itself links Qt Charts"
+needed "$work/root/usr/lib/zelvano-tavolin/zelvano-chart.so" | grep -qi charts ||
+    fail "the chart module does not link Qt Charts"
+echo "package: Qt Charts is linked by the chart module alone"
 
 desktop-file-validate "$work/root/usr/share/applications/zelvano-tavolin.desktop" ||
     fail "desktop-file-validate"
