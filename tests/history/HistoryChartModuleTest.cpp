@@ -114,7 +114,7 @@ TEST(ChartModulePlaces, NeitherTheWorkingFolderNorTheEnvironmentIsAsked)
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZLV_CHART_MODULE), seams.folder() + QStringLiteral("/zelvano-chart.so")));
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(seams.folder()));
-    qputenv("QT_PLUGIN_PATH", QFile::encodeName(seams.folder()));
+    QCoreApplication::addLibraryPath(seams.folder());
     const ChartModuleFile places{QString()};
 
     const QString program = QCoreApplication::applicationDirPath();
@@ -129,7 +129,7 @@ TEST(ChartModulePlaces, NeitherTheWorkingFolderNorTheEnvironmentIsAsked)
                 "Verlaufsdiagramm nicht verfügbar: zelvano-chart.so wurde nicht gefunden (gesucht in %1, %2).")
                 .arg(program, library));
     }
-    qunsetenv("QT_PLUGIN_PATH");
+    QCoreApplication::removeLibraryPath(seams.folder());
     QDir::setCurrent(before);
 }
 
