@@ -41,6 +41,7 @@ struct OpenedHistory {
         ASSERT_TRUE(label);
         EXPECT_EQ(label->text().toStdString(), text.toStdString());
         EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->height(), 96) << "laid out as tall as the chart would be at the least";
         EXPECT_EQ(window.findChild<QSplitter *>(QStringLiteral("splVerlauf"))->indexOf(label), 1)
             << "between the pairs and the runs, where the chart would be";
         QAccessibleInterface *said = QAccessible::queryAccessibleInterface(label);
