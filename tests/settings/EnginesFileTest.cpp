@@ -469,11 +469,18 @@ QByteArray exampleFile()
     return readFile(QStringLiteral(ZLV_SOURCE_DIR "/docs/suchmaschinen-beispiel.ini"));
 }
 
-// From the first section on: the rows, without the comment above them.
+// From the first section on: the rows, without the comments above and among them.
 QByteArray rowsOf(const QByteArray &file)
 {
     const qsizetype first = file.indexOf("[Suchmaschine 1]\n");
-    return first < 0 ? QByteArray() : file.mid(first);
+    if (first < 0)
+        return QByteArray();
+    QByteArray rows;
+    for (const QByteArray &line : file.mid(first).split('\n')) {
+        if (!line.startsWith('#'))
+            rows += line + '\n';
+    }
+    return rows;
 }
 
 TEST_F(EnginesDialog, TodaysEnginesFillEveryRowAndOkWritesTheExamplesRows)
@@ -571,7 +578,11 @@ TEST_F(EnginesDialog, TheAccessibleTreeNamesEveryFieldWithItsEngine)
                     + (iface->role() == QAccessible::ComboBox ? iface->text(QAccessible::Value) : QString())
                     + QStringLiteral(" | ") + actions.join(QLatin1Char(','));
     });
-    QStringList expected;
+    QStringList expected{QStringLiteral(
+        "Text | Ergebnis, Auslassen und Keine Ergebnisse sind CSS-Selektoren aus Typ oder *, #id, .Klasse, "
+        "[Attribut], [Attribut=Wert], [Attribut^=Wert], [Attribut*=Wert], Leerzeichen (darin), > (direkt darin), "
+        ":not(…) eines einfachen Selektors und Listen mit Komma. Leer gilt die eingebaute Regel der Suchmaschine. "
+        "|  | ")};
     for (int e = 1; e <= 8; ++e) {
         const QString charset = e == 2 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
         expected
@@ -582,6 +593,9 @@ TEST_F(EnginesDialog, TheAccessibleTreeNamesEveryFieldWithItsEngine)
         for (int p = 1; p <= 5; ++p)
             expected << QStringLiteral("  Text | Seite %1 |  | ").arg(p)
                      << QStringLiteral("  Feld | Suchmaschine %1: Seite %2 |  | SetFocus").arg(e).arg(p);
+        for (const char *rule : {"Ergebnis", "Auslassen", "Keine Ergebnisse"})
+            expected << QStringLiteral("  Text | %1 |  | ").arg(QLatin1String(rule))
+                     << QStringLiteral("  Feld | Suchmaschine %1: %2 |  | SetFocus").arg(e).arg(QLatin1String(rule));
     }
     expected << QStringLiteral("Knopf | OK |  | Press,SetFocus")
              << QStringLiteral("Knopf | Abbrechen |  | Press,SetFocus")

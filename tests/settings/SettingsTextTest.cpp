@@ -67,8 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"SectionUnknown", SettingsText::SectionUnknown,
                     "unbekannter Abschnitt (erlaubt sind [Suchmaschine 1] bis [Suchmaschine 8])"},
         WordingCase{"SectionTwice", SettingsText::SectionTwice, "der Abschnitt steht schon in Zeile %1"},
-        WordingCase{"KeyUnknown", SettingsText::KeyUnknown,
-                    "unbekannter Schlüssel „%1“ (erlaubt sind Name, Zeichensatz und Seite1 bis Seite5)"},
+        WordingCase{
+            "KeyUnknown", SettingsText::KeyUnknown,
+            "unbekannter Schlüssel „%1“ (erlaubt sind Name, Zeichensatz, Seite1 bis Seite5, Ergebnis, Auslassen "
+            "und KeineErgebnisse)"},
         WordingCase{"KeyOutsideSection", SettingsText::KeyOutsideSection,
                     "der Schlüssel steht vor dem ersten Abschnitt"},
         WordingCase{"KeyTwice", SettingsText::KeyTwice, "der Schlüssel steht in diesem Abschnitt schon in Zeile %1"},
