@@ -47,7 +47,7 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     setObjectName(QStringLiteral("frmEinstellungen"));
     setWindowTitle(SettingsText::DialogTitle);
     setFixedSize(twips(6000), twips(2940));
-    // At the design's place, unless a small or scaled screen leaves it too little room below.
+    // Where the dialog has always opened, unless a small or scaled screen leaves too little room below.
     const QRect room = screenRoom(this);
     move(std::max(room.left(), std::min(twips(2760), room.right() + 1 - width())),
          std::max(room.top(), std::min(twips(3750), room.bottom() + 1 - height())));

@@ -10,8 +10,8 @@ class QPushButton;
 class SelectAllLineEdit;
 
 // The settings dialog: timeout by named speed, proxy host and port, and how the address is
-// compared on the rows of the user's engines file. OK stores them in the
-// run state and rewrites the options file; Abbrechen and the close box change nothing.
+// compared on the rows of the user's engines file. OK stores them in the run state and
+// rewrites the options file; Abbrechen and the close box change nothing.
 class frmEinstellungen : public QDialog
 {
     Q_OBJECT
