@@ -1,6 +1,7 @@
 #include "settings/EnginesFormat.h"
 
 #include "fetch/RequestText.h"
+#include "results/Selector.h"
 #include "settings/SettingsText.h"
 #include "settings/TextLines.h"
 
@@ -16,8 +17,8 @@ const QByteArray kHeader = QByteArrayLiteral(
     "# [Suchmaschine 1] bis [Suchmaschine 8] mit Name=, Zeichensatz= (Windows-1252 oder UTF-8)\n"
     "# und Seite1= bis Seite5=; ##query## steht, wo der Suchbegriff hingehört.\n");
 
-enum class Key { Name, Charset, Page1, Page2, Page3, Page4, Page5 };
-constexpr int kKeyCount = 7;
+enum class Key { Name, Charset, Page1, Page2, Page3, Page4, Page5, Result, Skip, NoResults };
+constexpr int kKeyCount = 10;
 
 std::optional<Key> keyNamed(const QByteArray &text)
 {
@@ -27,6 +28,12 @@ std::optional<Key> keyNamed(const QByteArray &text)
         return Key::Charset;
     if (text.size() == 6 && text.startsWith("Seite") && text[5] >= '1' && text[5] <= '5')
         return static_cast<Key>(static_cast<int>(Key::Page1) + (text[5] - '1'));
+    if (text == "Ergebnis")
+        return Key::Result;
+    if (text == "Auslassen")
+        return Key::Skip;
+    if (text == "KeineErgebnisse")
+        return Key::NoResults;
     return std::nullopt;
 }
 
@@ -109,6 +116,24 @@ std::optional<QString> addressProblem(const QString &address)
     }
     if (parts.contains(QLatin1Char('#')))
         return SettingsText::AddressFragment;
+    return std::nullopt;
+}
+
+std::optional<QString> selectorProblem(const QString &selector)
+{
+    if (selector.isEmpty())
+        return std::nullopt;
+    // A line break would end the value in the file, and the parser would take it for a blank.
+    for (const QChar c : selector) {
+        if (isControl(c))
+            return SettingsText::SelectorControl;
+    }
+    if (selector.size() > kMaxSelectorLength)
+        return SettingsText::SelectorTooLong;
+    std::string error;
+    Selector::parse(selector.toStdString(), error);
+    if (!error.empty())
+        return QString::fromStdString(error);
     return std::nullopt;
 }
 
@@ -199,6 +224,14 @@ ParsedEngines parseEngines(const QByteArray &bytes, const EngineDefinitions &def
                 engine.charset = *charset;
             else
                 damaged(number, SettingsText::UnknownCharset.arg(value));
+        } else if (*key == Key::Result || *key == Key::Skip || *key == Key::NoResults) {
+            QString &part = *key == Key::Result ? engine.rule.result
+                            : *key == Key::Skip ? engine.rule.skip
+                                                : engine.rule.noResults;
+            if (const auto problem = selectorProblem(value))
+                damaged(number, *problem);
+            else if (!value.isEmpty())
+                part = value;
         } else {
             if (const auto problem = addressProblem(value))
                 damaged(number, *problem);
@@ -220,6 +253,14 @@ QByteArray serializeEngines(const EngineDefinitions &engines)
         out += "Zeichensatz=" + charsetName(engine.charset).toUtf8() + '\n';
         for (int p = 1; p <= kMaxPages; ++p)
             out += "Seite" + QByteArray::number(p) + '=' + engine.pages[size_t(p - 1)].toUtf8() + '\n';
+        // Only what the row sets: a file without a rule of its own stays as it always was.
+        const auto part = [&out](const char *key, const QString &selector) {
+            if (!selector.isEmpty())
+                out += key + selector.toUtf8() + '\n';
+        };
+        part("Ergebnis=", engine.rule.result);
+        part("Auslassen=", engine.rule.skip);
+        part("KeineErgebnisse=", engine.rule.noResults);
     }
     return out;
 }

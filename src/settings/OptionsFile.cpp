@@ -12,9 +12,10 @@ QString path()
     return ProgramFolder::path() + QStringLiteral("/optionen.ini");
 }
 
-bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort)
+bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort, AddressScope matchScope)
 {
-    return FileService::writeAll(path(), OptionsFormat::serializeOptions(sockTimeOut, proxyServer, proxyPort));
+    return FileService::writeAll(path(),
+                                 OptionsFormat::serializeOptions(sockTimeOut, proxyServer, proxyPort, matchScope));
 }
 
 } // namespace OptionsFile
@@ -41,6 +42,7 @@ void LoadOptions(RunState &state, const TellUser &tell)
     state.SockTimeOut = kDefaultSockTimeOut;
     state.ProxyServer.clear();
     state.ProxyPort.clear();
+    state.MatchScope = AddressScope::DomainWithSubdomains;
 
     const QString file = fileToRead();
     switch (FileService::kindAt(file)) {
@@ -55,6 +57,7 @@ void LoadOptions(RunState &state, const TellUser &tell)
         state.SockTimeOut = parsed.SockTimeOut.value_or(state.SockTimeOut);
         state.ProxyServer = parsed.ProxyServer.value_or(state.ProxyServer);
         state.ProxyPort = parsed.ProxyPort.value_or(state.ProxyPort);
+        state.MatchScope = parsed.MatchScope.value_or(state.MatchScope);
         return;
     }
     case FileService::Kind::Other:
@@ -69,5 +72,5 @@ void LoadOptions(RunState &state, const TellUser &tell)
 
     tell(SettingsText::LoadFailed);
     // A folder that takes no file leaves the defaults in force all the same.
-    OptionsFile::save(state.SockTimeOut, state.ProxyServer, state.ProxyPort);
+    OptionsFile::save(state.SockTimeOut, state.ProxyServer, state.ProxyPort, state.MatchScope);
 }

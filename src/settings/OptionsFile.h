@@ -9,7 +9,7 @@
 
 struct RunState;
 
-// The three settings beside the program in "optionen.ini" (its form: OptionsFormat.h).
+// The settings beside the program in "optionen.ini" (its form: OptionsFormat.h).
 namespace OptionsFile {
 
 // The program folder followed directly by "/optionen.ini".
@@ -17,7 +17,8 @@ QString path();
 
 // Replaces the file; false when it cannot be created or written, or when anything but a
 // plain file (a link, a folder, a FIFO, a device) stands at its name.
-bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);
+bool save(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort,
+          AddressScope matchScope = AddressScope::DomainWithSubdomains);
 
 } // namespace OptionsFile
 

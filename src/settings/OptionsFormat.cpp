@@ -52,6 +52,30 @@ std::optional<std::int32_t> toInt32(const QByteArray &line)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+// The stored words of the scopes; ASCII, so the code page leaves them as they are.
+const char *scopeWord(AddressScope scope)
+{
+    switch (scope) {
+    case AddressScope::DomainOnly:
+        return "NurDomain";
+    case AddressScope::ExactAddress:
+        return "GenaueAdresse";
+    case AddressScope::DomainWithSubdomains:
+        break;
+    }
+    return "DomainMitSubdomains";
+}
+
+std::optional<AddressScope> scopeNamed(QByteArrayView word)
+{
+    for (const AddressScope scope :
+         {AddressScope::DomainWithSubdomains, AddressScope::DomainOnly, AddressScope::ExactAddress}) {
+        if (word == scopeWord(scope))
+            return scope;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 namespace OptionsFormat {
@@ -62,7 +86,7 @@ ParsedOptions parseOptions(const QByteArray &bytes)
     forEachLine(bytes, 0, [&values](const QByteArray &line, int) {
         if (!line.startsWith('#'))
             values << line;
-        return values.size() < 3;
+        return values.size() < 4;
     });
 
     ParsedOptions parsed;
@@ -72,6 +96,8 @@ ParsedOptions parseOptions(const QByteArray &bytes)
         parsed.ProxyServer = CodePage::toUnicode(trimBlanks(values[1]).toByteArray());
     if (values.size() > 2)
         parsed.ProxyPort = CodePage::toUnicode(trimBlanks(values[2]).toByteArray());
+    if (values.size() > 3)
+        parsed.MatchScope = scopeNamed(trimBlanks(values[3]));
     return parsed;
 }
 
@@ -86,11 +112,16 @@ QString withoutBlanks(const QString &text)
     return text.mid(start, end - start);
 }
 
-QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort)
+QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort,
+                            AddressScope matchScope)
 {
     const QByteArray crlf = QByteArrayLiteral("\r\n");
-    return Header + crlf + QByteArray::number(sockTimeOut) + crlf + CodePage::fromUnicode(proxyServer) + crlf
-           + CodePage::fromUnicode(proxyPort) + crlf;
+    QByteArray out = Header + crlf + QByteArray::number(sockTimeOut) + crlf + CodePage::fromUnicode(proxyServer) + crlf
+                     + CodePage::fromUnicode(proxyPort) + crlf;
+    // The default leaves the file as every earlier program wrote it.
+    if (matchScope != AddressScope::DomainWithSubdomains)
+        out += QByteArray(scopeWord(matchScope)) + crlf;
+    return out;
 }
 
 } // namespace OptionsFormat

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EngineRule.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,7 +9,10 @@
 #include <optional>
 
 // The form of "optionen.ini": a header comment, then the timeout, the proxy host and the
-// proxy port, one per line, in the 8-bit code page. Text in, text out.
+// proxy port, one per line, in the 8-bit code page, and, only when it is not the default, how
+// the address is compared on the rows of the user's engines file: "NurDomain" (only the
+// address's domain) or "GenaueAdresse" (the address itself); "DomainMitSubdomains", the
+// default, is read but never written. Text in, text out.
 namespace OptionsFormat {
 
 inline const QByteArray Header = QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!");
@@ -17,16 +22,19 @@ struct ParsedOptions {
     std::optional<std::int32_t> SockTimeOut;
     std::optional<QString> ProxyServer;
     std::optional<QString> ProxyPort;
+    std::optional<AddressScope> MatchScope; // also empty when the value is unknown
 };
 
-// Lines starting with "#" are comments; the first three other lines are the values.
+// Lines starting with "#" are comments; the first four other lines are the values.
 // Accepts CR LF and LF line ends. Blanks around a value are no part of it.
 ParsedOptions parseOptions(const QByteArray &bytes);
 
 // text without the blanks (spaces and tabs) around it: how a proxy host or port is kept.
 QString withoutBlanks(const QString &text);
 
-// The four-line form the program writes, every line closed by CR LF.
-QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort);
+// The four-line form the program writes, every line closed by CR LF, with a fifth line for a
+// scope that is not the default.
+QByteArray serializeOptions(std::int32_t sockTimeOut, const QString &proxyServer, const QString &proxyPort,
+                            AddressScope matchScope = AddressScope::DomainWithSubdomains);
 
 } // namespace OptionsFormat

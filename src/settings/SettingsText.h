@@ -8,6 +8,13 @@ namespace SettingsText {
 inline const QString LoadFailed = QStringLiteral("Konnte Optionen nicht laden. Es werden die Standardwerte verwendet.");
 inline const QString SaveFailed = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.");
 inline const QString DialogTitle = QStringLiteral("Tavolin Einstellungen");
+inline const QString MatchLabel = QStringLiteral("&Adressvergleich");
+inline const QString MatchSubdomains = QStringLiteral("Domain mit Subdomains");
+inline const QString MatchDomainOnly = QStringLiteral("nur diese Domain");
+inline const QString MatchExact = QStringLiteral("genaue Adresse");
+inline const QString MatchNote = QStringLiteral(
+    "Gilt für die Suchmaschinen Ihrer eigenen suchmaschinen.ini; die eingebauten vergleichen die Adresse wie "
+    "bisher als Text.");
 
 // The engines dialog.
 inline const QString EnginesTitle = QStringLiteral("Suchmaschinen");
@@ -19,6 +26,20 @@ inline const QString EngineHeading = QStringLiteral("Suchmaschine %1");
 inline const QString NameLabel = QStringLiteral("Name");
 inline const QString CharsetLabel = QStringLiteral("Zeichensatz");
 inline const QString PageLabel = QStringLiteral("Seite %1");
+// The row's own result rule: the labels (with their access keys), and what each field is for.
+inline const QString ResultLabel = QStringLiteral("&Ergebnis");
+inline const QString SkipLabel = QStringLiteral("&Auslassen");
+inline const QString NoResultsLabel = QStringLiteral("&Keine Ergebnisse");
+inline const QString ResultHint = QStringLiteral(
+    "CSS-Selektor des Verweises eines Ergebnisses, zum Beispiel li.b_algo h2 > a");
+inline const QString SkipHint = QStringLiteral(
+    "CSS-Selektor der Blöcke, die keine Ergebnisse sind (Anzeigen, Nachrichten), zum Beispiel li.b_ad");
+inline const QString NoResultsHint = QStringLiteral(
+    "CSS-Selektor dessen, was eine Seite ohne Ergebnisse kennzeichnet, zum Beispiel .b_no");
+inline const QString SelectorForms = QStringLiteral(
+    "Ergebnis, Auslassen und Keine Ergebnisse sind CSS-Selektoren aus Typ oder *, #id, .Klasse, [Attribut], "
+    "[Attribut=Wert], [Attribut^=Wert], [Attribut*=Wert], Leerzeichen (darin), > (direkt darin), :not(…) eines "
+    "einfachen Selektors und Listen mit Komma. Leer gilt die eingebaute Regel der Suchmaschine.");
 // What screen readers call a field of row e: its label after the row's heading.
 inline QString engineField(int e, const QString &label)
 {
@@ -35,6 +56,7 @@ inline const QString EnginesReadOnly = QStringLiteral(
 // Where a field of the dialog is wrong: its row, and its page for an address.
 inline const QString RowProblem = QStringLiteral("Zeile %1: %2");
 inline const QString RowPageProblem = QStringLiteral("Zeile %1, Seite %2: %3");
+inline const QString RowFieldProblem = QStringLiteral("Zeile %1, %2: %3");
 
 // What is wrong with a value, in the dialog and in the file.
 inline const QString AddressShape = QStringLiteral(
@@ -59,6 +81,9 @@ inline const QString AddressTooLong = QStringLiteral("die Adresse ist länger al
 inline const QString NameEmpty = QStringLiteral("der Name darf nicht leer sein");
 inline const QString NameControl = QStringLiteral("der Name darf keine Steuerzeichen enthalten");
 inline const QString NameTooLong = QStringLiteral("der Name ist länger als 100 Zeichen");
+// Besides these, what Selector::parse says about a selector.
+inline const QString SelectorControl = QStringLiteral("der Selektor darf keine Steuerzeichen enthalten");
+inline const QString SelectorTooLong = QStringLiteral("der Selektor ist länger als 500 Zeichen");
 
 // What is wrong with a line of suchmaschinen.ini.
 inline const QString UnknownCharset = QStringLiteral(
@@ -70,7 +95,8 @@ inline const QString SectionUnknown = QStringLiteral(
     "unbekannter Abschnitt (erlaubt sind [Suchmaschine 1] bis [Suchmaschine 8])");
 inline const QString SectionTwice = QStringLiteral("der Abschnitt steht schon in Zeile %1");
 inline const QString KeyUnknown = QStringLiteral(
-    "unbekannter Schlüssel „%1“ (erlaubt sind Name, Zeichensatz und Seite1 bis Seite5)");
+    "unbekannter Schlüssel „%1“ (erlaubt sind Name, Zeichensatz, Seite1 bis Seite5, Ergebnis, Auslassen und "
+    "KeineErgebnisse)");
 inline const QString KeyOutsideSection = QStringLiteral("der Schlüssel steht vor dem ersten Abschnitt");
 inline const QString KeyTwice = QStringLiteral("der Schlüssel steht in diesem Abschnitt schon in Zeile %1");
 

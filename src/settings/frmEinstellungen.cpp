@@ -6,6 +6,7 @@
 #include "widgets/LabelledComboBox.h"
 #include "widgets/MsgBox.h"
 #include "widgets/Place.h"
+#include "widgets/ScreenRoom.h"
 #include "widgets/SelectAllLineEdit.h"
 #include "widgets/TextFit.h"
 #include "widgets/Twips.h"
@@ -15,8 +16,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -43,8 +46,11 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmEinstellungen"));
     setWindowTitle(SettingsText::DialogTitle);
-    setFixedSize(twips(6000), twips(1905));
-    move(twips(2760), twips(3750));
+    setFixedSize(twips(6000), twips(2940));
+    // Where the dialog has always opened, unless a small or scaled screen leaves too little room below.
+    const QRect room = screenRoom(this);
+    move(std::max(room.left(), std::min(twips(2760), room.right() + 1 - width())),
+         std::max(room.top(), std::min(twips(3750), room.bottom() + 1 - height())));
 
     txtProxy = new SelectAllLineEdit(this);
     place(txtProxy, "txtProxy", twipsRect(1080, 120, 3255, 285));
@@ -53,6 +59,9 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     comboTimeout = new LabelledComboBox(this);
     place(comboTimeout, "comboTimeout", twipsRect(120, 1320, 2775, 315));
     comboTimeout->setEditable(false);
+    comboAdressvergleich = new LabelledComboBox(this);
+    place(comboAdressvergleich, "comboAdressvergleich", twipsRect(120, 1755, 2775, 315));
+    comboAdressvergleich->setEditable(false);
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     place(OKButton, "OKButton", twipsRect(4680, 120, 1215, 375));
     CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
@@ -66,6 +75,12 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     place(lblProxy, "lblProxy", twipsRect(120, 135, 975, 255));
     auto *lblPort = new QLabel(QStringLiteral("Port"), this);
     place(lblPort, "lblPort", twipsRect(120, 480, 375, 255));
+    auto *lblAdressvergleich = new QLabel(SettingsText::MatchLabel, this);
+    place(lblAdressvergleich, "lblAdressvergleich", twipsRect(3000, 1830, 1455, 255));
+    auto *lblAdressvergleichHinweis = new QLabel(SettingsText::MatchNote, this);
+    lblAdressvergleichHinweis->setWordWrap(true);
+    lblAdressvergleichHinweis->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(lblAdressvergleichHinweis, "lblAdressvergleichHinweis", twipsRect(120, 2160, 5760, 660));
     // Screen readers name each field by the label beside it.
     lblTimeout->setBuddy(comboTimeout);
     comboTimeout->setAccessibleName(lblTimeout->text());
@@ -73,10 +88,14 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     txtProxy->setAccessibleName(lblProxy->text());
     lblPort->setBuddy(txtPort);
     txtPort->setAccessibleName(lblPort->text());
+    lblAdressvergleich->setBuddy(comboAdressvergleich);
+    comboAdressvergleich->setAccessibleName(QString(SettingsText::MatchLabel).remove(QLatin1Char('&')));
+    comboAdressvergleich->setAccessibleDescription(SettingsText::MatchNote);
 
     setTabOrder(txtProxy, txtPort);
     setTabOrder(txtPort, comboTimeout);
-    setTabOrder(comboTimeout, OKButton);
+    setTabOrder(comboTimeout, comboAdressvergleich);
+    setTabOrder(comboAdressvergleich, OKButton);
     setTabOrder(OKButton, CancelButton);
 
     for (const TimeoutEntry &entry : kTimeouts)
@@ -85,6 +104,16 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
     for (int i = 0; i < static_cast<int>(kTimeouts.size()); ++i) {
         if (state.SockTimeOut == kTimeouts[static_cast<size_t>(i)].value)
             comboTimeout->setCurrentIndex(i);
+    }
+    const std::pair<const QString &, AddressScope> scopes[] = {
+        {SettingsText::MatchSubdomains, AddressScope::DomainWithSubdomains},
+        {SettingsText::MatchDomainOnly, AddressScope::DomainOnly},
+        {SettingsText::MatchExact, AddressScope::ExactAddress},
+    };
+    for (const auto &[text, scope] : scopes) {
+        comboAdressvergleich->addItem(text, QVariant::fromValue(static_cast<int>(scope)));
+        if (scope == state.MatchScope)
+            comboAdressvergleich->setCurrentIndex(comboAdressvergleich->count() - 1);
     }
     keepTextsWhole(this);
     txtProxy->setText(state.ProxyServer);
@@ -98,7 +127,12 @@ frmEinstellungen::frmEinstellungen(RunState &runState, QWidget *parent)
 bool frmEinstellungen::Save_Options()
 {
     return OptionsFile::save(comboTimeout->currentData().toInt(), OptionsFormat::withoutBlanks(txtProxy->text()),
-                             OptionsFormat::withoutBlanks(txtPort->text()));
+                             OptionsFormat::withoutBlanks(txtPort->text()), chosenScope());
+}
+
+AddressScope frmEinstellungen::chosenScope() const
+{
+    return static_cast<AddressScope>(comboAdressvergleich->currentData().toInt());
 }
 
 void frmEinstellungen::okClicked()
@@ -107,6 +141,7 @@ void frmEinstellungen::okClicked()
     state.ProxyServer = OptionsFormat::withoutBlanks(txtProxy->text());
     state.ProxyPort = OptionsFormat::withoutBlanks(txtPort->text());
     state.SockTimeOut = comboTimeout->currentData().toInt();
+    state.MatchScope = chosenScope();
     // The new settings are in force either way; the user must know they will not outlive the program.
     if (!Save_Options())
         MsgBox::show(this, SettingsText::SaveFailed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/EngineRule.h"
+
 #include <QDialog>
 
 struct RunState;
@@ -7,8 +9,9 @@ class QComboBox;
 class QPushButton;
 class SelectAllLineEdit;
 
-// The settings dialog: timeout by named speed, proxy host and port. OK stores them in the
-// run state and rewrites the options file; Abbrechen and the close box change nothing.
+// The settings dialog: timeout by named speed, proxy host and port, and how the address is
+// compared on the rows of the user's engines file. OK stores them in the run state and
+// rewrites the options file; Abbrechen and the close box change nothing.
 class frmEinstellungen : public QDialog
 {
     Q_OBJECT
@@ -24,11 +27,13 @@ protected:
 
 private:
     void okClicked();
+    AddressScope chosenScope() const;
 
     RunState &state;
     SelectAllLineEdit *txtProxy = nullptr;
     SelectAllLineEdit *txtPort = nullptr;
     QComboBox *comboTimeout = nullptr;
+    QComboBox *comboAdressvergleich = nullptr;
     QPushButton *OKButton = nullptr;
     QPushButton *CancelButton = nullptr;
 };

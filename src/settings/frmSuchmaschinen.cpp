@@ -9,6 +9,7 @@
 #include "widgets/ScreenRoom.h"
 #include "widgets/Twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +31,11 @@ QString named(const char *stem, int e, int p = 0)
 {
     return p == 0 ? QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(e)
                   : QStringLiteral("%1%2_%3").arg(QLatin1String(stem)).arg(e).arg(p);
+}
+
+QString withoutAccessKey(const QString &label)
+{
+    return QString(label).remove(QLatin1Char('&'));
 }
 
 } // namespace
@@ -84,15 +91,53 @@ frmSuchmaschinen::frmSuchmaschinen(RunState &runState, QWidget *parent)
             grid->addWidget(lblPage, p, 0);
             grid->addWidget(page, p, 1, 1, 3);
         }
+
+        struct RuleField {
+            QLineEdit *&field;
+            const char *labelStem;
+            const char *fieldStem;
+            const QString &label;
+            const QString &hint;
+        };
+        const RuleField ruleFields[] = {
+            {row.result, "lblErgebnis", "txtErgebnis", SettingsText::ResultLabel, SettingsText::ResultHint},
+            {row.skip, "lblAuslassen", "txtAuslassen", SettingsText::SkipLabel, SettingsText::SkipHint},
+            {row.noResults, "lblKeineErgebnisse", "txtKeineErgebnisse", SettingsText::NoResultsLabel,
+             SettingsText::NoResultsHint},
+        };
+        int line = kMaxPages + 1;
+        for (const RuleField &rule : ruleFields) {
+            auto *label = new QLabel(rule.label, frame);
+            label->setObjectName(named(rule.labelStem, e));
+            rule.field = new QLineEdit(frame);
+            rule.field->setObjectName(named(rule.fieldStem, e));
+            rule.field->setAccessibleName(SettingsText::engineField(e, withoutAccessKey(rule.label)));
+            rule.field->setAccessibleDescription(rule.hint);
+            rule.field->setToolTip(rule.hint);
+            label->setBuddy(rule.field);
+            grid->addWidget(label, line, 0);
+            grid->addWidget(rule.field, line, 1, 1, 3);
+            ++line;
+        }
         grid->setColumnStretch(1, 1);
         rowsLayout->addWidget(frame);
     }
 
+    // Before the rows, so that a screen reader meets it first too.
+    auto *lblSelektoren = new QLabel(SettingsText::SelectorForms, this);
+    lblSelektoren->setObjectName(QStringLiteral("lblSelektoren"));
+    lblSelektoren->setWordWrap(true);
+    lblSelektoren->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scrEngines = new QScrollArea(this);
     scrEngines->setObjectName(QStringLiteral("scrEngines"));
     scrEngines->setWidgetResizable(true);
     scrEngines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrEngines->setWidget(rowsWidget);
+    // Each access key is every row's: pressed again, it goes on to the next row, which must come into view.
+    connect(qApp, &QApplication::focusChanged, this, [this, rowsWidget](QWidget *, QWidget *now) {
+        if (now && rowsWidget->isAncestorOf(now))
+            scrEngines->ensureWidgetVisible(now);
+    });
 
     // German texts on our own buttons: Qt's standard buttons would speak the system's language.
     OKButton = new QPushButton(SettingsText::Ok, this);
@@ -124,8 +169,11 @@ frmSuchmaschinen::frmSuchmaschinen(RunState &runState, QWidget *parent)
     buttons->addWidget(StandardButton);
     buttons->addWidget(TodayButton);
     buttons->addStretch(1);
+    auto *fieldsColumn = new QVBoxLayout;
+    fieldsColumn->addWidget(lblSelektoren);
+    fieldsColumn->addWidget(scrEngines, 1);
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(scrEngines, 1);
+    layout->addLayout(fieldsColumn, 1);
     layout->addLayout(buttons);
 
     showRows(catalogueEngines(state));
@@ -158,6 +206,11 @@ void frmSuchmaschinen::showRows(const EngineDefinitions &engines)
             row.pages[size_t(p - 1)]->setText(engine.pages[size_t(p - 1)]);
             row.pages[size_t(p - 1)]->setCursorPosition(0);
         }
+        row.result->setText(engine.rule.result);
+        row.skip->setText(engine.rule.skip);
+        row.noResults->setText(engine.rule.noResults);
+        for (QLineEdit *field : {row.result, row.skip, row.noResults})
+            field->setCursorPosition(0);
     }
 }
 
@@ -171,6 +224,9 @@ EngineDefinitions frmSuchmaschinen::rows() const
         engine.charset = static_cast<TermCharset>(row.charset->currentData().toInt());
         for (int p = 1; p <= kMaxPages; ++p)
             engine.pages[size_t(p - 1)] = row.pages[size_t(p - 1)]->text();
+        engine.rule.result = row.result->text();
+        engine.rule.skip = row.skip->text();
+        engine.rule.noResults = row.noResults->text();
     }
     return engines;
 }
@@ -189,6 +245,18 @@ bool frmSuchmaschinen::findProblem(QLineEdit *&field, QString &message) const
             if (const auto problem = EnginesFormat::addressProblem(page->text())) {
                 field = page;
                 message = SettingsText::RowPageProblem.arg(QString::number(e), QString::number(p), *problem);
+                return true;
+            }
+        }
+        const std::pair<QLineEdit *, const QString &> rule[] = {
+            {row.result, SettingsText::ResultLabel},
+            {row.skip, SettingsText::SkipLabel},
+            {row.noResults, SettingsText::NoResultsLabel},
+        };
+        for (const auto &[selector, label] : rule) {
+            if (const auto problem = EnginesFormat::selectorProblem(selector->text())) {
+                field = selector;
+                message = SettingsText::RowFieldProblem.arg(QString::number(e), withoutAccessKey(label), *problem);
                 return true;
             }
         }

@@ -12,10 +12,11 @@ class QLineEdit;
 class QPushButton;
 class QScrollArea;
 
-// The engines dialog: name, character set and the five page addresses of each of the eight
-// engine rows. OK checks every field, then puts the rows into the catalogue and writes
-// suchmaschinen.ini; Abbrechen, Escape and the close box change nothing. "Standard" and
-// "Suchmaschinen von heute" fill every row, with the built-in engines or with those of today.
+// The engines dialog: name, character set, the five page addresses and the own result rule
+// (three selectors) of each of the eight engine rows. OK checks every field, then puts the
+// rows into the catalogue and writes suchmaschinen.ini; Abbrechen, Escape and the close box
+// change nothing. "Standard" and "Suchmaschinen von heute" fill every row, with the built-in
+// engines or with those of today.
 class frmSuchmaschinen : public QDialog
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ private:
         QLineEdit *name = nullptr;
         QComboBox *charset = nullptr;
         std::array<QLineEdit *, kMaxPages> pages{};
+        QLineEdit *result = nullptr;
+        QLineEdit *skip = nullptr;
+        QLineEdit *noResults = nullptr;
     };
 
     RunState &state;

@@ -12,7 +12,7 @@ namespace {
 bool sameRows(const EngineDefinitions &a, const EngineDefinitions &b)
 {
     for (std::size_t e = 0; e < a.size(); ++e) {
-        if (a[e].name != b[e].name || a[e].pages != b[e].pages)
+        if (a[e].name != b[e].name || a[e].pages != b[e].pages || a[e].rule != b[e].rule)
             return false;
         // The built-in rows' own way is written as Windows-1252.
         const auto written = [](TermCharset c) { return c == TermCharset::Utf8 ? c : TermCharset::Windows1252; };
@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         for (const QString &page : engine.pages) {
             if (EnginesFormat::addressProblem(page))
+                std::abort();
+        }
+        for (const QString *selector : {&engine.rule.result, &engine.rule.skip, &engine.rule.noResults}) {
+            if (EnginesFormat::selectorProblem(*selector))
                 std::abort();
         }
     }

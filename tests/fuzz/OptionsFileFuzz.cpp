@@ -17,13 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int32_t timeout = parsed.SockTimeOut.value_or(kDefaultSockTimeOut);
     const QString host = parsed.ProxyServer.value_or(QString());
     const QString port = parsed.ProxyPort.value_or(QString());
+    const AddressScope scope = parsed.MatchScope.value_or(AddressScope::DomainWithSubdomains);
     if (host.startsWith(QLatin1Char('#')) || port.startsWith(QLatin1Char('#')) || host.contains(QLatin1Char('\r'))
         || port.contains(QLatin1Char('\r')))
         return 0;
     const OptionsFormat::ParsedOptions again = OptionsFormat::parseOptions(
-        OptionsFormat::serializeOptions(timeout, host, port));
+        OptionsFormat::serializeOptions(timeout, host, port, scope));
     if (again.SockTimeOut != timeout || again.ProxyServer.value_or(QString()) != host
-        || again.ProxyPort.value_or(QString()) != port)
+        || again.ProxyPort.value_or(QString()) != port
+        || again.MatchScope.value_or(AddressScope::DomainWithSubdomains) != scope)
         std::abort();
     return 0;
 }

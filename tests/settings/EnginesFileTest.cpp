@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -176,6 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "werden konnte, gelten die eingebauten Suchmaschinen; die Datei bleibt unverändert, bis Sie im "
                     "Dialog „Suchmaschinen“ OK drücken.",
                     [](const EngineDefinitions &e) { EXPECT_EQ(e[1].name, QStringLiteral("Zwei")); }},
+        DamagedCase{"SelectorThatDoesNotParse",
+                    fileWith("[Suchmaschine 2]\nName=Bing\nErgebnis=li.b_algo h2 >\nAuslassen=li.b_ad\n"),
+                    "Die Datei %1 ist fehlerhaft, Zeile 3: Selektor „li.b_algo h2 >“: Selektor erwartet an Stelle 15. "
+                    "Wo sie nicht gelesen werden konnte, gelten die eingebauten Suchmaschinen; die Datei bleibt "
+                    "unverändert, bis Sie im Dialog „Suchmaschinen“ OK drücken.",
+                    [](const EngineDefinitions &e) {
+                        EXPECT_EQ(e[1].name, QStringLiteral("Bing"));
+                        EXPECT_TRUE(e[1].rule.result.isEmpty());
+                        EXPECT_EQ(e[1].rule.skip, QStringLiteral("li.b_ad"));
+                    }},
         DamagedCase{"WrongCharsetName", fileWith("[Suchmaschine 5]\nZeichensatz=Latin-1\n"),
                     "Die Datei %1 ist fehlerhaft, Zeile 2: unbekannter Zeichensatz „Latin-1“ (erlaubt sind "
                     "Windows-1252 und UTF-8). Wo sie nicht gelesen werden konnte, gelten die eingebauten "
@@ -271,8 +282,7 @@ TEST_F(EnginesDialog, OpensWithTheCatalogueAndGermanButtons)
 }
 
 struct WrongField {
-    int engine;
-    int page; // 0: the name
+    const char *field; // its object name
     const char16_t *value;
     const char *message; // German, UTF-8
 };
@@ -280,37 +290,44 @@ struct WrongField {
 TEST_F(EnginesDialog, OkNamesTheFirstWrongFieldAndWritesNothing)
 {
     const WrongField cases[] = {
-        {3, 2, u"http://drei.example/?q=",
+        {"txtSeite3_2", u"http://drei.example/?q=",
          "Zeile 3, Seite 2: die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten"},
-        {1, 5, u"ftp://eins.example/##query##",
+        {"txtSeite1_5", u"ftp://eins.example/##query##",
          "Zeile 1, Seite 5: die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten"},
-        {8, 1, u"https://acht.example/?q=##query##&x=ä",
+        {"txtSeite8_1", u"https://acht.example/?q=##query##&x=ä",
          "Zeile 8, Seite 1: die Adresse darf keine Leerzeichen, Steuerzeichen oder Umlaute enthalten (andere Zeichen als %XX schreiben)"},
-        {6, 0, u" ", "Zeile 6: der Name darf nicht leer sein"},
-        {2, 3, u"https://zwei.example:8443?q=##query###oben",
+        {"txtName6", u" ", "Zeile 6: der Name darf nicht leer sein"},
+        {"txtSeite2_3", u"https://zwei.example:8443?q=##query###oben",
          "Zeile 2, Seite 3: die Adresse darf # nur in ##query## enthalten (eine Sprungmarke erreicht die Suchmaschine "
          "nie; ein # der Abfrage wird %23 geschrieben)"},
-        {5, 1, u"https://anna:geheim@fuenf.example/?q=##query##",
+        {"txtSeite5_1", u"https://anna:geheim@fuenf.example/?q=##query##",
          "Zeile 5, Seite 1: die Adresse darf vor dem Rechnernamen keinen Benutzernamen und kein Kennwort enthalten "
          "(name:kennwort@)"},
-        {4, 4, u"https://[::1/?q=##query##",
+        {"txtSeite4_4", u"https://[::1/?q=##query##",
          "Zeile 4, Seite 4: eine IPv6-Adresse muss ganz in eckigen Klammern stehen, danach höchstens :Port (zum "
          "Beispiel https://[::1]:8443/)"},
-        {7, 2, u"https://sieben.example:/?q=##query##",
+        {"txtSeite7_2", u"https://sieben.example:/?q=##query##",
          "Zeile 7, Seite 2: hinter dem Doppelpunkt nach dem Rechnernamen muss ein Port von 1 bis 65535 stehen (nur "
          "Ziffern)"},
+        {"txtErgebnis4", u"li.b_algo >", "Zeile 4, Ergebnis: Selektor „li.b_algo >“: Selektor erwartet an Stelle 12"},
+        {"txtAuslassen1", u"li.b_ad, a:hover",
+         "Zeile 1, Auslassen: Selektor „li.b_ad, a:hover“: „:hover“ wird nicht unterstützt an Stelle 11"},
+        {"txtKeineErgebnisse8", u"  ", "Zeile 8, Keine Ergebnisse: Selektor ist leer"},
+        // Pasted with its line break, it would end the value in the file.
+        {"txtErgebnis2", u"li.b_algo\nh2 > a", "Zeile 2, Ergebnis: der Selektor darf keine Steuerzeichen enthalten"},
     };
     for (const WrongField &c : cases) {
         seams.messages.clear();
         open();
         charset(2)->setCurrentIndex(1);
-        QLineEdit *field = c.page == 0 ? name(c.engine) : page(c.engine, c.page);
+        QLineEdit *field = child(QString::fromLatin1(c.field));
         field->setText(QString::fromUtf16(c.value));
         button("OKButton")->click();
         ASSERT_EQ(seams.messages.size(), 1u) << c.message;
         EXPECT_EQ(seams.messages[0].text, QString::fromUtf8(c.message));
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_TRUE(field->hasFocus()) << c.message;
+        EXPECT_FALSE(field->visibleRegion().isEmpty()) << c.message;
         EXPECT_EQ(field->selectedText(), QString::fromUtf16(c.value));
         EXPECT_FALSE(QFileInfo::exists(EnginesFile::path()));
         EXPECT_EQ(state.EngineCharset[2], TermCharset::CodePageText);
@@ -322,9 +339,14 @@ TEST_F(EnginesDialog, StandardPutsTheBuiltInRowsBackAndOkWritesThem)
     state.EngineTable[2][1] = QStringLiteral("Eigene");
     state.EngineTable[2][2] = QStringLiteral("https://eigen.example/?q=##query##");
     state.EngineCharset[2] = TermCharset::Utf8;
+    state.EngineRule[2] = {QStringLiteral("div.eigen > a"), QStringLiteral("div.anzeige"), QStringLiteral("p.leer")};
     open();
+    EXPECT_EQ(child(QStringLiteral("txtErgebnis2"))->text(), QStringLiteral("div.eigen > a"));
+    EXPECT_EQ(child(QStringLiteral("txtKeineErgebnisse2"))->text(), QStringLiteral("p.leer"));
     name(5)->setText(QStringLiteral("Noch eine"));
     button("StandardButton")->click();
+    for (const char *rule : {"txtErgebnis2", "txtAuslassen2", "txtKeineErgebnisse2"})
+        EXPECT_TRUE(child(QString::fromLatin1(rule))->text().isEmpty()) << rule;
     EXPECT_EQ(name(2)->text(), QStringLiteral("Google.de"));
     EXPECT_EQ(page(2, 1)->text(), QStringLiteral("http://www.google.de/search?q=##query##&hl=de&csr="));
     EXPECT_EQ(charset(2)->currentText(), QStringLiteral("Windows-1252"));
@@ -340,9 +362,12 @@ TEST_F(EnginesDialog, StandardPutsTheBuiltInRowsBackAndOkWritesThem)
     EXPECT_EQ(state.EngineHost[2], QStringLiteral("www.google.de"));
     // Back as it was built in, it sends its terms as it always did.
     EXPECT_EQ(state.EngineCharset[2], TermCharset::CodePageText);
+    EXPECT_TRUE(state.EngineRule[2].isEmpty());
     const QByteArray file = readFile(EnginesFile::path());
     EXPECT_TRUE(file.contains("\n[Suchmaschine 2]\nName=Google.de\nZeichensatz=Windows-1252\n"
                               "Seite1=http://www.google.de/search?q=##query##&hl=de&csr=\n"));
+    EXPECT_FALSE(file.contains("Ergebnis"));
+    EXPECT_FALSE(file.contains("Auslassen="));
     EXPECT_TRUE(seams.messages.empty());
 }
 
@@ -355,6 +380,7 @@ TEST_F(EnginesDialog, CancelEscapeAndTheCloseBoxChangeNothing)
         open();
         name(1)->setText(QStringLiteral("Neu"));
         charset(1)->setCurrentIndex(1);
+        child(QStringLiteral("txtErgebnis1"))->setText(QStringLiteral("a.neu"));
         if (way == 0)
             button("CancelButton")->click();
         else if (way == 1)
@@ -365,6 +391,7 @@ TEST_F(EnginesDialog, CancelEscapeAndTheCloseBoxChangeNothing)
         EXPECT_FALSE(dialog->isVisible()) << way;
         EXPECT_EQ(state.EngineTable, table);
         EXPECT_EQ(state.EngineCharset, charsets);
+        EXPECT_TRUE(state.EngineRule[1].isEmpty());
         EXPECT_EQ(readFile(EnginesFile::path()), QByteArray("[Suchmaschine 1]\nName=Alt\n"));
     }
 }
@@ -377,6 +404,29 @@ TEST_F(EnginesDialog, EnterPressesOk)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(state.EngineTable[3][1], QStringLiteral("Drei"));
     EXPECT_TRUE(readFile(EnginesFile::path()).contains("\nName=Drei\n"));
+}
+
+// Every row has the same labels: an access key pressed again goes on to the next row's field,
+// scrolled into view.
+TEST_F(EnginesDialog, TheRuleLabelsAccessKeysWalkTheRows)
+{
+    open();
+    const struct {
+        Qt::Key key;
+        const char *stem;
+    } keys[] = {{Qt::Key_E, "txtErgebnis"}, {Qt::Key_A, "txtAuslassen"}, {Qt::Key_K, "txtKeineErgebnisse"}};
+    for (const auto &k : keys) {
+        for (int e = 1; e <= 8; ++e) {
+            QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
+            QLineEdit *field = child(QStringLiteral("%1%2").arg(QLatin1String(k.stem)).arg(e));
+            EXPECT_TRUE(field->hasFocus()) << k.stem << e;
+            EXPECT_EQ(field->visibleRegion().boundingRect().size(), field->size()) << k.stem << e;
+        }
+    }
+    EXPECT_EQ(child<QLabel>(QStringLiteral("lblKeineErgebnisse3"))->text(), QStringLiteral("&Keine Ergebnisse"));
+    EXPECT_EQ(child(QStringLiteral("txtAuslassen3"))->toolTip(),
+              QStringLiteral("CSS-Selektor der Blöcke, die keine Ergebnisse sind (Anzeigen, Nachrichten), zum Beispiel "
+                             "li.b_ad"));
 }
 
 TEST_F(EnginesDialog, OkNeverWritesThroughALinkOrIntoAFolder)
@@ -469,11 +519,18 @@ QByteArray exampleFile()
     return readFile(QStringLiteral(ZLV_SOURCE_DIR "/docs/suchmaschinen-beispiel.ini"));
 }
 
-// From the first section on: the rows, without the comment above them.
+// From the first section on: the rows, without the comments above and among them.
 QByteArray rowsOf(const QByteArray &file)
 {
     const qsizetype first = file.indexOf("[Suchmaschine 1]\n");
-    return first < 0 ? QByteArray() : file.mid(first);
+    if (first < 0)
+        return QByteArray();
+    QByteArray rows;
+    for (const QByteArray &line : file.mid(first).split('\n')) {
+        if (!line.startsWith('#'))
+            rows += line + '\n';
+    }
+    return rows;
 }
 
 TEST_F(EnginesDialog, TodaysEnginesFillEveryRowAndOkWritesTheExamplesRows)
@@ -571,7 +628,11 @@ TEST_F(EnginesDialog, TheAccessibleTreeNamesEveryFieldWithItsEngine)
                     + (iface->role() == QAccessible::ComboBox ? iface->text(QAccessible::Value) : QString())
                     + QStringLiteral(" | ") + actions.join(QLatin1Char(','));
     });
-    QStringList expected;
+    QStringList expected{QStringLiteral(
+        "Text | Ergebnis, Auslassen und Keine Ergebnisse sind CSS-Selektoren aus Typ oder *, #id, .Klasse, "
+        "[Attribut], [Attribut=Wert], [Attribut^=Wert], [Attribut*=Wert], Leerzeichen (darin), > (direkt darin), "
+        ":not(…) eines einfachen Selektors und Listen mit Komma. Leer gilt die eingebaute Regel der Suchmaschine. "
+        "|  | ")};
     for (int e = 1; e <= 8; ++e) {
         const QString charset = e == 2 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
         expected
@@ -582,6 +643,9 @@ TEST_F(EnginesDialog, TheAccessibleTreeNamesEveryFieldWithItsEngine)
         for (int p = 1; p <= 5; ++p)
             expected << QStringLiteral("  Text | Seite %1 |  | ").arg(p)
                      << QStringLiteral("  Feld | Suchmaschine %1: Seite %2 |  | SetFocus").arg(e).arg(p);
+        for (const char *rule : {"Ergebnis", "Auslassen", "Keine Ergebnisse"})
+            expected << QStringLiteral("  Text | %1 |  | ").arg(QLatin1String(rule))
+                     << QStringLiteral("  Feld | Suchmaschine %1: %2 |  | SetFocus").arg(e).arg(QLatin1String(rule));
     }
     expected << QStringLiteral("Knopf | OK |  | Press,SetFocus")
              << QStringLiteral("Knopf | Abbrechen |  | Press,SetFocus")
@@ -629,6 +693,9 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
                         QStringLiteral("https://moebel.example/m%C3%B6bel?q=##query##&seite=") + QString::number(p));
             field(dialog, QStringLiteral("txtName7"))->setText(QStringLiteral(u"Kurz & gut"));
             dialog.findChild<QComboBox *>(QStringLiteral("comboZeichensatz7"))->setCurrentIndex(0);
+            field(dialog, QStringLiteral("txtErgebnis1"))->setText(QStringLiteral(u"div.m\u00f6bel > a"));
+            field(dialog, QStringLiteral("txtAuslassen1"))->setText(QStringLiteral("div.anzeige, #oben"));
+            field(dialog, QStringLiteral("txtKeineErgebnisse7"))->setText(QStringLiteral("p.leer"));
         });
         entry->trigger();
         ASSERT_TRUE(filled);
@@ -655,11 +722,17 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
         auto *box = window.findChild<QCheckBox *>(engineBoxName(1));
         EXPECT_EQ(box->toolTip(), kLongName);
         EXPECT_EQ(window.findChild<QCheckBox *>(engineBoxName(7))->text(), QStringLiteral("Kurz && gut"));
+        EXPECT_EQ(frmZLVTesting::runState(window).EngineRule[1].result, QStringLiteral(u"div.m\u00f6bel > a"));
     }
     const QByteArray file = readFile(seams.folder() + QStringLiteral("/suchmaschinen.ini"));
     EXPECT_TRUE(file.contains("[Suchmaschine 1]\nName=" + kLongName.toUtf8()
                               + "\nZeichensatz=UTF-8\nSeite1=https://moebel.example/m%C3%B6bel?q=##query##&seite=1\n"));
     EXPECT_TRUE(file.contains("[Suchmaschine 7]\nName=Kurz & gut\nZeichensatz=Windows-1252\n"));
+    EXPECT_TRUE(file.contains("Seite5=https://moebel.example/m%C3%B6bel?q=##query##&seite=5\n"
+                              "Ergebnis=div.m\xc3\xb6"
+                              "bel > a\nAuslassen=div.anzeige, #oben\n\n[Suchmaschine 2]\n"));
+    EXPECT_TRUE(file.contains("\nKeineErgebnisse=p.leer\n\n[Suchmaschine 8]\n"));
+    EXPECT_EQ(file.count("Ergebnis"), 2); // the two lines above
 
     // The next start reads it back without a word.
     frmZLV next;
@@ -671,6 +744,12 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
     EXPECT_EQ(state.EngineCharset[1], TermCharset::Utf8);
     EXPECT_EQ(state.EngineTable[7][1], QStringLiteral("Kurz & gut"));
     EXPECT_EQ(state.EngineCharset[7], TermCharset::Windows1252);
+    EXPECT_TRUE(state.EngineRuled[1]);
+    EXPECT_EQ(state.EngineRule[1].result, QStringLiteral(u"div.m\u00f6bel > a"));
+    EXPECT_EQ(state.EngineRule[1].skip, QStringLiteral("div.anzeige, #oben"));
+    EXPECT_TRUE(state.EngineRule[1].noResults.isEmpty());
+    EXPECT_EQ(state.EngineRule[7].noResults, QStringLiteral("p.leer"));
+    EXPECT_TRUE(state.EngineRule[2].isEmpty());
     EXPECT_EQ(state.EngineTable[2][1], QStringLiteral("Google.de"));
     EXPECT_EQ(next.findChild<QCheckBox *>(engineBoxName(1))->toolTip(), kLongName);
 
@@ -681,6 +760,8 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
     EXPECT_EQ(field(dialog, QStringLiteral("txtSeite1_3"))->text(),
               QStringLiteral("https://moebel.example/m%C3%B6bel?q=##query##&seite=3"));
     EXPECT_EQ(field(dialog, QStringLiteral("txtName7"))->text(), QStringLiteral("Kurz & gut"));
+    EXPECT_EQ(field(dialog, QStringLiteral("txtErgebnis1"))->text(), QStringLiteral(u"div.m\u00f6bel > a"));
+    EXPECT_EQ(field(dialog, QStringLiteral("txtKeineErgebnisse7"))->text(), QStringLiteral("p.leer"));
     EXPECT_EQ(dialog.rows()[1].pages, builtInEngines()[1].pages);
 }
 

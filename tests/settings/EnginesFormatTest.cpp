@@ -55,6 +55,12 @@ TEST_P(EnginesParse, TakesWhatIsUsableAndNamesTheFirstDamagedLine)
     c.check(parsed.engines);
 }
 
+// A row's own rule as one line: result | skip | no results.
+std::string ruleText(const EngineRuleText &rule)
+{
+    return (rule.result + QStringLiteral(" | ") + rule.skip + QStringLiteral(" | ") + rule.noResults).toStdString();
+}
+
 // Every row but those named is the built-in one.
 void builtInExcept(const EngineDefinitions &engines, std::initializer_list<int> changed)
 {
@@ -67,7 +73,17 @@ void builtInExcept(const EngineDefinitions &engines, std::initializer_list<int> 
         EXPECT_EQ(got.name, want.name) << e;
         EXPECT_EQ(got.charset, want.charset) << e;
         EXPECT_EQ(got.pages, want.pages) << e;
+        EXPECT_EQ(ruleText(got.rule), " |  | ") << e;
     }
+}
+
+// Row e's rule is the given one; every other row is the built-in one.
+std::function<void(const EngineDefinitions &)> ruleOfRow(int e, const char *rule)
+{
+    return [e, rule](const EngineDefinitions &engines) {
+        EXPECT_EQ(ruleText(engines[size_t(e - 1)].rule), rule);
+        builtInExcept(engines, {e});
+    };
 }
 
 void engineTwoRedefined(const EngineDefinitions &engines)
@@ -150,7 +166,8 @@ const ParseCase kParseCases[] = {
     {"KeyTwice", "[Suchmaschine 1]\nName=Eins\nName=Zwei\n", 3, "der Schlüssel steht in diesem Abschnitt schon in Zeile 2",
      [](const EngineDefinitions &e) { EXPECT_EQ(e[0].name, QStringLiteral("Eins")); }},
     {"UnknownKey", "[Suchmaschine 1]\nname=Eins\n", 2,
-     "unbekannter Schlüssel „name“ (erlaubt sind Name, Zeichensatz und Seite1 bis Seite5)",
+     "unbekannter Schlüssel „name“ (erlaubt sind Name, Zeichensatz, Seite1 bis Seite5, Ergebnis, Auslassen und "
+     "KeineErgebnisse)",
      [](const EngineDefinitions &e) { builtInExcept(e, {}); }},
     {"KeyBeforeAnySection", "Name=Eins\n[Suchmaschine 1]\n", 1, "der Schlüssel steht vor dem ersten Abschnitt",
      [](const EngineDefinitions &e) { builtInExcept(e, {}); }},
@@ -160,6 +177,41 @@ const ParseCase kParseCases[] = {
     {"OnlyTheFirstDamageIsNamed", "[Suchmaschine 1]\nZeichensatz=x\nSeite1=x\n", 2,
      "unbekannter Zeichensatz „x“ (erlaubt sind Windows-1252 und UTF-8)",
      [](const EngineDefinitions &e) { builtInExcept(e, {}); }},
+    {"RuleOfAllThreeKeys",
+     "[Suchmaschine 2]\r\nErgebnis=li.b_algo h2 > a, div.item > a[href^=\"https:\"]\r\n"
+     "Auslassen=li.b_ad, #b_context, :not(li)\r\nKeineErgebnisse=.b_no\r\n", 0, "",
+     ruleOfRow(2, "li.b_algo h2 > a, div.item > a[href^=\"https:\"] | li.b_ad, #b_context, :not(li) | .b_no")},
+    {"RuleKeysInAnyOrderAndAlone", "[Suchmaschine 7]\nKeineErgebnisse=p.leer\nName=Hotbot deutsch\n"
+     "[Suchmaschine 5]\nAuslassen=div.gr\xc3\xbcn [data-x*=\"Anzeige\"]\n", 0, "",
+     [](const EngineDefinitions &e) {
+         EXPECT_EQ(ruleText(e[6].rule), " |  | p.leer");
+         EXPECT_EQ(ruleText(e[4].rule), " | div.gr\u00fcn [data-x*=\"Anzeige\"] | ");
+         builtInExcept(e, {5, 7});
+     }},
+    {"EmptyRuleValuesAreNone", "[Suchmaschine 1]\nErgebnis=\nAuslassen=\nKeineErgebnisse=\n", 0, "", ruleOfRow(1, " |  | ")},
+    {"SelectorOf500Characters", "[Suchmaschine 1]\nErgebnis=" + QByteArray(500, 'a') + "\n", 0, "",
+     [](const EngineDefinitions &e) { EXPECT_EQ(e[0].rule.result, QString(500, QLatin1Char('a'))); }},
+    {"ResultSelectorCutShort", "[Suchmaschine 3]\nName=Drei\nErgebnis=li.b_algo >\nAuslassen=li.b_ad\n", 3,
+     "Selektor „li.b_algo >“: Selektor erwartet an Stelle 12",
+     [](const EngineDefinitions &e) {
+         EXPECT_EQ(e[2].name, QStringLiteral("Drei"));
+         EXPECT_EQ(ruleText(e[2].rule), " | li.b_ad | "); // the damaged line sets nothing
+     }},
+    {"SkipSelectorUnsupported", "[Suchmaschine 2]\nAuslassen=a:hover\n", 2,
+     "Selektor „a:hover“: „:hover“ wird nicht unterstützt an Stelle 2", ruleOfRow(2, " |  | ")},
+    {"NoResultsSelectorOfBlanks", "[Suchmaschine 2]\nKeineErgebnisse=   \n", 2, "Selektor ist leer",
+     ruleOfRow(2, " |  | ")},
+    {"NoResultsSelectorAfterAnUmlaut", "[Suchmaschine 2]\nKeineErgebnisse=p.gr\xc3\xbcn..x\n", 2,
+     "Selektor „p.grün..x“: Name erwartet an Stelle 8", ruleOfRow(2, " |  | ")},
+    {"SelectorWithATab", "[Suchmaschine 2]\nErgebnis=div\ta\n", 2, "der Selektor darf keine Steuerzeichen enthalten",
+     ruleOfRow(2, " |  | ")},
+    {"SelectorOf501Characters", "[Suchmaschine 1]\nErgebnis=" + QByteArray(501, 'a') + "\n", 2,
+     "der Selektor ist länger als 500 Zeichen", ruleOfRow(1, " |  | ")},
+    {"RuleKeyTwice", "[Suchmaschine 4]\nErgebnis=a\nErgebnis=b\n", 3,
+     "der Schlüssel steht in diesem Abschnitt schon in Zeile 2", ruleOfRow(4, "a |  | ")},
+    {"RuleKeyIsExact", "[Suchmaschine 4]\nergebnis=a\n", 2,
+     "unbekannter Schlüssel „ergebnis“ (erlaubt sind Name, Zeichensatz, Seite1 bis Seite5, Ergebnis, Auslassen und "
+     "KeineErgebnisse)", ruleOfRow(4, " |  | ")},
     {"ValueTakenLiterallyWithSemicolonAndEquals", "[Suchmaschine 3]\nName=a;b=c # d\n", 0, "",
      [](const EngineDefinitions &e) { EXPECT_EQ(e[2].name, QStringLiteral("a;b=c # d")); }},
 };
@@ -174,6 +226,9 @@ EngineDefinitions ownRows()
     engines[0].charset = TermCharset::Utf8;
     for (int p = 1; p <= 5; ++p)
         engines[0].pages[size_t(p - 1)] = QStringLiteral("https://moebel.example/s?q=##query##&a=1;b=%2C&p=%1").arg(p);
+    engines[0].rule = {QStringLiteral(u"div.m\u00f6bel > a[href*=\"=\"]"), QStringLiteral("#ads, .x:not(.y)"),
+                       QStringLiteral("p#leer")};
+    engines[2].rule.noResults = QString(500, QChar(u'\u00e4'));
     engines[7].name = QString(100, QChar(u'\u00df'));
     engines[7].charset = TermCharset::Windows1252;
     return engines;
@@ -190,6 +245,7 @@ TEST(EnginesFormat, WrittenRowsReadBackUnchanged)
     for (int e = 1; e <= 8; ++e) {
         EXPECT_EQ(parsed.engines[size_t(e - 1)].name, engines[size_t(e - 1)].name) << e;
         EXPECT_EQ(parsed.engines[size_t(e - 1)].pages, engines[size_t(e - 1)].pages) << e;
+        EXPECT_EQ(ruleText(parsed.engines[size_t(e - 1)].rule), ruleText(engines[size_t(e - 1)].rule)) << e;
     }
     EXPECT_EQ(parsed.engines[0].charset, TermCharset::Utf8);
     EXPECT_EQ(parsed.engines[7].charset, TermCharset::Windows1252);
@@ -218,6 +274,79 @@ TEST(EnginesFormat, WritesEveryRowWithEveryKeyInUtf8)
     EXPECT_EQ(file.count("\nSeite"), 40);
 }
 
+// Rows 1 to 8 named S1 to S8 with their pages on sN.example, row 2 in UTF-8.
+EngineDefinitions shortRows()
+{
+    EngineDefinitions engines;
+    for (int e = 1; e <= 8; ++e) {
+        EngineDefinition &engine = engines[size_t(e - 1)];
+        engine.name = QStringLiteral("S%1").arg(e);
+        engine.charset = e == 2 ? TermCharset::Utf8 : TermCharset::Windows1252;
+        for (int p = 1; p <= 5; ++p)
+            engine.pages[size_t(p - 1)] = QStringLiteral("http://s%1.example/?q=##query##&p=%2").arg(e).arg(p);
+    }
+    return engines;
+}
+
+// clang-format off
+const QByteArray kShortRowsFile = QByteArrayLiteral(
+    "# Zelvano Tavolin - Suchmaschinen\n"
+    "# UTF-8. Zeilen mit # oder ; am Anfang sind Kommentare. Je Suchmaschine ein Abschnitt\n"
+    "# [Suchmaschine 1] bis [Suchmaschine 8] mit Name=, Zeichensatz= (Windows-1252 oder UTF-8)\n"
+    "# und Seite1= bis Seite5=; ##query## steht, wo der Suchbegriff hingeh\xc3\xb6rt.\n"
+    "\n[Suchmaschine 1]\nName=S1\nZeichensatz=Windows-1252\n"
+    "Seite1=http://s1.example/?q=##query##&p=1\n" "Seite2=http://s1.example/?q=##query##&p=2\n" "Seite3=http://s1.example/?q=##query##&p=3\n"
+    "Seite4=http://s1.example/?q=##query##&p=4\n" "Seite5=http://s1.example/?q=##query##&p=5\n"
+    "\n[Suchmaschine 2]\nName=S2\nZeichensatz=UTF-8\n"
+    "Seite1=http://s2.example/?q=##query##&p=1\n" "Seite2=http://s2.example/?q=##query##&p=2\n" "Seite3=http://s2.example/?q=##query##&p=3\n"
+    "Seite4=http://s2.example/?q=##query##&p=4\n" "Seite5=http://s2.example/?q=##query##&p=5\n"
+    "\n[Suchmaschine 3]\nName=S3\nZeichensatz=Windows-1252\n"
+    "Seite1=http://s3.example/?q=##query##&p=1\n" "Seite2=http://s3.example/?q=##query##&p=2\n" "Seite3=http://s3.example/?q=##query##&p=3\n"
+    "Seite4=http://s3.example/?q=##query##&p=4\n" "Seite5=http://s3.example/?q=##query##&p=5\n"
+    "\n[Suchmaschine 4]\nName=S4\nZeichensatz=Windows-1252\n"
+    "Seite1=http://s4.example/?q=##query##&p=1\n" "Seite2=http://s4.example/?q=##query##&p=2\n" "Seite3=http://s4.example/?q=##query##&p=3\n"
+    "Seite4=http://s4.example/?q=##query##&p=4\n" "Seite5=http://s4.example/?q=##query##&p=5\n"
+    "\n[Suchmaschine 5]\nName=S5\nZeichensatz=Windows-1252\n"
+    "Seite1=http://s5.example/?q=##query##&p=1\n" "Seite2=http://s5.example/?q=##query##&p=2\n" "Seite3=http://s5.example/?q=##query##&p=3\n"
+    "Seite4=http://s5.example/?q=##query##&p=4\n" "Seite5=http://s5.example/?q=##query##&p=5\n"
+    "\n[Suchmaschine 6]\nName=S6\nZeichensatz=Windows-1252\n"
+    "Seite1=http://s6.example/?q=##query##&p=1\n" "Seite2=http://s6.example/?q=##query##&p=2\n" "Seite3=http://s6.example/?q=##query##&p=3\n"
+    "Seite4=http://s6.example/?q=##query##&p=4\n" "Seite5=http://s6.example/?q=##query##&p=5\n"
+    "\n[Suchmaschine 7]\nName=S7\nZeichensatz=Windows-1252\n"
+    "Seite1=http://s7.example/?q=##query##&p=1\n" "Seite2=http://s7.example/?q=##query##&p=2\n" "Seite3=http://s7.example/?q=##query##&p=3\n"
+    "Seite4=http://s7.example/?q=##query##&p=4\n" "Seite5=http://s7.example/?q=##query##&p=5\n"
+    "\n[Suchmaschine 8]\nName=S8\nZeichensatz=Windows-1252\n"
+    "Seite1=http://s8.example/?q=##query##&p=1\n" "Seite2=http://s8.example/?q=##query##&p=2\n" "Seite3=http://s8.example/?q=##query##&p=3\n"
+    "Seite4=http://s8.example/?q=##query##&p=4\n" "Seite5=http://s8.example/?q=##query##&p=5\n");
+// clang-format on
+
+TEST(EnginesFormat, RowsWithoutARuleOfTheirOwnAreWrittenAsEver)
+{
+    EXPECT_EQ(EnginesFormat::serializeEngines(shortRows()).toStdString(), kShortRowsFile.toStdString());
+}
+
+TEST(EnginesFormat, TheRuleKeysFollowTheirRowsPagesOnlyWhereSet)
+{
+    EngineDefinitions engines = shortRows();
+    engines[1].rule = {QStringLiteral("li.b_algo h2 > a"), QStringLiteral("li.b_ad"), QStringLiteral(".b_no")};
+    engines[5].rule.skip = QStringLiteral(u"div.gr\u00fcn");
+    QByteArray expected = kShortRowsFile;
+    expected.replace("Seite5=http://s2.example/?q=##query##&p=5\n",
+                     "Seite5=http://s2.example/?q=##query##&p=5\n"
+                     "Ergebnis=li.b_algo h2 > a\nAuslassen=li.b_ad\nKeineErgebnisse=.b_no\n");
+    expected.replace("Seite5=http://s6.example/?q=##query##&p=5\n",
+                     "Seite5=http://s6.example/?q=##query##&p=5\nAuslassen=div.gr\xc3\xbcn\n");
+    const QByteArray file = EnginesFormat::serializeEngines(engines);
+    EXPECT_EQ(file.toStdString(), expected.toStdString());
+
+    const EnginesFormat::ParsedEngines parsed = EnginesFormat::parseEngines(file, EngineDefinitions{});
+    EXPECT_FALSE(parsed.damage.has_value());
+    for (int e = 1; e <= 8; ++e) {
+        const char *rule = e == 2 ? "li.b_algo h2 > a | li.b_ad | .b_no" : e == 6 ? " | div.grün | " : " |  | ";
+        EXPECT_EQ(ruleText(parsed.engines[size_t(e - 1)].rule), rule) << e;
+    }
+}
+
 TEST(EnginesFormat, TheExampleHoldsEightEnginesOfTodayOverHttps)
 {
     const QByteArray file = readFile(QStringLiteral(ZLV_SOURCE_DIR "/docs/suchmaschinen-beispiel.ini"));
@@ -233,6 +362,19 @@ TEST(EnginesFormat, TheExampleHoldsEightEnginesOfTodayOverHttps)
             EXPECT_TRUE(page.startsWith(QStringLiteral("https://"))) << page.toStdString();
     }
     EXPECT_EQ(parsed.engines[0].name, QStringLiteral("Google.de"));
+    for (const EngineDefinition &engine : parsed.engines)
+        EXPECT_EQ(ruleText(engine.rule), " |  | ") << engine.name.toStdString();
+
+    // The rule shown commented out on the Bing row is one the program takes once the "# " is gone.
+    QByteArray uncommented = file;
+    for (const char *key : {"Ergebnis=", "Auslassen=", "KeineErgebnisse="}) {
+        ASSERT_EQ(uncommented.count(QByteArray("\n# ") + key), 1) << key;
+        uncommented.replace(QByteArray("\n# ") + key, QByteArray("\n") + key);
+    }
+    const EnginesFormat::ParsedEngines ruled = EnginesFormat::parseEngines(uncommented, EngineDefinitions{});
+    EXPECT_FALSE(ruled.damage.has_value()) << ruled.damage->line << ": " << ruled.damage->what.toStdString();
+    EXPECT_EQ(ruled.engines[1].name, QStringLiteral("Bing"));
+    EXPECT_EQ(ruleText(ruled.engines[1].rule), "li.b_algo h2 > a | li.b_ad | .b_no");
 }
 
 const char kBadPort[] =

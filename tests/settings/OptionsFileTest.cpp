@@ -52,9 +52,11 @@ TEST(OptionsFile, FirstStartTellsTheUserAndWritesTheDefaults)
 TEST(OptionsFile, StartReadsTheSettingsFromTheFile)
 {
     Seams seams;
-    writeFile(OptionsFile::path(), QByteArrayLiteral("# header\r\n2000000\r\nproxy.example\r\n3128\r\n"));
+    writeFile(OptionsFile::path(),
+              QByteArrayLiteral("# header\r\n2000000\r\nproxy.example\r\n3128\r\nGenaueAdresse\r\n"));
     frmZLV window;
     EXPECT_TRUE(seams.messages.empty());
+    EXPECT_EQ(frmZLVTesting::runState(window).MatchScope, AddressScope::ExactAddress);
     EXPECT_EQ(frmZLVTesting::runState(window).SockTimeOut, 2000000);
     EXPECT_EQ(frmZLVTesting::runState(window).ProxyServer, QStringLiteral("proxy.example"));
     EXPECT_EQ(frmZLVTesting::runState(window).ProxyPort, QStringLiteral("3128"));
@@ -65,6 +67,7 @@ struct HandEdited : NamedRow {
     std::int32_t timeout;
     QString host;
     QString port;
+    AddressScope scope = AddressScope::DomainWithSubdomains;
 };
 
 struct HandEditedFile : ::testing::TestWithParam<HandEdited> {};
@@ -79,12 +82,14 @@ TEST_P(HandEditedFile, ReadsWhatIsUsableAndKeepsTheDefaultsForTheRest)
     state.SockTimeOut = 42;
     state.ProxyServer = QStringLiteral("stale");
     state.ProxyPort = QStringLiteral("stale");
+    state.MatchScope = AddressScope::DomainOnly;
     LoadOptions(state, showInMessageBox);
 
     EXPECT_TRUE(seams.messages.empty());
     EXPECT_EQ(state.SockTimeOut, row.timeout);
     EXPECT_EQ(state.ProxyServer, row.host);
     EXPECT_EQ(state.ProxyPort, row.port);
+    EXPECT_EQ(state.MatchScope, row.scope);
     // Reading never rewrites the user's file.
     EXPECT_EQ(readFile(OptionsFile::path()), row.file);
 }
@@ -130,6 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
         HandEdited{"TimeoutBelowRange", "#h\r\n-2147483649\r\nproxy.local\r\n8080\r\n", 6000000, kHost, kPort},
         HandEdited{"TimeoutFarAboveRange", "#h\r\n99999999999999999999999\r\nproxy.local\r\n8080\r\n", 6000000, kHost,
                    kPort},
+        HandEdited{"ScopeDomainOnly", "#h\r\n1000000\r\nproxy.local\r\n8080\r\nNurDomain\r\n", 1000000, kHost, kPort,
+                   AddressScope::DomainOnly},
+        HandEdited{"ScopeExactWithBlanksAndComments", "#h\r\n1000000\r\n\r\n\r\n#x\r\n\tGenaueAdresse \r\n#y\r\n",
+                   1000000, kNone, kNone, AddressScope::ExactAddress},
+        HandEdited{"ScopeDefaultByName", "#h\n1000000\n\n\nDomainMitSubdomains", 1000000, kNone, kNone},
+        HandEdited{"ScopeUnknownIsTheDefault", "#h\r\n1000000\r\n\r\n\r\nnurdomain\r\n", 1000000, kNone, kNone},
+        HandEdited{"ScopeAsShownIsUnknown", "#h\r\n1000000\r\n\r\n\r\nnur diese Domain\r\n", 1000000, kNone, kNone},
+        HandEdited{"ScopeOnlyAsTheFourthValue", "#h\r\n1000000\r\n\r\n\r\n\r\nNurDomain\r\n", 1000000, kNone, kNone},
         HandEdited{"CodePageBytes", "#h\r\n2000000\r\nm\xfcller\x80\r\n8080\r\n", 2000000,
                    QStringLiteral(u"m\u00fcller\u20ac"), kPort}),
     RowName());
@@ -137,6 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OptionsFile, SerializesTheFourLineForm)
 {
     EXPECT_EQ(OptionsFormat::serializeOptions(6000000, QString(), QString()), kFirstStartFile);
+    EXPECT_EQ(OptionsFormat::serializeOptions(6000000, QString(), QString(), AddressScope::DomainWithSubdomains),
+              kFirstStartFile);
+    EXPECT_EQ(
+        OptionsFormat::serializeOptions(6000000, QStringLiteral("p"), QStringLiteral("1"), AddressScope::DomainOnly),
+        QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n6000000\r\np\r\n1\r\n"
+                          "NurDomain\r\n"));
+    EXPECT_EQ(OptionsFormat::serializeOptions(6000000, QString(), QString(), AddressScope::ExactAddress),
+              QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n6000000\r\n\r\n\r\n"
+                                "GenaueAdresse\r\n"));
     EXPECT_EQ(
         OptionsFormat::serializeOptions(-7, QStringLiteral(u"pr\u00f6xy"), QStringLiteral("x 1")),
         QByteArrayLiteral("# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n-7\r\npr\xf6xy\r\nx 1\r\n"));
@@ -146,11 +168,15 @@ TEST(OptionsFile, WrittenValuesReadBackUnchanged)
 {
     const QString host = QStringLiteral(u"h\u00e4st name");
     const QString port = QStringLiteral("not a number");
-    const OptionsFormat::ParsedOptions parsed = OptionsFormat::parseOptions(
-        OptionsFormat::serializeOptions(-2147483647 - 1, host, port));
-    EXPECT_EQ(parsed.SockTimeOut, -2147483647 - 1);
-    EXPECT_EQ(parsed.ProxyServer, host);
-    EXPECT_EQ(parsed.ProxyPort, port);
+    for (const AddressScope scope :
+         {AddressScope::DomainWithSubdomains, AddressScope::DomainOnly, AddressScope::ExactAddress}) {
+        const OptionsFormat::ParsedOptions parsed = OptionsFormat::parseOptions(
+            OptionsFormat::serializeOptions(-2147483647 - 1, host, port, scope));
+        EXPECT_EQ(parsed.SockTimeOut, -2147483647 - 1);
+        EXPECT_EQ(parsed.ProxyServer, host);
+        EXPECT_EQ(parsed.ProxyPort, port);
+        EXPECT_EQ(parsed.MatchScope.value_or(AddressScope::DomainWithSubdomains), scope);
+    }
 }
 
 TEST(OptionsFile, UnreadableFileIsReportedAndKept)

@@ -9,7 +9,14 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"LoadFailed", SettingsText::LoadFailed,
                     "Konnte Optionen nicht laden. Es werden die Standardwerte verwendet."},
         WordingCase{"SaveFailed", SettingsText::SaveFailed, "Die Einstellungen konnten nicht gespeichert werden."},
-        WordingCase{"DialogTitle", SettingsText::DialogTitle, "Tavolin Einstellungen"}),
+        WordingCase{"DialogTitle", SettingsText::DialogTitle, "Tavolin Einstellungen"},
+        WordingCase{"MatchLabel", SettingsText::MatchLabel, "&Adressvergleich"},
+        WordingCase{"MatchSubdomains", SettingsText::MatchSubdomains, "Domain mit Subdomains"},
+        WordingCase{"MatchDomainOnly", SettingsText::MatchDomainOnly, "nur diese Domain"},
+        WordingCase{"MatchExact", SettingsText::MatchExact, "genaue Adresse"},
+        WordingCase{"MatchNote", SettingsText::MatchNote,
+                    "Gilt für die Suchmaschinen Ihrer eigenen suchmaschinen.ini; die eingebauten vergleichen die "
+                    "Adresse wie bisher als Text."}),
     RowName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -24,6 +31,20 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"NameLabel", SettingsText::NameLabel, "Name"},
         WordingCase{"CharsetLabel", SettingsText::CharsetLabel, "Zeichensatz"},
         WordingCase{"PageLabel", SettingsText::PageLabel, "Seite %1"},
+        WordingCase{"ResultLabel", SettingsText::ResultLabel, "&Ergebnis"},
+        WordingCase{"SkipLabel", SettingsText::SkipLabel, "&Auslassen"},
+        WordingCase{"NoResultsLabel", SettingsText::NoResultsLabel, "&Keine Ergebnisse"},
+        WordingCase{"ResultHint", SettingsText::ResultHint,
+                    "CSS-Selektor des Verweises eines Ergebnisses, zum Beispiel li.b_algo h2 > a"},
+        WordingCase{"SkipHint", SettingsText::SkipHint,
+                    "CSS-Selektor der Blöcke, die keine Ergebnisse sind (Anzeigen, Nachrichten), zum Beispiel li.b_ad"},
+        WordingCase{"NoResultsHint", SettingsText::NoResultsHint,
+                    "CSS-Selektor dessen, was eine Seite ohne Ergebnisse kennzeichnet, zum Beispiel .b_no"},
+        WordingCase{"SelectorForms", SettingsText::SelectorForms,
+                    "Ergebnis, Auslassen und Keine Ergebnisse sind CSS-Selektoren aus Typ oder *, #id, .Klasse, "
+                    "[Attribut], [Attribut=Wert], [Attribut^=Wert], [Attribut*=Wert], Leerzeichen (darin), > (direkt "
+                    "darin), :not(…) eines einfachen Selektors und Listen mit Komma. Leer gilt die eingebaute Regel "
+                    "der Suchmaschine."},
         WordingCase{"EnginesSaveFailed", SettingsText::EnginesSaveFailed,
                     "Die Suchmaschinen konnten nicht in %1 gespeichert werden. Sie gelten, bis das Programm endet."},
         WordingCase{
@@ -34,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Suchmaschinen gelten, bis das Programm endet."},
         WordingCase{"RowProblem", SettingsText::RowProblem, "Zeile %1: %2"},
         WordingCase{"RowPageProblem", SettingsText::RowPageProblem, "Zeile %1, Seite %2: %3"},
+        WordingCase{"RowFieldProblem", SettingsText::RowFieldProblem, "Zeile %1, %2: %3"},
         WordingCase{"AddressShape", SettingsText::AddressShape,
                     "die Adresse muss mit http:// oder https:// beginnen und ##query## enthalten"},
         WordingCase{
@@ -58,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"NameEmpty", SettingsText::NameEmpty, "der Name darf nicht leer sein"},
         WordingCase{"NameControl", SettingsText::NameControl, "der Name darf keine Steuerzeichen enthalten"},
         WordingCase{"NameTooLong", SettingsText::NameTooLong, "der Name ist länger als 100 Zeichen"},
+        WordingCase{"SelectorControl", SettingsText::SelectorControl,
+                    "der Selektor darf keine Steuerzeichen enthalten"},
+        WordingCase{"SelectorTooLong", SettingsText::SelectorTooLong, "der Selektor ist länger als 500 Zeichen"},
         WordingCase{"UnknownCharset", SettingsText::UnknownCharset,
                     "unbekannter Zeichensatz „%1“ (erlaubt sind Windows-1252 und UTF-8)"},
         WordingCase{"LineTooLong", SettingsText::LineTooLong, "die Zeile ist länger als 2048 Bytes"},
@@ -67,8 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"SectionUnknown", SettingsText::SectionUnknown,
                     "unbekannter Abschnitt (erlaubt sind [Suchmaschine 1] bis [Suchmaschine 8])"},
         WordingCase{"SectionTwice", SettingsText::SectionTwice, "der Abschnitt steht schon in Zeile %1"},
-        WordingCase{"KeyUnknown", SettingsText::KeyUnknown,
-                    "unbekannter Schlüssel „%1“ (erlaubt sind Name, Zeichensatz und Seite1 bis Seite5)"},
+        WordingCase{
+            "KeyUnknown", SettingsText::KeyUnknown,
+            "unbekannter Schlüssel „%1“ (erlaubt sind Name, Zeichensatz, Seite1 bis Seite5, Ergebnis, Auslassen "
+            "und KeineErgebnisse)"},
         WordingCase{"KeyOutsideSection", SettingsText::KeyOutsideSection,
                     "der Schlüssel steht vor dem ersten Abschnitt"},
         WordingCase{"KeyTwice", SettingsText::KeyTwice, "der Schlüssel steht in diesem Abschnitt schon in Zeile %1"},

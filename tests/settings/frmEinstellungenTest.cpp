@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -61,6 +63,7 @@ protected:
     QLineEdit *proxy() { return child<QLineEdit>("txtProxy"); }
     QLineEdit *port() { return child<QLineEdit>("txtPort"); }
     QComboBox *combo() { return child<QComboBox>("comboTimeout"); }
+    QComboBox *scope() { return child<QComboBox>("comboAdressvergleich"); }
     QPushButton *ok() { return child<QPushButton>("OKButton"); }
     QPushButton *cancel() { return child<QPushButton>("CancelButton"); }
 
@@ -75,7 +78,7 @@ TEST_F(SettingsDialog, OpensWithTheCurrentSettingsAndTheHostSelected)
     EXPECT_EQ(dialog->objectName(), QStringLiteral("frmEinstellungen"));
     EXPECT_EQ(dialog->windowTitle(), SettingsText::DialogTitle);
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-    EXPECT_EQ(dialog->size(), QSize(400, 127));
+    EXPECT_EQ(dialog->size(), QSize(400, 196));
     EXPECT_EQ(proxy()->text(), QStringLiteral("proxy.local"));
     EXPECT_EQ(proxy()->selectedText(), QStringLiteral("proxy.local"));
     EXPECT_EQ(port()->text(), QStringLiteral("8080"));
@@ -96,13 +99,94 @@ TEST_F(SettingsDialog, OpensWithTheCurrentSettingsAndTheHostSelected)
     EXPECT_EQ(values, QList<int>({1000000, 2000000, 4000000, 6000000, 8000000}));
     EXPECT_FALSE(combo()->isEditable());
 
-    // Tab order: the two boxes, the list, OK, Abbrechen, and round again.
+    // Tab order: the two boxes, the lists, OK, Abbrechen, and round again.
     QStringList order;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         order << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(order, QStringList({"txtProxy", "txtPort", "comboTimeout", "OKButton", "CancelButton", "txtProxy"}));
+    EXPECT_EQ(order, QStringList({"txtProxy", "txtPort", "comboTimeout", "comboAdressvergleich", "OKButton",
+                                  "CancelButton", "txtProxy"}));
+}
+
+// The interface a screen reader finds under root by its name, or null.
+QAccessibleInterface *accessibleNamed(QAccessibleInterface *root, const QString &name)
+{
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface *child = root->child(i);
+        if (!child)
+            continue;
+        if (child->text(QAccessible::Name) == name)
+            return child;
+        if (QAccessibleInterface *below = accessibleNamed(child, name))
+            return below;
+    }
+    return nullptr;
+}
+
+TEST_F(SettingsDialog, TheAddressComparisonIsAListNamedByItsLabelWithANote)
+{
+    open();
+    QAccessibleInterface *list = accessibleNamed(QAccessible::queryAccessibleInterface(dialog.get()),
+                                                 QStringLiteral("Adressvergleich"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->object(), scope());
+    EXPECT_EQ(list->role(), QAccessible::ComboBox);
+    EXPECT_EQ(list->text(QAccessible::Value), QStringLiteral("Domain mit Subdomains"));
+    EXPECT_EQ(list->text(QAccessible::Description),
+              QStringLiteral("Gilt für die Suchmaschinen Ihrer eigenen suchmaschinen.ini; die eingebauten "
+                             "vergleichen die Adresse wie bisher als Text."));
+    EXPECT_TRUE(scope()->isVisible());
+    EXPECT_FALSE(scope()->isEditable());
+    QStringList texts;
+    for (int i = 0; i < scope()->count(); ++i)
+        texts << scope()->itemText(i);
+    EXPECT_EQ(texts, QStringList({"Domain mit Subdomains", "nur diese Domain", "genaue Adresse"}));
+    auto *label = child<QLabel>("lblAdressvergleich");
+    EXPECT_EQ(label->text(), QStringLiteral("&Adressvergleich"));
+    EXPECT_EQ(label->buddy(), scope());
+    auto *note = child<QLabel>("lblAdressvergleichHinweis");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Gilt für die Suchmaschinen Ihrer eigenen suchmaschinen.ini; die "
+                                           "eingebauten vergleichen die Adresse wie bisher als Text."));
+    // The access key reaches the list from the first field.
+    QTest::keyClick(proxy(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(scope()->hasFocus());
+}
+
+TEST_F(SettingsDialog, OkStoresTheAddressComparisonAndWritesItOnlyWhenNotTheDefault)
+{
+    const struct {
+        int entry;
+        AddressScope scope;
+        const char *line; // after the port's
+    } rows[] = {
+        {1, AddressScope::DomainOnly, "NurDomain\r\n"},
+        {2, AddressScope::ExactAddress, "GenaueAdresse\r\n"},
+        {0, AddressScope::DomainWithSubdomains, ""},
+    };
+    for (const auto &row : rows) {
+        open();
+        // Chosen as a user does, from the keyboard.
+        scope()->setFocus(Qt::TabFocusReason);
+        for (int i = scope()->currentIndex(); i < row.entry; ++i)
+            QTest::keyClick(scope(), Qt::Key_Down);
+        for (int i = scope()->currentIndex(); i > row.entry; --i)
+            QTest::keyClick(scope(), Qt::Key_Up);
+        ASSERT_EQ(scope()->currentIndex(), row.entry);
+        ok()->click();
+        EXPECT_EQ(state.MatchScope, row.scope) << row.entry;
+        EXPECT_EQ(readFile(OptionsFile::path()), kHeader + "6000000\r\nproxy.local\r\n8080\r\n" + row.line);
+
+        // The next start reads it, and the dialog opens with it.
+        RunState next;
+        LoadOptions(next, showInMessageBox);
+        EXPECT_EQ(next.MatchScope, row.scope) << row.entry;
+        frmEinstellungen again(next);
+        auto *list = again.findChild<QComboBox *>(QStringLiteral("comboAdressvergleich"));
+        EXPECT_EQ(list->currentIndex(), row.entry);
+    }
+    EXPECT_TRUE(seams.messages.empty());
 }
 
 TEST_F(SettingsDialog, PreselectsTheEntryOfTheTimeout)
@@ -225,6 +309,7 @@ TEST_F(SettingsDialog, CancelAndTheCloseBoxChangeNothing)
         QTest::keyClicks(proxy(), QStringLiteral("other"));
         port()->setText(QStringLiteral("1"));
         combo()->setCurrentIndex(0);
+        scope()->setCurrentIndex(2);
         if (closeBox)
             dialog->close();
         else
@@ -234,6 +319,7 @@ TEST_F(SettingsDialog, CancelAndTheCloseBoxChangeNothing)
         EXPECT_EQ(state.SockTimeOut, 6000000);
         EXPECT_EQ(state.ProxyServer, QStringLiteral("proxy.local"));
         EXPECT_EQ(state.ProxyPort, QStringLiteral("8080"));
+        EXPECT_EQ(state.MatchScope, AddressScope::DomainWithSubdomains);
         EXPECT_EQ(readFile(OptionsFile::path()), file);
     }
 }
@@ -241,7 +327,7 @@ TEST_F(SettingsDialog, CancelAndTheCloseBoxChangeNothing)
 TEST_F(SettingsDialog, EnterAndEscapeDoNothing)
 {
     open();
-    const char *focusOn[] = {"txtProxy", "txtPort", "comboTimeout", "OKButton", "CancelButton"};
+    const char *focusOn[] = {"txtProxy", "txtPort", "comboTimeout", "comboAdressvergleich", "OKButton", "CancelButton"};
     for (const char *name : focusOn) {
         QWidget *target = child<QWidget>(name);
         target->setFocus(Qt::TabFocusReason);

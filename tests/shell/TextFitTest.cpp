@@ -67,10 +67,12 @@ Need needOf(QWidget *w)
                                                               -label->margin());
         need.left = contents.left();
         need.room = contents.width();
+        // A label with a buddy shows its "&" as the access key's underline.
+        const int mnemonic = label->buddy() ? Qt::TextShowMnemonic : 0;
         need.text = label->wordWrap() ? fm.boundingRect(QRect(0, 0, contents.width(), 100000),
                                                         Qt::TextWordWrap | label->alignment(), label->text())
                                             .size()
-                                      : fm.size(0, label->text());
+                                      : fm.size(mnemonic, label->text());
     }
     return need;
 }
@@ -175,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](RunState &state) -> std::unique_ptr<QWidget> {
                                      return std::make_unique<frmEinstellungen>(state);
                                  },
-                                 {"OKButton", "CancelButton", "comboTimeout", "lblTimeout", "lblProxy", "lblPort"}},
+                                 {"OKButton", "CancelButton", "comboTimeout", "lblTimeout", "lblProxy", "lblPort",
+                                  "comboAdressvergleich", "lblAdressvergleich", "lblAdressvergleichHinweis"}},
                       WindowCase{"About",
                                  make<frmAbout>,
                                  {"cmdOK", "cmdSysInfo", "lblDescription", "lblDisclaimer", "lblTitle", "lblVersion"}}),
@@ -210,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      return std::make_unique<frmSuchmaschinen>(state);
                                  },
                                  {"OKButton", "CancelButton", "StandardButton", "lblName1", "lblZeichensatz1",
-                                  "lblSeite1_1", "lblSeite8_5", "comboZeichensatz1", "comboZeichensatz8"}}),
+                                  "lblSeite1_1", "lblSeite8_5", "comboZeichensatz1", "comboZeichensatz8",
+                                  "lblErgebnis1", "lblAuslassen1", "lblKeineErgebnisse8", "lblSelektoren"}}),
     RowName());
 
 TEST(EngineBoxNames, AWideNameIsCutShortOnItsBoxAndWholeInItsToolTip)
