@@ -170,8 +170,9 @@ const LinksCase kCases[] = {
     // The parser adds html and body while it is still inside the tag.
     {"OnlyAnchorOpensThePage", page("<a href=\"http://www.kunde.de/\">Kunde"), {"http://www.kunde.de/"},
      "www.kunde.de", 1},
-    {"UnclosedAnchorEndsThePage", page("Ergebnisse <b>1</b>: <a href=http://www.kunde.de/angebote/"),
-     {"http://www.kunde.de/angebote/"}, "www.kunde.de", 1},
+    // A tag that the end of the page cuts off is no element, as in a browser.
+    {"UnclosedAnchorEndsThePage", page("Ergebnisse <b>1</b>: <a href=http://www.kunde.de/angebote/"), {},
+     "www.kunde.de", 0},
     {"CapitalAnchorAfterTheLastSmallOne",
      page("<a href=http://www.eins.de/>1</a> <A HREF=http://www.zwei.de/>2</A> <b>Ende</b>"),
      {"http://www.eins.de/", "http://www.zwei.de/"}, "www.zwei.de", 2},
