@@ -57,6 +57,7 @@
 
 #include <fcntl.h>
 #include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>

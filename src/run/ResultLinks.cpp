@@ -13,6 +13,7 @@
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string.h>
@@ -454,6 +455,10 @@ struct Page {
     // resolved, it keeps the host of the job and the ref's own query from its first '?' on.
     const bool relativeOnEngine;
     bool utf8 = false;
+    // The reader has a Windows-1252 page read as Latin-1 in UTF-8, or one of ASCII alone: an
+    // href's bytes beyond ASCII are UTF-8 to be turned back into the page's own bytes. Else
+    // they are the page's own bytes already.
+    bool latin1InUtf8 = false;
     LinkList links;
     QByteArray converted; // an href beyond ASCII, in the page's own bytes
     QByteArray unbroken;  // an href with its line breaks and tabs taken out
@@ -478,10 +483,10 @@ struct Page {
     {
         const bool breaks = find(ref, '\n') >= 0 || find(ref, '\r') >= 0 || find(ref, '\t') >= 0;
         if (highBytes(ref) > 0) {
-            if (!utf8) {
+            if (latin1InUtf8) {
                 convert(ref);
                 ref = converted;
-            } else if (!QUtf8StringView(ref).isValidUtf8()) {
+            } else if (utf8 && !QUtf8StringView(ref).isValidUtf8()) {
                 // The reader passes the bytes of a broken sequence through as they stand.
                 converted = validUtf8(ref);
                 ref = converted;
@@ -534,6 +539,32 @@ struct Page {
 // Thrown out of the reading once stop says so: the tokenizer has no other way to end early.
 struct Stopped {};
 
+// Thrown out of the reading of a Windows-1252 page's own bytes where an href beyond ASCII holds
+// a character reference: its bytes can no longer tell the page's from the reference's UTF-8.
+struct ReadInUtf8 {};
+
+bool isPartOf(std::string_view text, QByteArrayView page)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(page.data());
+    return at >= begin && at + text.size() <= begin + std::uintptr_t(page.size());
+}
+
+// text with CR LF and each lone CR as LF, as the tokenizer reads it.
+QByteArray withLineFeeds(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    for (qsizetype cr = find(text, '\r'); cr >= 0; cr = find(text, '\r', at)) {
+        out += text.sliced(at, cr - at);
+        out += '\n';
+        at = cr + 1 < text.size() && text[cr + 1] == '\n' ? cr + 2 : cr + 1;
+    }
+    out += text.sliced(at);
+    return out;
+}
+
 // Every <a> the open elements take in, the copies that reopen a link cut off by a block
 // included, as a browser's tree holds them.
 class Anchors final : public ElementStack::Watcher
@@ -559,11 +590,21 @@ private:
 struct Tokens {
     ElementStack &stack;
     const std::function<bool()> &stop;
+    // The Windows-1252 page whose own bytes are read, else empty. The tokenizer hands over an
+    // attribute value that needs no change as a view of the page, and one with a reference
+    // decoded in its own buffer.
+    QByteArrayView ownBytes;
 
     Html::TextModel startTag(const Html::StartTag &tag)
     {
         if (stop && stop())
             throw Stopped();
+        if (!ownBytes.isEmpty() && tag.name == "a") {
+            const std::string_view *href = tag.value("href");
+            if (href != nullptr && !isPartOf(*href, ownBytes)
+                && highBytes(QByteArrayView(href->data(), qsizetype(href->size()))) > 0)
+                throw ReadInUtf8();
+        }
         return stack.startTag(tag);
     }
     void endTag(std::string_view name) { stack.endTag(name); }
@@ -602,29 +643,46 @@ LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &en
     if (body.isEmpty() || lastAnchorStart(body.constData(), body.size()) == nullptr)
         return {};
     const bool utf8 = charset == TermCharset::Utf8;
-    // The reader takes UTF-8. Read as Latin-1, every byte of a page stands for itself, so that
-    // an href's characters below 256 give back its bytes and the rest came from a reference.
-    // A page's own charset hint changes nothing.
-    if (!utf8) {
-        const qsizetype high = highBytes(body);
-        if (high > 0)
-            body = latin1AsUtf8(body, high);
-    }
     QByteArray base = utf8 ? jobUrl.toUtf8() : CodePage::fromUnicode(jobUrl);
     if (schemeEnd(base) < 0 && !base.isEmpty())
         base.prepend("http://");
     Page page(std::move(base), engineDomain(engineHost));
     page.utf8 = utf8;
-    Anchors anchors(page);
-    ElementStack stack;
-    stack.setWatcher(&anchors);
-    Html::HtmlTokenizer tokenizer;
-    Tokens tokens{stack, stop};
-    try {
-        tokenizer.readFor(std::string_view(body.constData(), size_t(body.size())), tokens);
-        stack.finish();
-    } catch (const Stopped &) {
-        // The links read so far are the answer's.
+    // A page's own charset hint changes nothing. The reader takes UTF-8, but its markup is
+    // ASCII and it passes other bytes through, so a Windows-1252 page's own bytes read as well
+    // until an href beyond ASCII holds a reference. Such a page is read again as Latin-1 in
+    // UTF-8, where every byte stands for itself: an href's characters below 256 give back its
+    // bytes and the rest came from a reference.
+    QByteArrayView ownBytes;
+    if (!utf8) {
+        if (highBytes(body) == 0) {
+            page.latin1InUtf8 = true;
+        } else {
+            // Line ends made one here, not by the tokenizer, so that its views stay in body.
+            if (find(body, '\r') >= 0)
+                body = withLineFeeds(body);
+            ownBytes = body;
+        }
+    }
+    for (;;) {
+        Anchors anchors(page);
+        ElementStack stack;
+        stack.setWatcher(&anchors);
+        Html::HtmlTokenizer tokenizer;
+        Tokens tokens{stack, stop, ownBytes};
+        try {
+            tokenizer.readFor(std::string_view(body.constData(), size_t(body.size())), tokens);
+            stack.finish();
+        } catch (const Stopped &) {
+            // The links read so far are the answer's.
+        } catch (const ReadInUtf8 &) {
+            page.links = LinkList();
+            page.latin1InUtf8 = true;
+            body = latin1AsUtf8(body, highBytes(body));
+            ownBytes = QByteArrayView();
+            continue;
+        }
+        break;
     }
     page.links.squeeze();
     return std::move(page.links);

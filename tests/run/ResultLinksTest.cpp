@@ -127,8 +127,22 @@ const LinksCase kCases[] = {
     // Windows-1252 pages: a byte and an entity for the same letter give the same link, in the
     // bytes the colour's test compares; a charset hint in the page changes nothing.
     {"Windows1252LettersAndEntities",
-     page("<meta charset=utf-8><a href=\"http://www.m\xfcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/&euro;\">"),
-     {"http://www.m\xfcller.de/", "http://www.m\xfcller.de/\x80"}, "www.m\xfcller.de/\x80", 2},
+     page("<meta charset=utf-8><a href=\"http://www.m\xfcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/&euro;\">"
+          "<a href=\"http://www.m\xfcller.de/&#150;&#x96;\xe4\">"),
+     {"http://www.m\xfcller.de/", "http://www.m\xfcller.de/\x80", "http://www.m\xfcller.de/\x96\x96\xe4"},
+     "www.m\xfcller.de/\x80", 2},
+    // A character the code page lacks stands as '?', as it would on the wire; so does a NUL,
+    // which a browser reads as U+FFFD.
+    {"Windows1252LacksTheCharacter",
+     page(bytes("<p>\xe4</p><a href=\"http://www.kunde.de/&hearts;\">1</a><a href=\"http://www.kunde.de/a\0b\">2</a>")),
+     {"http://www.kunde.de/?", "http://www.kunde.de/a?b"}, "www.kunde.de/a?b", 2},
+    {"Utf8PageNulInALink", page(bytes("<a href=\"http://www.kunde.de/a\0b&hearts;\">")),
+     {"http://www.kunde.de/a\xef\xbf\xbd" "b\xe2\x99\xa5"}, "www.kunde.de", 1, kEngineHost, TermCharset::Utf8},
+    // Line ends in the page, and in links, where a browser drops them.
+    {"Windows1252PageWithLineEnds",
+     page("<p>Gr\xfc\xdf" "e</p>\r\n<a href=\"http://www.m\xfcller.de/\r\nx\">1</a>\r"
+          "<a\rhref=\"http://www.m\xfcller.de/\ry&auml;\">2</a>"),
+     {"http://www.m\xfcller.de/x", "http://www.m\xfcller.de/y\xe4"}, "www.m\xfcller.de/y", 2},
     {"Utf8PageKeepsItsBytes",
      page("<a href=\"http://www.m\xc3\xbcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/x\">"),
      {"http://www.m\xc3\xbcller.de/", "http://www.m\xc3\xbcller.de/x"}, "/x", 2, kEngineHost, TermCharset::Utf8},
