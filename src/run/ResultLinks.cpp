@@ -285,8 +285,8 @@ qsizetype highBytes(QByteArrayView text)
     return count;
 }
 
-// text read as Latin-1, in UTF-8 (high more bytes than text): what the parser's own
-// conversion gives, with the runs of ASCII copied whole.
+// text read as Latin-1, in UTF-8 (high more bytes than text), with the runs of ASCII copied
+// whole.
 QByteArray latin1AsUtf8(QByteArrayView text, qsizetype high)
 {
     QByteArray utf8(text.size() + high, Qt::Uninitialized);
