@@ -181,7 +181,7 @@ const LinksCase kCases[] = {
      page("<p>Ergebnisse 1 bis 10 von ungefaehr 1.230</p>"
           "<a href=\"http://www.gr\xfcn-\xe4hre.de/\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf/\xa7\xb0\x80/a\xe9\">"),
      {"http://www.gr\xfcn-\xe4hre.de/\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf/\xa7\xb0\x80/a\xe9"}, "/a\xe9", 1},
-    // The parser adds html and body while it is still inside the tag.
+    // The link alone opens the page: html, head and body are implied before it.
     {"OnlyAnchorOpensThePage", page("<a href=\"http://www.kunde.de/\">Kunde"), {"http://www.kunde.de/"},
      "www.kunde.de", 1},
     // A tag that the end of the page cuts off is no element, as in a browser.
