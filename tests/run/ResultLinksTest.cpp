@@ -197,6 +197,17 @@ const LinksCase kCases[] = {
      page("<a href=http://www.eins.de/>1</a><script>document.write(\"<a href=http://www.zwei.de/>\")</script>"
           "<!-- <a href=http://www.drei.de/> --><abbr>x</abbr>"),
      {"http://www.eins.de/"}, "www.zwei.de", 0},
+    // The text of title, textarea, iframe, noembed and noframes holds no elements; noscript does
+    // for a reader without scripts.
+    {"LinksInTextElementsLeftOut",
+     page("<title><a href=http://www.eins.de/></title><textarea><a href=http://www.zwei.de/></textarea>"
+          "<iframe><a href=http://www.drei.de/></iframe><noembed><a href=http://www.vier.de/></noembed>"
+          "<noframes><a href=http://www.fuenf.de/></noframes><noscript><a href=http://www.kunde.de/></noscript>"),
+     {"http://www.kunde.de/"}, "www.kunde.de", 1},
+    // In an attribute, a reference without ';' before '=' or a letter stays as it stands.
+    {"ReferencesReadAsABrowserDoes",
+     page("<a href=\"http://www.kunde.de/?a=1&copy=2&amp;b=3&copyx&lt&#x41;&#65\">"),
+     {"http://www.kunde.de/?a=1&copy=2&b=3&copyx<AA"}, "www.kunde.de", 1},
     // The job's address is not on the engine's host: its relative links are results.
     {"JobOffTheEnginesHost",
      page("<a href=\"/seite2.html\">2</a><a href=\"?q=rasen\">r</a><a href=/url?q=http://www.kunde.de/>k</a>"),
