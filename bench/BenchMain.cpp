@@ -57,6 +57,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -1236,17 +1238,44 @@ void linkRows()
     linkStallRow(QStringLiteral("a 64 MiB answer of 1.9 M links"), densePage);
 }
 
+// The <a href> of page (UTF-8) by libxml2's HTML parser, which read the result links before the
+// reader of our own did: the comparison row's pass, with the options it was used with.
+qsizetype libxml2Links(const QByteArray &page)
+{
+    htmlParserCtxtPtr parser = htmlCreateMemoryParserCtxt(page.constData(), int(page.size()));
+    if (parser == nullptr)
+        return 0;
+    htmlSAXHandler sax;
+    memset(&sax, 0, sizeof sax);
+    sax.startElement = [](void *context, const xmlChar *name, const xmlChar **attributes) {
+        if (name[0] != 'a' || name[1] != '\0')
+            return;
+        for (const xmlChar **a = attributes; a != nullptr && a[0] != nullptr; a += 2) {
+            if (a[1] != nullptr && strcmp(reinterpret_cast<const char *>(a[0]), "href") == 0) {
+                ++*static_cast<qsizetype *>(context);
+                return;
+            }
+        }
+    };
+    memcpy(parser->sax, &sax, sizeof sax);
+    qsizetype links = 0;
+    parser->userData = &links;
+    xmlSwitchEncoding(parser, XML_CHAR_ENCODING_UTF8);
+    htmlCtxtUseOptions(parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
+                                   | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
+    htmlParseDocument(parser);
+    htmlFreeParserCtxt(parser);
+    return links;
+}
+
 // Reading the links of a result page with their ancestors, by the reader of our own, against the
 // floor of any reader: a memchr loop that stops at every '<' of the same page (UTF-8, as the
-// reader takes it); libxml2's reading of the same page, as the result links are read today, for
-// information.
+// reader takes it); libxml2's HTML parser over the same page, for comparison.
 void readerRows()
 {
     progress(QStringLiteral("reader"));
     const QByteArray page = CodePage::toUnicode(resultPage(kMiB - 64, kAddress)).toUtf8();
     const std::string_view bytes(page.constData(), std::size_t(page.size()));
-    const QByteArray answer = HttpTestServer::okResponse(resultPage(kMiB - 64, kAddress));
-    const QString jobUrl = QStringLiteral("http://www.google.de/search?q=Gartenbau&start=10");
     constexpr int kPasses = 10;
     PageLinks reader;
     Samples program;
@@ -1275,8 +1304,7 @@ void readerRows()
         }
         floor.add(double(monotonicNs() - t0) / 1e6 / kPasses);
         t0 = monotonicNs();
-        libxmlLinks =
-            ResultLinks::take(answer, jobUrl, QStringLiteral("www.google.de"), TermCharset::CodePageText).size();
+        libxmlLinks = libxml2Links(page);
         libxml.add(double(monotonicNs() - t0) / 1e6);
     }
     const QString yardstick = QStringLiteral("a memchr loop that stops at every <: %1, %2 stops")
@@ -1288,7 +1316,7 @@ void readerRows()
         {QStringLiteral("Reading the results of a 1 MB result page%1").arg(links > 0 ? "" : " (no links)"),
          spread(program, QStringLiteral("ms"), 3) + QStringLiteral(", %1 MB/s, %2 links").arg(fmt(rate, 0)).arg(links),
          yardstick, spread(ratios, QString(), 1), QStringLiteral("<= 8"), yesNo(links > 0 && ratios.median() <= 8)});
-    addRow({QStringLiteral("Reading the results of a 1 MB result page with libxml2 (today's result links)"),
+    addRow({QStringLiteral("Reading the results of a 1 MB result page with libxml2 (for comparison)"),
             spread(libxml, QStringLiteral("ms"), 3) + QStringLiteral(", %1 links").arg(libxmlLinks), yardstick,
             spread(pairedRatios(libxml, floor), QString(), 1), QStringLiteral("- (information)"), QStringLiteral("-")});
 }

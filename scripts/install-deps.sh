@@ -8,7 +8,7 @@ if [ "${1:-}" = "--run" ]; then
     run_only=true
     shift
 fi
-packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libssl-dev libxml2-dev libpsl-dev pkg-config ca-certificates
+packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libssl-dev libpsl-dev pkg-config ca-certificates
           fonts-dejavu-core fonts-liberation2
           xdg-utils "$@")
 if ! $run_only; then
@@ -19,6 +19,8 @@ if ! $run_only; then
     packages+=(python3-pyatspi at-spi2-core dbus-x11)
     # The run through a real proxy: a squid of the tests' own (scripts/squid.sh).
     packages+=(squid)
+    # libxml2's HTML parser, for the benchmark's comparison row (bench/).
+    packages+=(libxml2-dev)
     # The HTML5 parser the result page reader is checked against (tests_results).
     packages+=(python3-html5lib)
     # Every core kept busy while the suite runs (scripts/test-under-load.sh).

@@ -9,7 +9,7 @@
 // The result links of one page, packed: every link followed by a '\0' in one block of bytes,
 // and where each begins in another. A page of two million links is thus two blocks to keep,
 // to move and to free, and the first link holding an address is found by one search over the
-// bytes. A link never holds a '\0' (the parser ends an attribute there).
+// bytes. A link never holds a '\0' (the reader takes a NUL in an attribute for U+FFFD).
 class LinkList
 {
 public:

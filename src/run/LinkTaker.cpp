@@ -72,9 +72,6 @@ void LinkTaker::dropPending()
 
 void LinkTaker::answerStored(int job)
 {
-    // On the GUI thread before the reading thread's first page, as the parser wants it; not at
-    // start-up, where it would only map parts of the parser an idle window never needs.
-    ResultLinks::prepareParser();
     const int engine = state.JobEngine[job];
     Work work{job,
               state.jobResultVersion(job),
@@ -112,8 +109,8 @@ void LinkTaker::answerStored(int job)
 // the cell then keeps the words it has, and the program runs on.
 std::optional<LinkList> LinkTaker::takeOrNothing(const Work &work, const std::function<bool()> &stop)
 {
-    // The parser turns the whole page into UTF-8 first, up to twice its bytes, beside buffers
-    // of its own: where that much memory cannot be had, the page is not read at all.
+    // A Windows-1252 page is read in UTF-8, up to twice its bytes, beside buffers of the
+    // reader's own: where that much memory cannot be had, the page is not read at all.
     void *room = std::malloc(size_t(work.answer.size()) * 3 + 1);
     if (room == nullptr)
         return std::nullopt;

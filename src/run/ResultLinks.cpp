@@ -2,20 +2,19 @@
 
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
+#include "results/ElementStack.h"
+#include "results/HtmlTokenizerRead.h"
 #include "run/ResultLinksTesting.h"
 #include "system/CodePage.h"
 
 #include <libpsl.h>
-#include <libxml/HTMLparser.h>
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 
 #include <QtAlgorithms>
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <string.h>
 #include <utility>
@@ -255,9 +254,8 @@ ResultLinksTesting::LinkObserver &linkObserver()
 }
 
 // The last "<a" or "<A" in text, or nullptr. An <a> element begins at such a pair and nowhere
-// else: the parser takes a tag's name from the byte right after its '<', in lower case.
-// A plain loop from the end: the pair is near the end of a page, and a memrchr per '<' would
-// let a checked build look over the whole rest of the page at every call.
+// else: the tokenizer takes a tag's name from the byte right after its '<', in lower case.
+// A plain loop from the end: the pair is near the end of a page.
 const char *lastAnchorStart(const char *text, qsizetype size)
 {
     for (qsizetype i = size - 2; i >= 0; --i) { // a '<' needs a byte after it
@@ -287,8 +285,8 @@ qsizetype highBytes(QByteArrayView text)
     return count;
 }
 
-// text read as Latin-1, in UTF-8 (high more bytes than text): what the parser's own
-// conversion gives, with the runs of ASCII copied whole.
+// text read as Latin-1, in UTF-8 (high more bytes than text), with the runs of ASCII copied
+// whole.
 QByteArray latin1AsUtf8(QByteArrayView text, qsizetype high)
 {
     QByteArray utf8(text.size() + high, Qt::Uninitialized);
@@ -436,7 +434,7 @@ QByteArray resolved(const QByteArray &base, const QByteArray &ref)
 
 namespace {
 
-// What the parser's callback works with while it reads one page.
+// What the reading of one page works with.
 struct Page {
     Page(QByteArray baseAddress, QByteArray engineDomain)
         : base(std::move(baseAddress))
@@ -457,40 +455,13 @@ struct Page {
     // resolved, it keeps the host of the job and the ref's own query from its first '?' on.
     const bool relativeOnEngine;
     bool utf8 = false;
-    const std::function<bool()> *stop = nullptr;
-    // Set where memory ran out inside the parser's callback, which must not throw through it.
-    bool outOfMemory = false;
-    htmlParserCtxtPtr parser = nullptr;
+    // The reader has a Windows-1252 page read as Latin-1 in UTF-8, or one of ASCII alone: an
+    // href's bytes beyond ASCII are UTF-8 to be turned back into the page's own bytes. Else
+    // they are the page's own bytes already.
+    bool latin1InUtf8 = false;
     LinkList links;
-    QByteArray converted; // an href beyond ASCII of a page read as Latin-1, in the page's bytes
+    QByteArray converted; // an href beyond ASCII, in the page's own bytes
     QByteArray unbroken;  // an href with its line breaks and tabs taken out
-    // The parser's input where the last place an <a> can begin was looked for, and that place.
-    const xmlChar *searchedBegin = nullptr;
-    const xmlChar *searchedEnd = nullptr;
-    const xmlChar *lastAnchor = nullptr;
-
-    // True once the parser has read past the last place where an <a> can begin, with the
-    // whole page in its buffer: every later tag begins after its position, so no result
-    // link can follow.
-    bool pastLastAnchor()
-    {
-        const xmlParserInputPtr in = parser->input;
-        if (parser->inputNr != 1 || in == nullptr || in->buf == nullptr || in->buf->buffer == nullptr
-            || (in->buf->raw != nullptr && xmlBufUse(in->buf->raw) != 0))
-            return false;
-        const xmlChar *begin = xmlBufContent(in->buf->buffer);
-        const xmlChar *end = xmlBufEnd(in->buf->buffer);
-        if (begin == nullptr || in->cur < begin || in->cur > end)
-            return false;
-        if (begin != searchedBegin || end != searchedEnd) {
-            // The parser has moved or dropped what it had read.
-            searchedBegin = begin;
-            searchedEnd = end;
-            lastAnchor = reinterpret_cast<const xmlChar *>(
-                lastAnchorStart(reinterpret_cast<const char *>(begin), end - begin));
-        }
-        return lastAnchor == nullptr || in->cur > lastAnchor;
-    }
 
     // host is the engine's own: on its domain or the one above it.
     bool isOwn(QByteArrayView host) const
@@ -498,23 +469,28 @@ struct Page {
         return (!domain.isEmpty() && isWithin(host, domain)) || (!parent.isEmpty() && isWithin(host, parent));
     }
 
-    // The parser's UTF-8 of a page read as Latin-1, as the page's own bytes.
+    // The reader's UTF-8 of a page read as Latin-1, as the page's own bytes.
     void convert(QByteArrayView text)
     {
-        // A character below 256 is the byte it came from; one above came from an entity and
-        // takes its byte in the code page.
+        // A character below 256 is the byte it came from; one above came from a character
+        // reference and takes its byte in the code page.
         converted.resize(0);
         for (const QChar c : QString::fromUtf8(text))
             converted += c.unicode() < 256 ? char(c.unicode()) : CodePage::fromUnicode(QString(c)).front();
     }
 
-    void anchor(const char *href)
+    void anchor(QByteArrayView ref)
     {
-        QByteArrayView ref(href, qsizetype(strlen(href)));
         const bool breaks = find(ref, '\n') >= 0 || find(ref, '\r') >= 0 || find(ref, '\t') >= 0;
-        if (!utf8 && highBytes(ref) > 0) {
-            convert(ref);
-            ref = converted;
+        if (highBytes(ref) > 0) {
+            if (latin1InUtf8) {
+                convert(ref);
+                ref = converted;
+            } else if (utf8 && !QUtf8StringView(ref).isValidUtf8()) {
+                // The reader passes the bytes of a broken sequence through as they stand.
+                converted = validUtf8(ref);
+                ref = converted;
+            }
         }
         // Browsers drop the blanks around an address and the line breaks and tabs in it.
         while (!ref.isEmpty() && isBlank(ref.front()))
@@ -558,35 +534,84 @@ struct Page {
             linkObserver()(link);
         links.append(link);
     }
+};
 
-    static void startElement(void *context, const xmlChar *name, const xmlChar **attributes)
-    {
-        Page &page = *static_cast<Page *>(context);
-        if (*page.stop && (*page.stop)()) {
-            xmlStopParser(page.parser);
-            return;
-        }
-        if (name[0] != 'a' || name[1] != '\0')
-            return;
-        for (const xmlChar **a = attributes; a != nullptr && a[0] != nullptr; a += 2) {
-            if (a[1] != nullptr && strcmp(reinterpret_cast<const char *>(a[0]), "href") == 0) {
-                // An exception thrown through the parser's C frames would leave its context
-                // and the page's copy in it behind.
-                try {
-                    page.anchor(reinterpret_cast<const char *>(a[1]));
-                } catch (const std::bad_alloc &) {
-                    page.outOfMemory = true;
-                    xmlStopParser(page.parser);
-                    return;
-                }
-                break;
-            }
-        }
-        // Asked only here, where the whole of the <a> tag has been read: the elements the
-        // parser adds by itself (html, body, p) are told while it is inside a tag.
-        if (page.pastLastAnchor())
-            xmlStopParser(page.parser);
+// Thrown out of the reading once stop says so: the tokenizer has no other way to end early.
+struct Stopped {};
+
+// Thrown out of the reading of a Windows-1252 page's own bytes where an href beyond ASCII holds
+// a character reference: its bytes can no longer tell the page's from the reference's UTF-8.
+struct ReadInUtf8 {};
+
+bool isPartOf(std::string_view text, QByteArrayView page)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(page.data());
+    return at >= begin && at + text.size() <= begin + std::uintptr_t(page.size());
+}
+
+// text with CR LF and each lone CR as LF, as the tokenizer reads it.
+QByteArray withLineFeeds(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    for (qsizetype cr = find(text, '\r'); cr >= 0; cr = find(text, '\r', at)) {
+        out += text.sliced(at, cr - at);
+        out += '\n';
+        at = cr + 1 < text.size() && text[cr + 1] == '\n' ? cr + 2 : cr + 1;
     }
+    out += text.sliced(at);
+    return out;
+}
+
+// Every <a> the open elements take in, the copies that reopen a link cut off by a block
+// included, as a browser's tree holds them.
+class Anchors final : public ElementStack::Watcher
+{
+public:
+    explicit Anchors(Page &page)
+        : page_(page)
+    {
+    }
+
+    void linkInserted(const ElementStack &stack, std::size_t index) override
+    {
+        std::string_view href;
+        if (stack[index].href(href))
+            page_.anchor(QByteArrayView(href.data(), qsizetype(href.size())));
+    }
+
+private:
+    Page &page_;
+};
+
+// The tokens straight into the open elements, with stop asked at each start tag.
+struct Tokens {
+    ElementStack &stack;
+    const std::function<bool()> &stop;
+    // The Windows-1252 page whose own bytes are read, else empty. The tokenizer hands over an
+    // attribute value that needs no change as a view of the page, and one with a reference
+    // decoded in its own buffer.
+    QByteArrayView ownBytes;
+
+    Html::TextModel startTag(const Html::StartTag &tag)
+    {
+        if (stop && stop())
+            throw Stopped();
+        if (!ownBytes.isEmpty() && tag.name == "a") {
+            const std::string_view *href = tag.value("href");
+            if (href != nullptr && !isPartOf(*href, ownBytes)
+                && highBytes(QByteArrayView(href->data(), qsizetype(href->size()))) > 0)
+                throw ReadInUtf8();
+        }
+        return stack.startTag(tag);
+    }
+    void endTag(std::string_view name) { stack.endTag(name); }
+    void text(std::string_view text) { stack.text(text); }
+    void comment(std::string_view) { stack.comment(); }
+    void doctype(const Html::Doctype &doctype) { stack.doctype(doctype); }
+    bool cdataAllowed() { return stack.cdataAllowed(); }
 };
 
 // The body of the final answer, de-chunked where its head says so; empty for an error answer
@@ -610,69 +635,55 @@ QByteArray bodyOf(const QByteArray &answer)
 
 } // namespace
 
-void prepareParser()
-{
-    xmlInitParser();
-}
-
 LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
               const std::function<bool()> &stop)
 {
     QByteArray body = bodyOf(answer);
-    if (body.isEmpty())
-        return {};
-    // The parser would take a NUL byte for the end of the page; a browser passes over it.
-    if (memchr(body.constData(), 0, size_t(body.size())) != nullptr)
-        body.removeIf([](char c) { return c == '\0'; });
     // A page without a place where an <a> can begin has no result links: it need not be read.
-    if (lastAnchorStart(body.constData(), body.size()) == nullptr)
+    if (body.isEmpty() || lastAnchorStart(body.constData(), body.size()) == nullptr)
         return {};
     const bool utf8 = charset == TermCharset::Utf8;
-    // Told the page is UTF-8, the parser still reads all after the first byte that is no UTF-8
-    // as Latin-1, and would give every later letter beyond ASCII twice encoded.
-    if (utf8 && !QUtf8StringView(body).isValidUtf8())
-        body = validUtf8(body);
     QByteArray base = utf8 ? jobUrl.toUtf8() : CodePage::fromUnicode(jobUrl);
     if (schemeEnd(base) < 0 && !base.isEmpty())
         base.prepend("http://");
     Page page(std::move(base), engineDomain(engineHost));
     page.utf8 = utf8;
-    page.stop = &stop;
-
-    // Read as Latin-1, every byte stands for itself. The parser gets the page in UTF-8 and
-    // converts nothing: a page of ASCII alone is UTF-8 already, and other bytes are converted
-    // here, faster than the parser does it. Only a page mostly beyond ASCII is left to the
-    // parser's own conversion, so the copies together stay below three times the page.
-    bool asUtf8 = page.utf8;
-    if (!asUtf8) {
-        const qsizetype high = highBytes(body);
-        if (high <= body.size() / 4) {
-            if (high > 0)
-                body = latin1AsUtf8(body, high);
-            asUtf8 = true;
+    // A page's own charset hint changes nothing. The reader takes UTF-8, but its markup is
+    // ASCII and it passes other bytes through, so a Windows-1252 page's own bytes read as well
+    // until an href beyond ASCII holds a reference. Such a page is read again as Latin-1 in
+    // UTF-8, where every byte stands for itself: an href's characters below 256 give back its
+    // bytes and the rest came from a reference.
+    QByteArrayView ownBytes;
+    if (!utf8) {
+        if (highBytes(body) == 0) {
+            page.latin1InUtf8 = true;
+        } else {
+            // Line ends made one here, not by the tokenizer, so that its views stay in body.
+            if (find(body, '\r') >= 0)
+                body = withLineFeeds(body);
+            ownBytes = body;
         }
     }
-    xmlInitParser();
-    const int size = int(std::min<qsizetype>(body.size(), std::numeric_limits<int>::max()));
-    page.parser = htmlCreateMemoryParserCtxt(body.constData(), size);
-    if (page.parser == nullptr)
-        return {};
-    // The parser holds a copy.
-    body = QByteArray();
-    htmlSAXHandler sax;
-    memset(&sax, 0, sizeof sax);
-    sax.startElement = &Page::startElement;
-    memcpy(page.parser->sax, &sax, sizeof sax);
-    page.parser->userData = &page;
-    // The page's own charset hint is ignored, so a <meta> tag cannot change how its bytes are
-    // read. Nothing is ever fetched.
-    xmlSwitchEncoding(page.parser, asUtf8 ? XML_CHAR_ENCODING_UTF8 : XML_CHAR_ENCODING_8859_1);
-    htmlCtxtUseOptions(page.parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
-                                        | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
-    htmlParseDocument(page.parser);
-    htmlFreeParserCtxt(page.parser);
-    if (page.outOfMemory)
-        throw std::bad_alloc();
+    for (;;) {
+        Anchors anchors(page);
+        ElementStack stack;
+        stack.setWatcher(&anchors);
+        Html::HtmlTokenizer tokenizer;
+        Tokens tokens{stack, stop, ownBytes};
+        try {
+            tokenizer.readFor(std::string_view(body.constData(), size_t(body.size())), tokens);
+            stack.finish();
+        } catch (const Stopped &) {
+            // The links read so far are the answer's.
+        } catch (const ReadInUtf8 &) {
+            page.links = LinkList();
+            page.latin1InUtf8 = true;
+            body = latin1AsUtf8(body, highBytes(body));
+            ownBytes = QByteArrayView();
+            continue;
+        }
+        break;
+    }
     page.links.squeeze();
     return std::move(page.links);
 }

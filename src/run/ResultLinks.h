@@ -9,9 +9,10 @@
 
 #include <functional>
 
-// The result links of an answer, in the order of the page: the href of each <a>, entities
-// decoded, resolved against the job's address. Links to the engine's own host and its
-// subdomains are its navigation, paging and ads and are left out, unless one carries an
+// The result links of an answer, in the order of the page: the href of each <a> in the tree an
+// HTML5 browser builds (one without scripts), character references decoded, resolved against
+// the job's address. Links to the engine's own host and its subdomains are its navigation,
+// paging and ads and are left out, unless one carries an
 // absolute http(s):// address in a query parameter (a redirect link), which then counts as
 // that address: left out in turn where it is the engine's own. The domain one label above the
 // engine's host is the engine's too ("suche.example" for "html.suche.example"), unless the
@@ -20,15 +21,11 @@
 // for the address the way the whole answer is.
 namespace ResultLinks {
 
-// Readies the parser's shared tables; called once on the GUI thread before any other thread
-// reads a page.
-void prepareParser();
-
 // The result links of answer. engineHost is the engine's search host (its page 1); charset
 // says how the page's bytes are read: UTF-8 for Utf8 (each byte outside a valid UTF-8 sequence
 // read as U+FFFD), Windows-1252 for every other. Reading ends early, with the links so far, once
 // stop (when given) returns true; it is asked at every element. Throws std::bad_alloc where memory
-// runs out, once the parser's own memory is given back. Safe on any thread.
+// runs out, once the reader's own memory is given back. Safe on any thread.
 LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
               const std::function<bool()> &stop = {});
 

@@ -2,6 +2,8 @@
 // measured by: token for token, and link for link with each link's ancestors, on the real result
 // pages beside the project and on generated and mutated pages.
 #include "ReaderText.h"
+#include "run/ResultLinks.h"
+#include "system/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,10 @@ namespace {
 struct Page {
     QString name;
     std::string bytes; // UTF-8
+    // As served, for the result links: the page's own bytes, its character set and address.
+    QByteArray served;
+    TermCharset charset = TermCharset::Utf8;
+    QString jobUrl;
 };
 
 // The page as UTF-8, as the reader's caller hands it over: invalid sequences as U+FFFD, no BOM.
@@ -42,6 +48,7 @@ std::vector<Page> serpPages()
     const QJsonArray entries = QJsonDocument::fromJson(manifest.readAll()).array();
     for (const QJsonValue &entry : entries) {
         const QString file = entry.toObject().value(QStringLiteral("file")).toString();
+        const QString jobUrl = entry.toObject().value(QStringLiteral("job_url")).toString();
         const QString charset = entry.toObject().value(QStringLiteral("charset")).toString().toLower();
         QFile f(folder.filePath(file));
         if (!f.open(QIODevice::ReadOnly)) {
@@ -50,7 +57,7 @@ std::vector<Page> serpPages()
         }
         const QByteArray bytes = f.readAll();
         if (charset == QLatin1String("utf-8")) {
-            pages.push_back({file, asUtf8(bytes)});
+            pages.push_back({file, asUtf8(bytes), bytes, TermCharset::Utf8, jobUrl});
         } else if (charset == QLatin1String("windows-1252") || charset == QLatin1String("iso-8859-1")) {
             QByteArray utf8;
             for (const char c : bytes) {
@@ -61,7 +68,7 @@ std::vector<Page> serpPages()
                 const auto b = static_cast<unsigned char>(c);
                 utf8 += QString(QChar(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : char16_t(b))).toUtf8();
             }
-            pages.push_back({file, utf8.toStdString()});
+            pages.push_back({file, utf8.toStdString(), bytes, TermCharset::CodePageText, jobUrl});
         } else {
             ADD_FAILURE() << qPrintable(file) << ": no decoder for " << qPrintable(charset);
         }
@@ -207,9 +214,24 @@ std::vector<Page> generatedPages(int count, unsigned seed)
             }
             }
         }
-        pages.push_back({QStringLiteral("generated page %1").arg(i), asUtf8(QByteArray::fromStdString(page))});
+        const std::string utf8 = asUtf8(QByteArray::fromStdString(page));
+        pages.push_back({QStringLiteral("generated page %1").arg(i), utf8, QByteArray::fromStdString(utf8),
+                         TermCharset::Utf8, QStringLiteral("http://www.beispiel.de/suche/web?q=x")});
     }
     return pages;
+}
+
+// The same pages in Windows-1252, as a code page engine serves them ('?' where it lacks a
+// character).
+std::vector<Page> inWindows1252(const std::vector<Page> &pages)
+{
+    std::vector<Page> out;
+    for (const Page &p : pages) {
+        const QByteArray codePage = CodePage::fromUnicode(QString::fromStdString(p.bytes));
+        out.push_back({p.name + QStringLiteral(" in Windows-1252"), CodePage::toUnicode(codePage).toStdString(),
+                       codePage, TermCharset::CodePageText, p.jobUrl});
+    }
+    return out;
 }
 
 // Where two answers part, for the failure message.
@@ -293,6 +315,114 @@ TEST(PageLinksDifferential, GeneratedPagesGiveHtml5libsLinksAndAncestors)
     EXPECT_EQ(agreeing("read-links", pages, &ReaderText::links, 10), int(pages.size()));
     // 292 of the 400 when this was written: these pages are far more broken than any served.
     EXPECT_GE(agreeing("links", pages, &ReaderText::links, 0), 280);
+}
+
+// html5lib's text of an href (html5lib_tokens.py's esc) as it was.
+QByteArray unescaped(std::string_view text)
+{
+    QByteArray out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        if (c == 't') {
+            out += '\t';
+        } else if (c == 'n') {
+            out += '\n';
+        } else if (c == 'x' && i + 2 < text.size()) {
+            out += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The result links that html5lib's <a href> give, in the order html5lib placed them, taken as
+// the built-in reading takes an href without an engine to leave out: in the page's own bytes,
+// the blanks around it and the line breaks and tabs in it dropped, resolved against the job's
+// address, web addresses only, a link that repeats the one before once.
+std::vector<QByteArray> html5libResultLinks(const std::string &links, const Page &page)
+{
+    const bool utf8 = page.charset == TermCharset::Utf8;
+    const QByteArray base = utf8 ? page.jobUrl.toUtf8() : CodePage::fromUnicode(page.jobUrl);
+    std::vector<QByteArray> out;
+    std::size_t at = 0;
+    while (at < links.size()) {
+        std::size_t end = links.find('\n', at);
+        if (end == std::string::npos)
+            end = links.size();
+        const std::string_view line = std::string_view(links).substr(at, end - at);
+        at = end + 1;
+        const std::string_view escaped = line.substr(2, line.find('\t', 2) - 2);
+        const QByteArray href = unescaped(escaped);
+        QByteArray ref = utf8 ? href : CodePage::fromUnicode(QString::fromUtf8(href));
+        ref = ref.trimmed();
+        ref.removeIf([](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+        if (ref.isEmpty() || ref.startsWith('#'))
+            continue;
+        const QByteArray link = ResultLinks::resolved(base, ref);
+        const QByteArray scheme = link.left(8).toLower();
+        if (!scheme.startsWith("http://") && !scheme.startsWith("https://"))
+            continue;
+        if (out.empty() || out.back() != link)
+            out.push_back(link);
+    }
+    return out;
+}
+
+// How many pages give the built-in reading's result links as html5lib reads them; the first
+// few that differ are reported.
+int resultLinksAgreeing(const std::vector<Page> &pages, int reported = 5)
+{
+    std::vector<std::string> bytes;
+    for (const Page &p : pages)
+        bytes.push_back(p.bytes);
+    QString failure;
+    const std::vector<std::string> theirs = ReaderText::html5lib("read-links", bytes, failure);
+    if (!failure.isEmpty() || theirs.size() != pages.size()) {
+        ADD_FAILURE() << qPrintable(failure);
+        return -1;
+    }
+    int same = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const LinkList taken = ResultLinks::take("HTTP/1.0 200 OK\r\n\r\n" + pages[i].served, pages[i].jobUrl,
+                                                 QString(), pages[i].charset);
+        const QList<QByteArray> list = taken.toList();
+        const std::vector<QByteArray> mine(list.begin(), list.end());
+        const std::vector<QByteArray> expected = html5libResultLinks(theirs[i], pages[i]);
+        if (mine == expected) {
+            ++same;
+            continue;
+        }
+        if (reported-- <= 0)
+            continue;
+        std::size_t n = 0;
+        while (n < mine.size() && n < expected.size() && mine[n] == expected[n])
+            ++n;
+        std::printf("%s: result link %zu differs\n    ours:     %s\n    html5lib: %s\n", qPrintable(pages[i].name),
+                    n + 1, n < mine.size() ? mine[n].left(400).constData() : "(end)",
+                    n < expected.size() ? expected[n].left(400).constData() : "(end)");
+    }
+    std::printf("result links: %d of %zu pages agree with html5lib\n", same, pages.size());
+    return same;
+}
+
+// The reading of every row without a result rule, on real pages in their own character sets and
+// on generated pages in UTF-8 and in Windows-1252, where references, NULs and bytes beyond ASCII
+// meet in one href.
+TEST(ResultLinksDifferential, PagesGiveTheResultLinksOfHtml5libsLinks)
+{
+    const std::vector<Page> real = serpPages();
+    ASSERT_FALSE(real.empty());
+    EXPECT_EQ(resultLinksAgreeing(real), int(real.size()));
+    const std::vector<Page> generated = generatedPages(200, 4711);
+    EXPECT_EQ(resultLinksAgreeing(generated), int(generated.size()));
+    const std::vector<Page> codePage = inWindows1252(generated);
+    EXPECT_EQ(resultLinksAgreeing(codePage), int(codePage.size()));
 }
 
 } // namespace

@@ -127,8 +127,22 @@ const LinksCase kCases[] = {
     // Windows-1252 pages: a byte and an entity for the same letter give the same link, in the
     // bytes the colour's test compares; a charset hint in the page changes nothing.
     {"Windows1252LettersAndEntities",
-     page("<meta charset=utf-8><a href=\"http://www.m\xfcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/&euro;\">"),
-     {"http://www.m\xfcller.de/", "http://www.m\xfcller.de/\x80"}, "www.m\xfcller.de/\x80", 2},
+     page("<meta charset=utf-8><a href=\"http://www.m\xfcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/&euro;\">"
+          "<a href=\"http://www.m\xfcller.de/&#150;&#x96;\xe4\">"),
+     {"http://www.m\xfcller.de/", "http://www.m\xfcller.de/\x80", "http://www.m\xfcller.de/\x96\x96\xe4"},
+     "www.m\xfcller.de/\x80", 2},
+    // A character the code page lacks stands as '?', as it would on the wire; so does a NUL,
+    // which a browser reads as U+FFFD.
+    {"Windows1252LacksTheCharacter",
+     page(bytes("<p>\xe4</p><a href=\"http://www.kunde.de/&hearts;\">1</a><a href=\"http://www.kunde.de/a\0b\">2</a>")),
+     {"http://www.kunde.de/?", "http://www.kunde.de/a?b"}, "www.kunde.de/a?b", 2},
+    {"Utf8PageNulInALink", page(bytes("<a href=\"http://www.kunde.de/a\0b&hearts;\">")),
+     {"http://www.kunde.de/a\xef\xbf\xbd" "b\xe2\x99\xa5"}, "www.kunde.de", 1, kEngineHost, TermCharset::Utf8},
+    // Line ends in the page, and in links, where a browser drops them.
+    {"Windows1252PageWithLineEnds",
+     page("<p>Gr\xfc\xdf" "e</p>\r\n<a href=\"http://www.m\xfcller.de/\r\nx\">1</a>\r"
+          "<a\rhref=\"http://www.m\xfcller.de/\ry&auml;\">2</a>"),
+     {"http://www.m\xfcller.de/x", "http://www.m\xfcller.de/y\xe4"}, "www.m\xfcller.de/y", 2},
     {"Utf8PageKeepsItsBytes",
      page("<a href=\"http://www.m\xc3\xbcller.de/\">1</a><a href=\"http://www.m&uuml;ller.de/x\">"),
      {"http://www.m\xc3\xbcller.de/", "http://www.m\xc3\xbcller.de/x"}, "/x", 2, kEngineHost, TermCharset::Utf8},
@@ -167,11 +181,12 @@ const LinksCase kCases[] = {
      page("<p>Ergebnisse 1 bis 10 von ungefaehr 1.230</p>"
           "<a href=\"http://www.gr\xfcn-\xe4hre.de/\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf/\xa7\xb0\x80/a\xe9\">"),
      {"http://www.gr\xfcn-\xe4hre.de/\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf/\xa7\xb0\x80/a\xe9"}, "/a\xe9", 1},
-    // The parser adds html and body while it is still inside the tag.
+    // The link alone opens the page: html, head and body are implied before it.
     {"OnlyAnchorOpensThePage", page("<a href=\"http://www.kunde.de/\">Kunde"), {"http://www.kunde.de/"},
      "www.kunde.de", 1},
-    {"UnclosedAnchorEndsThePage", page("Ergebnisse <b>1</b>: <a href=http://www.kunde.de/angebote/"),
-     {"http://www.kunde.de/angebote/"}, "www.kunde.de", 1},
+    // A tag that the end of the page cuts off is no element, as in a browser.
+    {"UnclosedAnchorEndsThePage", page("Ergebnisse <b>1</b>: <a href=http://www.kunde.de/angebote/"), {},
+     "www.kunde.de", 0},
     {"CapitalAnchorAfterTheLastSmallOne",
      page("<a href=http://www.eins.de/>1</a> <A HREF=http://www.zwei.de/>2</A> <b>Ende</b>"),
      {"http://www.eins.de/", "http://www.zwei.de/"}, "www.zwei.de", 2},
@@ -182,6 +197,17 @@ const LinksCase kCases[] = {
      page("<a href=http://www.eins.de/>1</a><script>document.write(\"<a href=http://www.zwei.de/>\")</script>"
           "<!-- <a href=http://www.drei.de/> --><abbr>x</abbr>"),
      {"http://www.eins.de/"}, "www.zwei.de", 0},
+    // The text of title, textarea, iframe, noembed and noframes holds no elements; noscript does
+    // for a reader without scripts.
+    {"LinksInTextElementsLeftOut",
+     page("<title><a href=http://www.eins.de/></title><textarea><a href=http://www.zwei.de/></textarea>"
+          "<iframe><a href=http://www.drei.de/></iframe><noembed><a href=http://www.vier.de/></noembed>"
+          "<noframes><a href=http://www.fuenf.de/></noframes><noscript><a href=http://www.kunde.de/></noscript>"),
+     {"http://www.kunde.de/"}, "www.kunde.de", 1},
+    // In an attribute, a reference without ';' before '=' or a letter stays as it stands.
+    {"ReferencesReadAsABrowserDoes",
+     page("<a href=\"http://www.kunde.de/?a=1&copy=2&amp;b=3&copyx&lt&#x41;&#65\">"),
+     {"http://www.kunde.de/?a=1&copy=2&b=3&copyx<AA"}, "www.kunde.de", 1},
     // The job's address is not on the engine's host: its relative links are results.
     {"JobOffTheEnginesHost",
      page("<a href=\"/seite2.html\">2</a><a href=\"?q=rasen\">r</a><a href=/url?q=http://www.kunde.de/>k</a>"),
