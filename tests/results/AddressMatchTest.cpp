@@ -160,6 +160,8 @@ class AddressAsMatched : public testing::TestWithParam<KeyCase>
 TEST_P(AddressAsMatched, GivesTheKeyOfTheHistoryPair)
 {
     EXPECT_EQ(AddressMatch::asMatched(GetParam().address, GetParam().scope), GetParam().key);
+    // The history window hands the key back to the address field: run again, it is the same pair.
+    EXPECT_EQ(AddressMatch::asMatched(GetParam().key, GetParam().scope), GetParam().key);
 }
 
 const KeyCase kKeys[] = {
