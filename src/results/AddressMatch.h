@@ -23,8 +23,9 @@ struct Wanted {
 // address as typed (UTF-8), with or without a scheme.
 Wanted wanted(std::string_view address, AddressScope scope);
 // Whether link (an absolute address, UTF-8) is the wanted address under its scope. A path
-// ends at a segment: "/shop" takes "/shop/a" but not "/shopping". A query of the address counts
-// under ExactAddress only.
+// ends at a segment: "/shop" takes "/shop/a" but not "/shopping", "/shop/" takes "/shop" too.
+// Escapes of unreserved characters are the characters, raw UTF-8 equals its escapes, others
+// stay apart ("%2F" is no "/"). A query of the address counts under ExactAddress only.
 bool matches(const Wanted &wanted, std::string_view link);
 // The address as it is matched, the key of its history pair: host and path without scheme and
 // "www." ("gartenmoebel-shop.de", "x.de/shop"), the host in lower case and in Unicode as a
