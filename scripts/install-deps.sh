@@ -8,7 +8,7 @@ if [ "${1:-}" = "--run" ]; then
     run_only=true
     shift
 fi
-packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libssl-dev libxml2-dev libpsl-dev pkg-config ca-certificates
+packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libssl-dev libxml2-dev libpsl-dev libidn2-dev pkg-config ca-certificates
           fonts-dejavu-core fonts-liberation2
           xdg-utils "$@")
 if ! $run_only; then

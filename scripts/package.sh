@@ -22,7 +22,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 [ "$(dpkg-deb -f "$deb" Version)" = 0.7.2 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package: Depends: $depends"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libqt6sql6 libqt6sql6-sqlite libssl3 libxml2 libpsl5 libc6 ca-certificates; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libqt6sql6 libqt6sql6-sqlite libssl3 libxml2 libpsl5 libidn2-0 libc6 ca-certificates; do
     grep -q "\b$library\b" <<<"$depends" || fail "no dependency on $library from the linked libraries"
 done
 
