@@ -1,6 +1,7 @@
 #include "run/LinkTaker.h"
 
 #include "model/RunState.h"
+#include "results/ResultRules.h"
 #include "run/ResultLinks.h"
 #include "run/RunDriverTesting.h"
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -82,10 +85,14 @@ void LinkTaker::answerStored(int job)
               state.JobUrl[job],
               state.EngineHost[size_t(engine)],
               state.EngineCharset[size_t(engine)],
-              era};
+              era,
+              rules.ruleFor(state, engine)};
+    // Known before the page is read, so that its cell never takes the colour of its bytes.
+    if (work.rule)
+        state.setJobRuled(job, work.version);
     if (work.answer.size() <= kReadAtOnceBytes) {
-        if (auto links = takeOrNothing(work, {}))
-            keep(job, work.version, std::move(*links));
+        if (auto reading = takeOrNothing(work, {}))
+            keep(job, work.version, work.rule != nullptr, std::move(*reading));
         else
             state.setJobLinksUnread(job, work.version);
         return;
@@ -110,7 +117,7 @@ void LinkTaker::answerStored(int job)
 
 // The links of work's answer, or nothing when the machine has no memory left to read them:
 // the cell then keeps the words it has, and the program runs on.
-std::optional<LinkList> LinkTaker::takeOrNothing(const Work &work, const std::function<bool()> &stop)
+std::optional<LinkTaker::Reading> LinkTaker::takeOrNothing(const Work &work, const std::function<bool()> &stop)
 {
     // The parser turns the whole page into UTF-8 first, up to twice its bytes, beside buffers
     // of its own: where that much memory cannot be had, the page is not read at all.
@@ -119,18 +126,55 @@ std::optional<LinkList> LinkTaker::takeOrNothing(const Work &work, const std::fu
         return std::nullopt;
     std::free(room);
     try {
-        return ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset, stop);
+        if (work.rule)
+            return readWithRule(work, stop);
+        return Reading{ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset, stop), {}, {}};
     } catch (const std::bad_alloc &) {
         return std::nullopt;
     }
 }
 
-void LinkTaker::keep(int job, std::uint64_t version, LinkList links)
+LinkTaker::Reading LinkTaker::readWithRule(const Work &work, const std::function<bool()> &stop)
+{
+    Reading reading;
+    const QByteArray page = ResultLinks::bodyInUtf8(work.answer, work.charset);
+    ReadingWatch watch;
+    watch.otherLink = [&reading](std::string_view address) {
+        reading.others.append(QByteArrayView(address.data(), qsizetype(address.size())));
+    };
+    watch.stop = stop;
+    const ResultPage read = readResults(std::string_view(page.constData(), size_t(page.size())),
+                                        work.jobUrl.toStdString(), *work.rule, watch);
+    for (const std::string &target : read.targets)
+        reading.links.append(QByteArrayView(target.data(), qsizetype(target.size())));
+    reading.links.squeeze();
+    reading.others.squeeze();
+    switch (read.verdict) {
+    case ResultPage::Verdict::Results:
+        reading.verdict = PageVerdict::Results;
+        break;
+    case ResultPage::Verdict::NoResults:
+        reading.verdict = PageVerdict::NoResults;
+        break;
+    case ResultPage::Verdict::Blocked:
+        reading.verdict = PageVerdict::Blocked;
+        break;
+    case ResultPage::Verdict::UnknownLayout:
+        reading.verdict = PageVerdict::UnknownLayout;
+        break;
+    }
+    return reading;
+}
+
+void LinkTaker::keep(int job, std::uint64_t version, bool ruled, Reading reading)
 {
     // An answer replaced meanwhile (the next run has begun) keeps nothing.
     if (state.jobResultVersion(job) != version)
         return;
-    state.setJobLinks(job, version, std::move(links));
+    if (ruled)
+        state.setJobReading(job, version, std::move(reading.links), reading.verdict, std::move(reading.others));
+    else
+        state.setJobLinks(job, version, std::move(reading.links));
     if (linksObserver())
         linksObserver()(job);
 }
@@ -150,14 +194,15 @@ void LinkTaker::readOnThread()
         if (readingHold())
             readingHold()(work.job);
         const std::uint64_t ownEra = work.era;
-        std::optional<LinkList> links = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
+        std::optional<Reading> reading = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
         QMetaObject::invokeMethod(
             &receiver,
-            [this, job = work.job, version = work.version, links = std::move(links)]() mutable {
+            [this, job = work.job, version = work.version, ruled = work.rule != nullptr,
+             reading = std::move(reading)]() mutable {
                 --handedOut;
                 const bool current = state.jobResultVersion(job) == version;
-                if (links)
-                    keep(job, version, std::move(*links));
+                if (reading)
+                    keep(job, version, ruled, std::move(*reading));
                 else
                     state.setJobLinksUnread(job, version);
                 if (current && taken)

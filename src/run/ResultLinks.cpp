@@ -14,6 +14,7 @@
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -608,7 +609,38 @@ QByteArray bodyOf(const QByteArray &answer)
     return QByteArray::fromRawData(answer.constData() + start, answer.size() - start);
 }
 
+// Each byte's character in Windows-1252, in UTF-8.
+struct Windows1252 {
+    Windows1252()
+    {
+        for (int b = 0; b < 256; ++b)
+            utf8[size_t(b)] = CodePage::toUnicode(QByteArray(1, char(b))).toUtf8();
+    }
+    std::array<QByteArray, 256> utf8;
+};
+
 } // namespace
+
+QByteArray bodyInUtf8(const QByteArray &answer, TermCharset charset)
+{
+    const QByteArray body = bodyOf(answer);
+    if (charset == TermCharset::Utf8)
+        return QUtf8StringView(body).isValidUtf8() ? body : validUtf8(body);
+    static const Windows1252 table;
+    QByteArray utf8;
+    utf8.reserve(body.size() + highBytes(body) * 2);
+    qsizetype run = 0; // where the ASCII not yet copied begins
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const uchar c = uchar(body[i]);
+        if (c < 0x80)
+            continue;
+        utf8.append(body.constData() + run, i - run);
+        utf8 += table.utf8[c];
+        run = i + 1;
+    }
+    utf8.append(body.constData() + run, body.size() - run);
+    return utf8;
+}
 
 void prepareParser()
 {

@@ -32,6 +32,12 @@ void prepareParser();
 LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
               const std::function<bool()> &stop = {});
 
+// The body of answer in UTF-8, for the page reader of the result rules: the final answer's body,
+// de-chunked where its head says so, read as UTF-8 for Utf8 (each byte outside a valid UTF-8
+// sequence as U+FFFD) and as Windows-1252 for every other; empty for an error answer. A body that
+// needs no change shares answer's bytes: it holds while answer lives.
+QByteArray bodyInUtf8(const QByteArray &answer, TermCharset charset);
+
 // ref read against base as a browser would (RFC 3986): an absolute address stays as it is,
 // "//host/..." takes the base's scheme, "/path", "?query" and relative paths take the rest.
 QByteArray resolved(const QByteArray &base, const QByteArray &ref);
