@@ -182,6 +182,12 @@ TEST(OwnRulesRun, AnOwnResultSelectorReadsAChunkedWindows1252Page)
         EXPECT_EQ(rig.cellColor(1, 1), Drawn::Grey);
         EXPECT_EQ(spoken(grid, 1, 1), words);
     }
+
+    // A selector the page has nothing for, set before the next run, is the rule of that run.
+    rig.state.EngineRule[1].result = QStringLiteral("h4 > a");
+    rig.clickStart();
+    EXPECT_EQ(rig.cellColor(1, 1), Drawn::Grey);
+    EXPECT_EQ(spoken(grid, 1, 1), "Eigene, Seite 1: keine Ergebnisse erkannt – Seitenaufbau unbekannt?");
 }
 
 } // namespace
