@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a while.
 # Usage: scripts/fuzz.sh [seconds per target, default 15]
-# Targets (tests/fuzz/CMakeLists.txt): EncodeQueryFuzz, EnginesFileFuzz, HtmlTokenizerFuzz, HttpStatusFuzz,
+# Targets (tests/fuzz/CMakeLists.txt): AddressMatchFuzz, EncodeQueryFuzz, EnginesFileFuzz, HtmlTokenizerFuzz, HttpStatusFuzz,
 # OptionsFileFuzz, ResultLinksFuzz, UpdateReplyFuzz, UrlSplitFuzz; each starts from tests/fuzz/seeds/<target>.
 set -euo pipefail
 cd "$(dirname "$0")/.."

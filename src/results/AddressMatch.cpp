@@ -126,18 +126,18 @@ std::string asciiHost(const std::string &host)
         return lower;
     }
     bool ascii = true;
-    for (char c : host)
+    for (char c : host) {
         if (static_cast<unsigned char>(c) >= 0x80)
             ascii = false;
+        else if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '-' && c != '.' && c != '_')
+            return {};
+    }
     if (ascii) {
         // Plain ASCII names stay as written (lower-cased): IDNA2008 refuses some that are in
         // use, such as "ab--c.de".
         std::string lower;
-        for (char c : host) {
-            if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '-' && c != '.' && c != '_')
-                return {};
+        for (char c : host)
             lower += asciiLower(c);
-        }
         return lower;
     }
     char *out = nullptr;
@@ -147,10 +147,14 @@ std::string asciiHost(const std::string &host)
     return std::string(out);
 }
 
+// "" for a name with an empty label ("x..de", ".x.de"): no host is called so.
 std::string withoutWww(std::string host)
 {
-    // "www.de" is a domain of its own, not "de" with a "www." before it.
-    if (host.compare(0, 4, "www.") == 0 && host.find('.', 4) != std::string::npos)
+    if (host.empty() || host.front() == '.' || host.back() == '.' || host.find("..") != std::string::npos)
+        return {};
+    // "www.de" is a domain of its own, not "de" with a "www." before it. Every "www." goes, so
+    // that the key of "www.www.x.de" is the key of its key.
+    while (host.compare(0, 4, "www.") == 0 && host.find('.', 4) != std::string::npos)
         host.erase(0, 4);
     return host;
 }
@@ -162,8 +166,8 @@ bool isUnreserved(unsigned char c)
 }
 
 // One spelling per path or query: escapes of unreserved characters decoded, every other escape
-// in upper-case hex, raw bytes outside printable ASCII (UTF-8 included) escaped. So "/m%C3%BCller",
-// "/m%c3%bcller" and "/müller" are one path, while "%2F" stays apart from "/".
+// in upper-case hex, raw bytes outside printable ASCII (UTF-8 included) and a lone "%" escaped.
+// So "/m%C3%BCller", "/m%c3%bcller" and "/müller" are one path, while "%2F" stays apart from "/".
 std::string normalized(std::string_view text)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -181,7 +185,9 @@ std::string normalized(std::string_view text)
             out += '%';
             out += hex[value >> 4];
             out += hex[value & 15];
-        } else if (c <= 0x20 || c >= 0x7F) {
+        } else if (c <= 0x20 || c >= 0x7F || c == '%') {
+            // A "%" that starts no escape is a percent sign: "%25", or "%%66" would read as
+            // "%f" and, read again, as "%F6".
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];
@@ -195,6 +201,13 @@ std::string normalized(std::string_view text)
 std::string withoutTrailingSlash(std::string path)
 {
     if (!path.empty() && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (!path.empty() && path.back() == '/')
         path.pop_back();
     return path;
 }
@@ -213,8 +226,12 @@ bool pathMatches(const Wanted &wanted, const std::string &path)
 {
     if (wanted.path.empty())
         return true;
-    if (path.compare(0, wanted.path.size(), wanted.path) != 0)
-        return false;
+    if (path.compare(0, wanted.path.size(), wanted.path) != 0) {
+        // "/shop/" takes the page "/shop" itself too, as the exact address does: one pair, one
+        // verdict.
+        return wanted.path.back() == '/' && path.size() + 1 == wanted.path.size()
+               && wanted.path.compare(0, path.size(), path) == 0;
+    }
     // "/shop" is a segment of "/shop/a" but not of "/shopping"; "/shop/" is a prefix as it stands.
     return path.size() == wanted.path.size() || wanted.path.back() == '/' || path[wanted.path.size()] == '/';
 }
@@ -256,7 +273,10 @@ std::string unicodeHost(const std::string &host)
     if (idn2_to_unicode_8z8z(host.c_str(), &out, 0) != IDN2_OK)
         return host;
     const std::unique_ptr<char, Freed> owned(out);
-    return std::string(out);
+    // An "xn--" label that is no IDN as written ("xn--mller-2pa" holds a capital "Ü") stays ASCII:
+    // only so is the key read back as the same host.
+    const std::string unicode(out);
+    return asciiHost(unicode) == host ? unicode : host;
 }
 
 } // namespace
@@ -304,7 +324,7 @@ std::string asMatched(std::string_view address, AddressScope scope)
     const Wanted w = wanted(address, scope);
     if (!w.valid)
         return std::string(address);
-    std::string key = unicodeHost(w.host) + readable(withoutTrailingSlash(w.path));
+    std::string key = unicodeHost(w.host) + readable(withoutTrailingSlashes(w.path));
     // Only the exact address compares the query, so only there is it part of the pair.
     if (scope == AddressScope::ExactAddress && w.hasQuery)
         key += '?' + readable(w.query);

@@ -2,6 +2,7 @@
 
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
+#include "results/AddressMatch.h"
 #include "results/ResultsText.h"
 #include "run/CellText.h"
 #include "system/ByteSearch.h"
@@ -510,6 +511,18 @@ JobRecord GridPainter::jobRecord(const RunState &state, int job, const QString &
     record.overall = links.overall;
     record.link = linkText(state, job, links.match);
     return record;
+}
+
+QString GridPainter::pairAddress(const RunState &state, const QString &address)
+{
+    for (int e = 1; e <= kEngineCount; ++e) {
+        if (state.EngineEnabled[size_t(e)] && state.EngineRuled[size_t(e)]) {
+            const QByteArray typed = address.toUtf8();
+            return QString::fromStdString(
+                AddressMatch::asMatched(std::string_view(typed.constData(), size_t(typed.size())), state.MatchScope));
+        }
+    }
+    return address;
 }
 
 RunRecord GridPainter::runRecord(const RunState &state, const QString &address, const QString &term)

@@ -66,6 +66,10 @@ public:
     JobRecord jobRecord(const RunState &state, int job, const QString &address);
     // The run's inputs, ticked engines and every job's record; the caller sets id, time and ending.
     RunRecord runRecord(const RunState &state, const QString &address, const QString &term);
+    // The address a run is kept under, its pair's key: as it is matched where a ticked engine's
+    // rows are read with a result rule, so that "http://www.x.de/" and "x.de" are one pair; as
+    // typed where only built-in rows run, which look for it as it stands.
+    static QString pairAddress(const RunState &state, const QString &address);
 
 private:
     // What job's cell shows; its colour and its words both follow from it.

@@ -410,6 +410,7 @@ void frmZLV::showEngineRows(const QStringList &engineNames)
     for (const QString &name : engineNames)
         gridOutput->addItem(name);
     gridOutput->setAskedColumns(state.PagesPerEngine);
+    runPair = GridPainter::pairAddress(state, runAddress);
     readPreviousBests();
 }
 
@@ -429,7 +430,7 @@ void frmZLV::readPreviousBests()
     if (closed || !historyReader)
         return;
     // The run before may still be on its way into the file.
-    history.afterSaved([this, run, address = runAddress, term = runTerm] {
+    history.afterSaved([this, run, address = runPair, term = runTerm] {
         if (closed || run != gridRun)
             return;
         reader().read(
@@ -537,6 +538,8 @@ void frmZLV::exitBegun()
 void frmZLV::runEnded(RunEnding ending)
 {
     RunRecord record = painter.runRecord(state, runAddress, runTerm);
+    // The cells were judged with the address as typed; the pair is its matched form.
+    record.address = runPair;
     record.startUtc = runStartUtc;
     record.ending = ending;
     history.save(std::move(record));

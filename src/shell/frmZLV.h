@@ -133,6 +133,8 @@ private:
     QDateTime runStartUtc;
     QString runAddress;
     QString runTerm;
+    // The address the run is kept under in the history, once its engines are known.
+    QString runPair;
     // Counts the runs' grids, so that an answer for an earlier one is dropped.
     quint64 gridRun = 0;
     // What the history answered for the run under way; nothing while it has not.

@@ -84,7 +84,9 @@ const MatchCase kPaths[] = {
     {"x.de/shop", kSub, "http://x.de/a/shop", false},
     {"x.de/shop/", kSub, "http://x.de/shop/", true},
     {"x.de/shop/", kSub, "http://x.de/shop/a", true},
-    {"x.de/shop/", kSub, "http://x.de/shop", false},
+    {"x.de/shop/", kSub, "http://x.de/shop", true},
+    {"x.de/shop/", kSub, "http://x.de/shopping", false},
+    {"x.de/shop/", kSub, "http://x.de/sho", false},
     {"x.de/", kSub, "http://x.de/irgendwo", true},
     {"x.de/a/b", kSub, "http://x.de/a/b/c", true},
     {"x.de/a/b", kSub, "http://x.de/a/bc", false},
@@ -96,6 +98,8 @@ const MatchCase kPaths[] = {
     {"x.de/a%2Fb", kSub, "http://x.de/a/b", false},
     {"x.de/a%2fb", kSub, "http://x.de/a%2Fb", true},
     {"x.de/a b", kSub, "http://x.de/a%20b", true},
+    {"x.de/100%", kSub, "http://x.de/100%25", true},
+    {"x.de/%%66", kSub, "http://x.de/%25f", true},
     // The query of the address is no part of a prefix.
     {"x.de/shop?id=1", kSub, "http://x.de/shop?id=2", true},
 };
@@ -139,7 +143,8 @@ const MatchCase kGarbage[] = {
     {"http://", kSub, "http://", false},       {"x.de", kSub, "", false},
     {"x.de", kSub, "http://", false},          {"x.de", kSub, "::::", false},
     {"x.de", kSub, "http://:80/", false},      {"x.de", kSub, "http://[x.de]/", false},
-    {"x.de", kExact, "http://x.de:/", true},
+    {"x.de", kSub, "http://x..de/", false},    {"x..de", kSub, "http://x..de/", false},
+    {".x.de", kSub, "http://.x.de/", false},   {"x.de", kExact, "http://x.de:/", true},
 };
 INSTANTIATE_TEST_SUITE_P(Garbage, AddressMatches, testing::ValuesIn(kGarbage));
 
@@ -160,6 +165,8 @@ class AddressAsMatched : public testing::TestWithParam<KeyCase>
 TEST_P(AddressAsMatched, GivesTheKeyOfTheHistoryPair)
 {
     EXPECT_EQ(AddressMatch::asMatched(GetParam().address, GetParam().scope), GetParam().key);
+    // The history window hands the key back to the address field: run again, it is the same pair.
+    EXPECT_EQ(AddressMatch::asMatched(GetParam().key, GetParam().scope), GetParam().key);
 }
 
 const KeyCase kKeys[] = {
@@ -175,7 +182,13 @@ const KeyCase kKeys[] = {
     {"müller.de/m%C3%BCsli", kSub, "müller.de/müsli"},
     {"x.de/%7eanna/a%2fb", kSub, "x.de/~anna/a%2Fb"},
     {"x.de/%FF", kSub, "x.de/%FF"},
+    {"x.de/%%66", kSub, "x.de/%25f"},
     {"www.de", kSub, "www.de"},
+    {"www.www.x.de", kSub, "x.de"},
+    {"x.de//", kSub, "x.de"},
+    // Not the IDN it seems (a capital "Ü" inside): kept as written, so it reads back the same.
+    {"xn--mller-2pa.de", kSub, "xn--mller-2pa.de"},
+    {"xn--a.de", kSub, "xn--a.de"},
     {"", kSub, ""},
     {"http://", kSub, "http://"},
     {"::::", kSub, "::::"},
