@@ -1,7 +1,6 @@
 #include "run/LinkTaker.h"
 
 #include "model/RunState.h"
-#include "results/ResultRules.h"
 #include "run/ResultLinks.h"
 #include "run/RunDriverTesting.h"
 
@@ -10,8 +9,6 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -126,44 +123,15 @@ std::optional<LinkTaker::Reading> LinkTaker::takeOrNothing(const Work &work, con
         return std::nullopt;
     std::free(room);
     try {
-        if (work.rule)
-            return readWithRule(work, stop);
+        if (work.rule) {
+            ResultLinks::RuledLinks read = ResultLinks::takeWithRule(work.answer, work.jobUrl, work.charset, *work.rule,
+                                                                     stop);
+            return Reading{std::move(read.results), read.verdict, std::move(read.others)};
+        }
         return Reading{ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset, stop), {}, {}};
     } catch (const std::bad_alloc &) {
         return std::nullopt;
     }
-}
-
-LinkTaker::Reading LinkTaker::readWithRule(const Work &work, const std::function<bool()> &stop)
-{
-    Reading reading;
-    const QByteArray page = ResultLinks::bodyInUtf8(work.answer, work.charset);
-    ReadingWatch watch;
-    watch.otherLink = [&reading](std::string_view address) {
-        reading.others.append(QByteArrayView(address.data(), qsizetype(address.size())));
-    };
-    watch.stop = stop;
-    const ResultPage read = readResults(std::string_view(page.constData(), size_t(page.size())),
-                                        work.jobUrl.toStdString(), *work.rule, watch);
-    for (const std::string &target : read.targets)
-        reading.links.append(QByteArrayView(target.data(), qsizetype(target.size())));
-    reading.links.squeeze();
-    reading.others.squeeze();
-    switch (read.verdict) {
-    case ResultPage::Verdict::Results:
-        reading.verdict = PageVerdict::Results;
-        break;
-    case ResultPage::Verdict::NoResults:
-        reading.verdict = PageVerdict::NoResults;
-        break;
-    case ResultPage::Verdict::Blocked:
-        reading.verdict = PageVerdict::Blocked;
-        break;
-    case ResultPage::Verdict::UnknownLayout:
-        reading.verdict = PageVerdict::UnknownLayout;
-        break;
-    }
-    return reading;
 }
 
 void LinkTaker::keep(int job, std::uint64_t version, bool ruled, Reading reading)

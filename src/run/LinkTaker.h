@@ -60,7 +60,6 @@ private:
         LinkList others;
     };
     static std::optional<Reading> takeOrNothing(const Work &work, const std::function<bool()> &stop);
-    static Reading readWithRule(const Work &work, const std::function<bool()> &stop);
     void keep(int job, std::uint64_t version, bool ruled, Reading reading);
     void readOnThread();
 

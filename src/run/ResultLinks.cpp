@@ -2,6 +2,7 @@
 
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
+#include "results/ResultRules.h"
 #include "run/ResultLinksTesting.h"
 #include "system/CodePage.h"
 
@@ -19,6 +20,8 @@
 #include <limits>
 #include <new>
 #include <string.h>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace ResultLinks {
@@ -640,6 +643,44 @@ QByteArray bodyInUtf8(const QByteArray &answer, TermCharset charset)
     }
     utf8.append(body.constData() + run, body.size() - run);
     return utf8;
+}
+
+RuledLinks takeWithRule(const QByteArray &answer, const QString &jobUrl, TermCharset charset, const ResultRule &rule,
+                        const std::function<bool()> &stop)
+{
+    RuledLinks links;
+    const QByteArray page = bodyInUtf8(answer, charset);
+    const auto keep = [](LinkList &list, std::string_view address) {
+        const QByteArrayView link(address.data(), qsizetype(address.size()));
+        if (linkObserver())
+            linkObserver()(link);
+        list.append(link);
+    };
+    ReadingWatch watch;
+    watch.otherLink = [&](std::string_view address) { keep(links.others, address); };
+    watch.stop = stop;
+    const QByteArray base = jobUrl.toUtf8();
+    const ResultPage read = readResults(std::string_view(page.constData(), size_t(page.size())),
+                                        std::string_view(base.constData(), size_t(base.size())), rule, watch);
+    for (const std::string &target : read.targets)
+        keep(links.results, target);
+    links.results.squeeze();
+    links.others.squeeze();
+    switch (read.verdict) {
+    case ResultPage::Verdict::Results:
+        links.verdict = PageVerdict::Results;
+        break;
+    case ResultPage::Verdict::NoResults:
+        links.verdict = PageVerdict::NoResults;
+        break;
+    case ResultPage::Verdict::Blocked:
+        links.verdict = PageVerdict::Blocked;
+        break;
+    case ResultPage::Verdict::UnknownLayout:
+        links.verdict = PageVerdict::UnknownLayout;
+        break;
+    }
+    return links;
 }
 
 void prepareParser()

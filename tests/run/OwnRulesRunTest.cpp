@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +189,35 @@ TEST(OwnRulesRun, AnOwnResultSelectorReadsAChunkedWindows1252Page)
     rig.clickStart();
     EXPECT_EQ(rig.cellColor(1, 1), Drawn::Grey);
     EXPECT_EQ(spoken(grid, 1, 1), "Eigene, Seite 1: keine Ergebnisse erkannt – Seitenaufbau unbekannt?");
+}
+
+// Memory runs out while a ruled row's results are kept: the cell says so and stays grey, whatever
+// the page's bytes hold; the next run reads them.
+TEST(OwnRulesRun, ResultsThatCouldNotBeKeptLeaveTheCellGreyAndSaySo)
+{
+    RunRig rig({[](const QByteArray &) {
+                   return HttpTestServer::Reply{HttpTestServer::okResponse(
+                       "<ol><li class=b_algo><h2><a href=\"http://www.kunde.de/\">Kunde</a></h2></li></ol>")};
+               }},
+               [](const QString &folder) {
+                   writeFile(folder + QStringLiteral("/optionen.ini"), kOptions);
+                   writeFile(folder + QStringLiteral("/suchmaschinen.ini"),
+                             "[Suchmaschine 1]\nName=Bing\nSeite1=http://www.bing.com/search?q=##query##\n");
+               });
+    rig.prepare(QStringLiteral("kunde"), QStringLiteral("www.kunde.de"), 1, {1});
+    FlexGrid &grid = rig.window.grid();
+    {
+        const LinkKeepWatch full([](QByteArrayView) { throw std::bad_alloc(); });
+        rig.clickStart();
+    }
+    EXPECT_EQ(rig.cellColor(1, 1), Drawn::Grey);
+    EXPECT_EQ(spoken(grid, 1, 1),
+              "Bing, Seite 1: Adresse nicht gefunden\nErgebnislinks nicht gelesen: zu wenig Arbeitsspeicher");
+
+    rig.clickStart();
+    EXPECT_EQ(rig.cellColor(1, 1), Drawn::Green);
+    EXPECT_EQ(spoken(grid, 1, 1),
+              "Bing, Seite 1: Adresse gefunden, Platz 1 (insgesamt 1): http://www.kunde.de/\n1 Ergebnis auf der Seite");
 }
 
 } // namespace
