@@ -82,6 +82,7 @@ std::vector<ResultRule> makeRules()
          // The videos vertical's cards open in the engine's own player.
          "[class*=\"WebResult-module__container\"] a.external, [class*=\"SER-module__container\"] a.external, "
          "[class*=\"Videos-module__VideosList\"] > a[class*=\"Videos-module__VideoCard\"]",
+         // A video card is its own container: its target, the player, is on the engine's own domain.
          "[class*=\"WebResult-module__container\"], [class*=\"SER-module__container\"], "
          "[class*=\"Videos-module__VideosList\"] > a[class*=\"Videos-module__VideoCard\"]",
          "",
