@@ -81,17 +81,18 @@ bool split(std::string_view text, bool schemeRequired, Parts &parts)
     const std::size_t at = authority.rfind('@');
     if (at != std::string_view::npos)
         authority.remove_prefix(at + 1);
-    if (!authority.empty() && authority.front() == '[') {
-        const std::size_t close = authority.find(']');
-        if (close == std::string_view::npos)
-            return false;
-        authority = authority.substr(0, close + 1);
-    } else if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+    // The port: digits after the last ":" (after the "]" of an IPv6 address).
+    const std::size_t close = !authority.empty() && authority.front() == '[' ? authority.find(']') : 0;
+    if (close == std::string_view::npos)
+        return false;
+    if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos && colon > close) {
         for (char c : authority.substr(colon + 1))
             if (!isAsciiDigit(c))
                 return false;
         authority = authority.substr(0, colon);
     }
+    if (close > 0 && authority.size() != close + 1)
+        return false;
     if (!authority.empty() && authority.back() == '.')
         authority.remove_suffix(1);
     if (authority.empty())
@@ -144,7 +145,12 @@ std::string asciiHost(const std::string &host)
     if (idn2_to_ascii_8z(host.c_str(), &out, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT) != IDN2_OK)
         return {};
     const std::unique_ptr<char, Freed> owned(out);
-    return std::string(out);
+    // The mapping may make characters no name holds: a no-break space becomes a space.
+    const std::string converted(out);
+    for (char c : converted)
+        if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '-' && c != '.' && c != '_')
+            return {};
+    return converted;
 }
 
 // "" for a name with an empty label ("x..de", ".x.de"): no host is called so.

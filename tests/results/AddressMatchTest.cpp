@@ -136,15 +136,29 @@ INSTANTIATE_TEST_SUITE_P(Scopes, AddressMatches, testing::ValuesIn(kScopes));
 
 // Nothing with no host in it matches anything, even a link that has none either.
 const MatchCase kGarbage[] = {
-    {"", kSub, "http://x.de/", false},         {"http://", kSub, "http://x.de/", false},
-    {"::::", kSub, "http://x.de/", false},     {"/shop", kSub, "http://x.de/shop", false},
-    {"x.de:abc", kSub, "http://x.de/", false}, {"x de", kSub, "http://x de/", false},
-    {"[::1", kSub, "http://[::1]/", false},    {"", kSub, "", false},
-    {"http://", kSub, "http://", false},       {"x.de", kSub, "", false},
-    {"x.de", kSub, "http://", false},          {"x.de", kSub, "::::", false},
-    {"x.de", kSub, "http://:80/", false},      {"x.de", kSub, "http://[x.de]/", false},
-    {"x.de", kSub, "http://x..de/", false},    {"x..de", kSub, "http://x..de/", false},
-    {".x.de", kSub, "http://.x.de/", false},   {"x.de", kExact, "http://x.de:/", true},
+    {"", kSub, "http://x.de/", false},
+    {"http://", kSub, "http://x.de/", false},
+    {"::::", kSub, "http://x.de/", false},
+    {"/shop", kSub, "http://x.de/shop", false},
+    {"x.de:abc", kSub, "http://x.de/", false},
+    {"x de", kSub, "http://x de/", false},
+    {"[::1", kSub, "http://[::1]/", false},
+    {"[::1]x", kSub, "http://[::1]/", false},
+    {"\u00a0x.de", kSub, "http://x.de/", false},
+    {"x.de", kSub, "http://x\uff0ede/", true},
+    {"x.de", kSub, "http://x\uff3b.de/", false},
+    {"[::1]:x", kSub, "http://[::1]/", false},
+    {"", kSub, "", false},
+    {"http://", kSub, "http://", false},
+    {"x.de", kSub, "", false},
+    {"x.de", kSub, "http://", false},
+    {"x.de", kSub, "::::", false},
+    {"x.de", kSub, "http://:80/", false},
+    {"x.de", kSub, "http://[x.de]/", false},
+    {"x.de", kSub, "http://x..de/", false},
+    {"x..de", kSub, "http://x..de/", false},
+    {".x.de", kSub, "http://.x.de/", false},
+    {"x.de", kExact, "http://x.de:/", true},
 };
 INSTANTIATE_TEST_SUITE_P(Garbage, AddressMatches, testing::ValuesIn(kGarbage));
 
