@@ -5,6 +5,7 @@
 #include "model/JobMarker.h"
 #include "model/Limits.h"
 #include "model/LinkList.h"
+#include "model/PageVerdict.h"
 #include "model/TermCharset.h"
 #include "model/TimeLimit.h"
 #include "system/Memory.h"
@@ -132,6 +133,31 @@ struct RunState {
         return unreadVersions[job] != 0 && unreadVersions[job] == jobResultVersions[job];
     }
 
+    // Job's answer of that version is read with its row's result rule: its links, once read,
+    // are the organic results' addresses in UTF-8, beside the page's verdict and other links.
+    void setJobRuled(int job, std::uint64_t version)
+    {
+        if (version == jobResultVersions[job])
+            ruledVersions[job] = version;
+    }
+    bool jobRuled(int job) const { return ruledVersions[job] != 0 && ruledVersions[job] == jobResultVersions[job]; }
+    // Keeps what the rule read from the answer of that version.
+    void setJobReading(int job, std::uint64_t version, LinkList results, PageVerdict verdict, LinkList others)
+    {
+        if (version != jobResultVersions[job])
+            return;
+        setJobLinks(job, version, std::move(results));
+        jobVerdicts[job] = verdict;
+        otherLinkLists[job] = std::move(others);
+    }
+    // The verdict and the links that are no organic result of a ruled job's page, while
+    // jobLinks(job) holds its results.
+    PageVerdict jobVerdict(int job) const { return jobVerdicts[job]; }
+    const LinkList *jobOtherLinks(int job) const
+    {
+        return jobRuled(job) && jobLinks(job) != nullptr ? &otherLinkLists[job] : nullptr;
+    }
+
 private:
     std::array<QByteArray, kJobSlots> jobResults;
     std::array<std::uint64_t, kJobSlots> jobResultVersions{};
@@ -140,4 +166,7 @@ private:
     std::array<LinkList, kJobSlots> jobLinkLists;
     std::array<std::uint64_t, kJobSlots> linksVersions{};
     std::array<std::uint64_t, kJobSlots> unreadVersions{};
+    std::array<std::uint64_t, kJobSlots> ruledVersions{};
+    std::array<PageVerdict, kJobSlots> jobVerdicts{};
+    std::array<LinkList, kJobSlots> otherLinkLists;
 };

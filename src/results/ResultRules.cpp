@@ -2,6 +2,8 @@
 
 #include "results/PageLinks.h"
 
+#include <libpsl.h>
+
 #include <memory>
 
 namespace {
@@ -21,6 +23,7 @@ struct RuleText {
     std::vector<std::string> noResults;
     std::vector<std::string> blocked;
     Unwrap::Kind unwrap;
+    std::vector<std::string> ownDomains;
 };
 
 std::vector<ResultRule> makeRules()
@@ -35,7 +38,8 @@ std::vector<ResultRule> makeRules()
          {"did not match any documents", "keine mit Ihrer Suchanfrage übereinstimmenden Dokumente"},
          {"Our systems have detected unusual traffic", "Before you continue to Google", "consent.google.",
           "id=\"gs_captcha_f\""},
-         Unwrap::Kind::Google},
+         Unwrap::Kind::Google,
+         {"google.*", "googleusercontent.com", "gstatic.com", "googleadservices.com"}},
         {"bing",
          // The images vertical lists its pictures' pages as items.
          "li.b_algo h2 > a, div.item > div.meta > a.tit",
@@ -44,7 +48,8 @@ std::vector<ResultRule> makeRules()
          "",
          {"class=\"b_no\"", "There are no results for"},
          {},
-         Unwrap::Kind::Bing},
+         Unwrap::Kind::Bing,
+         {"bing.com", "bing.net", "bingj.com", "microsoft.com"}},
         {"duckduckgo",
          "a.result__a, a.result-link",
          "div.result, tr",
@@ -53,8 +58,17 @@ std::vector<ResultRule> makeRules()
          "div.result--sep",
          {"No results.", "No  results.", "href=\"/html/?q="},
          {"anomaly-modal"},
-         Unwrap::Kind::DuckDuckGo},
-        {"yahoo", "div.algo h3 > a", "div.algo", "", "", {"We did not find results for"}, {}, Unwrap::Kind::Yahoo},
+         Unwrap::Kind::DuckDuckGo,
+         {"duckduckgo.com"}},
+        {"yahoo",
+         "div.algo h3 > a",
+         "div.algo",
+         "",
+         "",
+         {"We did not find results for"},
+         {},
+         Unwrap::Kind::Yahoo,
+         {"yahoo.com", "yimg.com"}},
         {"ecosia",
          "a.result-title, a.result-title__link",
          "div.result, article.result",
@@ -62,19 +76,23 @@ std::vector<ResultRule> makeRules()
          "",
          {"We couldn't find any results", "class=\"result empty-result\""},
          {},
-         Unwrap::Kind::None},
+         Unwrap::Kind::None,
+         {}},
         {"qwant",
          // The videos vertical's cards open in the engine's own player.
          "[class*=\"WebResult-module__container\"] a.external, [class*=\"SER-module__container\"] a.external, "
          "[class*=\"Videos-module__VideosList\"] > a[class*=\"Videos-module__VideoCard\"]",
-         "[class*=\"WebResult-module__container\"], [class*=\"SER-module__container\"]",
+         // A video card is its own container: its target, the player, is on the engine's own domain.
+         "[class*=\"WebResult-module__container\"], [class*=\"SER-module__container\"], "
+         "[class*=\"Videos-module__VideosList\"] > a[class*=\"Videos-module__VideoCard\"]",
          "",
          "",
          // The words alone stand in every page's script texts too; rendered, they follow an icon.
          {"</svg> <!-- -->No results found."},
          {},
-         Unwrap::Kind::None},
-        {"brave", "div.snippet > a.result-header", "div.snippet", "", "", {}, {}, Unwrap::Kind::None},
+         Unwrap::Kind::None,
+         {}},
+        {"brave", "div.snippet > a.result-header", "div.snippet", "", "", {}, {}, Unwrap::Kind::None, {"brave.com"}},
         {"ask",
          "a.PartialSearchResults-item-title-link",
          "div.PartialSearchResults-item",
@@ -82,7 +100,8 @@ std::vector<ResultRule> makeRules()
          "",
          {},
          {},
-         Unwrap::Kind::None},
+         Unwrap::Kind::None,
+         {}},
         {"baidu",
          "div.result h3.t > a, div.c-container h3 > a",
          "div.c-container, div.result",
@@ -90,7 +109,8 @@ std::vector<ResultRule> makeRules()
          "",
          {"抱歉，没有找到与"},
          {},
-         Unwrap::Kind::None},
+         Unwrap::Kind::None,
+         {}},
     };
     std::vector<ResultRule> rules;
     for (const RuleText &t : texts) {
@@ -105,6 +125,7 @@ std::vector<ResultRule> makeRules()
         r.noResultsMarkers = t.noResults;
         r.blockedMarkers = t.blocked;
         r.unwrap = t.unwrap;
+        r.ownDomains = t.ownDomains;
         rules.push_back(std::move(r));
     }
     return rules;
@@ -173,15 +194,157 @@ const ResultRule *builtInRuleFor(std::string_view host)
     return nullptr;
 }
 
+namespace {
+
+// A part of a row's own rule; one that does not parse is as if not set.
+bool ownPart(std::string_view text, Selector &part)
+{
+    if (text.empty())
+        return false;
+    std::string error;
+    Selector parsedPart = Selector::parse(text, error);
+    if (parsedPart.empty())
+        return false;
+    part = std::move(parsedPart);
+    return true;
+}
+
+std::string lowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lower;
+}
+
+const psl_ctx_t *suffixList()
+{
+    static const psl_ctx_t *const list = psl_builtin();
+    return list;
+}
+
+// host is label.<a public suffix>, or under one: "google.*" for www.google.co.uk.
+bool isLabelAboveSuffix(std::string_view host, std::string_view label)
+{
+    std::size_t at = 0;
+    for (;;) {
+        if (host.substr(at, label.size()) == label && host.size() > at + label.size() + 1
+            && host[at + label.size()] == '.') {
+            const std::string rest(host.substr(at + label.size() + 1));
+            if (suffixList() != nullptr && psl_is_public_suffix(suffixList(), rest.c_str()) != 0)
+                return true;
+        }
+        const std::size_t next = host.find('.', at);
+        if (next == std::string_view::npos)
+            return false;
+        at = next + 1;
+    }
+}
+
+struct StopReading {};
+
+} // namespace
+
+std::optional<ResultRule> rowRule(std::string_view host, std::string_view result, std::string_view skip,
+                                  std::string_view noResults)
+{
+    const std::string lowerHost = lowerCase(host);
+    const ResultRule *builtIn = builtInRuleFor(lowerHost);
+    ResultRule rule;
+    if (builtIn != nullptr)
+        rule = *builtIn;
+    bool own = ownPart(result, rule.result);
+    own = ownPart(skip, rule.skip) || own;
+    own = ownPart(noResults, rule.noResultsElement) || own;
+    if (builtIn == nullptr && !own)
+        return std::nullopt;
+    if (builtIn == nullptr && rule.result.empty()) {
+        std::string error;
+        rule.result = Selector::parse("a", error);
+    }
+    if (suffixList() != nullptr) {
+        if (const char *domain = psl_registrable_domain(suffixList(), lowerHost.c_str()))
+            rule.ownDomains.emplace_back(domain);
+    }
+    return rule;
+}
+
+bool isOwnHost(const ResultRule &rule, std::string_view host)
+{
+    for (const std::string &domain : rule.ownDomains) {
+        if (endsWith(domain, ".*")) {
+            if (isLabelAboveSuffix(host, std::string_view(domain).substr(0, domain.size() - 2)))
+                return true;
+        } else if (isOrUnder(host, domain)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const ResultRule &rule)
+{
+    return readResults(pageUtf8, jobUrl, rule, ReadingWatch{});
+}
+
+ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const ResultRule &rule,
+                       const ReadingWatch &watch)
 {
     ResultPage page;
     bool anyLink = false;
+    bool noResultsSeen = false;
     std::uint32_t lastContainer = 0;
     std::vector<std::uint32_t> containers; // those that gave their result already
     PageLinks reader;
+    const auto other = [&](const std::string &address) {
+        if (watch.otherLink)
+            watch.otherLink(Unwrap::target(rule.unwrap, address));
+    };
+    // Where the rule's parts come to an answer, the link is told as an organic result or as none.
+    const auto take = [&](const ElementStack::Element &link,
+                          const std::vector<const ElementStack::Element *> &ancestors, const std::string &address) {
+        if (!rule.skip.empty()) {
+            if (rule.skip.matches(link, ancestors))
+                return false;
+            for (std::size_t i = 0; i < ancestors.size(); ++i)
+                if (rule.skip.matchesAt(ancestors, i))
+                    return false;
+        }
+        if (!rule.result.matches(link, ancestors))
+            return false;
+        std::string target = Unwrap::target(rule.unwrap, address);
+        std::uint32_t container = 0;
+        // A card that is a link of its own is its own container.
+        if (!rule.container.empty() && rule.container.matches(link, ancestors)) {
+            container = link.serial;
+        } else if (!rule.container.empty()) {
+            for (std::size_t i = ancestors.size(); i > 0; --i)
+                if (rule.container.matchesAt(ancestors, i - 1)) {
+                    container = ancestors[i - 1]->serial;
+                    break;
+                }
+        }
+        if (container == 0 && !rule.ownDomains.empty() && isOwnHost(rule, Unwrap::hostOf(target)))
+            return false;
+        if (container != 0) {
+            if (container == lastContainer)
+                return false;
+            for (const std::uint32_t c : containers)
+                if (c == container)
+                    return false;
+            containers.push_back(container);
+            lastContainer = container;
+        }
+        page.targets.push_back(std::move(target));
+        return true;
+    };
     const PageLinks::FoundLink found = [&](const ElementStack::Element &link,
                                            const std::vector<const ElementStack::Element *> &ancestors) {
+        if (watch.stop && watch.stop())
+            throw StopReading();
+        if (!rule.noResultsElement.empty() && rule.noResultsElement.matches(link, ancestors))
+            noResultsSeen = true;
         std::string_view href;
         if (!link.href(href))
             return;
@@ -189,46 +352,27 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
         if (address.empty())
             return;
         anyLink = true;
-        if (!rule.skip.empty()) {
-            if (rule.skip.matches(link, ancestors))
-                return;
-            for (std::size_t i = 0; i < ancestors.size(); ++i)
-                if (rule.skip.matchesAt(ancestors, i))
-                    return;
-        }
-        if (!rule.result.matches(link, ancestors))
-            return;
-        if (!rule.container.empty()) {
-            std::uint32_t container = 0;
-            for (std::size_t i = ancestors.size(); i > 0; --i)
-                if (rule.container.matchesAt(ancestors, i - 1)) {
-                    container = ancestors[i - 1]->serial;
-                    break;
-                }
-            if (container != 0) {
-                if (container == lastContainer)
-                    return;
-                for (const std::uint32_t c : containers)
-                    if (c == container)
-                        return;
-                containers.push_back(container);
-                lastContainer = container;
-            }
-        }
-        page.targets.push_back(Unwrap::target(rule.unwrap, address));
+        if (!take(link, ancestors, address))
+            other(address);
     };
-    if (rule.pageBreak.empty()) {
-        reader.read(pageUtf8, found);
-    } else {
-        const PageLinks::FoundElement element = [&](const ElementStack::Element &e,
-                                                    const std::vector<const ElementStack::Element *> &ancestors) {
-            if (rule.pageBreak.matches(e, ancestors)) {
-                page.targets.clear();
-                containers.clear();
-                lastContainer = 0;
-            }
-        };
-        reader.read(pageUtf8, found, element);
+    try {
+        if (rule.pageBreak.empty() && rule.noResultsElement.empty()) {
+            reader.read(pageUtf8, found);
+        } else {
+            const PageLinks::FoundElement element = [&](const ElementStack::Element &e,
+                                                        const std::vector<const ElementStack::Element *> &ancestors) {
+                if (!rule.noResultsElement.empty() && rule.noResultsElement.matches(e, ancestors))
+                    noResultsSeen = true;
+                if (!rule.pageBreak.empty() && rule.pageBreak.matches(e, ancestors)) {
+                    page.targets.clear();
+                    containers.clear();
+                    lastContainer = 0;
+                }
+            };
+            reader.read(pageUtf8, found, element);
+        }
+    } catch (const StopReading &) {
+        // The results so far.
     }
     const auto holds = [&](const std::vector<std::string> &markers) {
         for (const std::string &m : markers)
@@ -240,7 +384,7 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
         page.verdict = ResultPage::Verdict::Results;
     else if (holds(rule.blockedMarkers))
         page.verdict = ResultPage::Verdict::Blocked;
-    else if (holds(rule.noResultsMarkers))
+    else if (noResultsSeen || holds(rule.noResultsMarkers))
         page.verdict = ResultPage::Verdict::NoResults;
     else if (anyLink)
         page.verdict = ResultPage::Verdict::UnknownLayout;

@@ -4,6 +4,8 @@
 #include "results/Unwrap.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +15,11 @@
 // container, such as sitelinks, take no place); a link inside an element that matches `skip`
 // (ads, news, video, questions, the engine's own navigation) is no result. The markers are text
 // of the page that says it has no results for the term, or that it is a block, a captcha or a
-// consent question instead of results.
+// consent question instead of results; noResultsElement an element that says the same.
+//
+// A link to one of the engine's own domains (its maps, images, cached copies, ads' redirects)
+// is a result only inside a container: the results of a search for the engine's own name.
+// An entry "google.*" is that label above any public suffix (google.de, google.co.uk).
 struct ResultRule {
     std::string engine;
     Selector result;
@@ -24,11 +30,24 @@ struct ResultRule {
     Selector pageBreak;
     std::vector<std::string> noResultsMarkers;
     std::vector<std::string> blockedMarkers;
+    Selector noResultsElement;
+    std::vector<std::string> ownDomains;
     Unwrap::Kind unwrap = Unwrap::Kind::None;
 };
 
 // The built-in rule for the host of an engine row's page addresses, or null when none is.
 const ResultRule *builtInRuleFor(std::string_view host);
+
+// The rule of an engine row of host: the built-in rule with each part the row sets itself (a
+// CSS selector; empty for none) in place of the built-in's, and the registrable domain of host
+// among the engine's own. A row without a built-in rule reads every link that is no skipped
+// one where it sets no result selector. Nothing where there is no built-in rule and the row
+// sets no part; a part that does not parse counts as not set.
+std::optional<ResultRule> rowRule(std::string_view host, std::string_view result, std::string_view skip,
+                                  std::string_view noResults);
+
+// Whether host (lower case) is one of rule's own domains or under one.
+bool isOwnHost(const ResultRule &rule, std::string_view host);
 
 struct ResultPage {
     enum class Verdict : std::uint8_t {
@@ -41,5 +60,15 @@ struct ResultPage {
     std::vector<std::string> targets; // the organic results' addresses in order; the place is index + 1
 };
 
+// What a reader of a page wants beside its results.
+struct ReadingWatch {
+    // Told each link of the page that is no organic result, resolved and unwrapped.
+    std::function<void(std::string_view address)> otherLink;
+    // Asked at every link: reading ends there, with the results so far, once it returns true.
+    std::function<bool()> stop;
+};
+
 // The page as UTF-8; jobUrl the address it was asked under, which its relative links resolve against.
 ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const ResultRule &rule);
+ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const ResultRule &rule,
+                       const ReadingWatch &watch);

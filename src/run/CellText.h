@@ -102,6 +102,11 @@ inline const QString NoResultLinks = QStringLiteral(
 QString foundAt(int onPage, int overall, const QString &link);
 // "10 Ergebnisse auf der Seite"
 QString linksOnPage(int count);
+// What a cell of a row read with a result rule says beside the texts above.
+inline const QString Blocked = QStringLiteral(
+    "Suchmaschine zeigt eine Prüfseite statt Ergebnissen (Captcha oder Zustimmung)");
+inline const QString NoResultsForTerm = QStringLiteral("keine Ergebnisse für den Suchbegriff");
+inline const QString OnlyOutsideResults = QStringLiteral("nur außerhalb der Ergebnisse (Anzeige oder weiterer Link)");
 // Memory ran out while the page's links were read: they are not known.
 inline const QString LinksUnread = QStringLiteral("Ergebnislinks nicht gelesen: zu wenig Arbeitsspeicher");
 // "„Ł“, „ź“ nicht im Zeichensatz Windows-1252, als „?“ gesendet": the letters of the term that the

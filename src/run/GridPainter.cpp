@@ -3,17 +3,20 @@
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
 #include "results/AddressMatch.h"
+#include "results/ResultsText.h"
 #include "run/CellText.h"
+#include "run/RowRules.h"
 #include "system/ByteSearch.h"
 #include "system/CodePage.h"
 #include "system/GridCells.h"
 
-void GridPainter::useAddress(const QString &address)
+void GridPainter::useAddress(const QString &address, AddressScope scope)
 {
-    if (addressKnown && address == lastAddress)
+    if (addressKnown && address == lastAddress && scope == wanted.scope)
         return;
     lastAddress = address;
     addressKnown = true;
+    wanted = AddressMatch::wanted(address.toUtf8().toStdString(), scope);
     // Answers are held as the received bytes, and their links in the same character set: the
     // address is compared in the bytes of each engine's own.
     addressEncodable = CodePage::canEncode(address);
@@ -22,6 +25,7 @@ void GridPainter::useAddress(const QString &address)
     for (Verdict &verdict : verdicts) {
         verdict.foundKnown = false;
         verdict.matchKnown = false;
+        verdict.outsideKnown = false;
     }
 }
 
@@ -39,16 +43,62 @@ int GridPainter::matchFor(const RunState &state, int job)
         const LinkList *links = state.jobLinks(job);
         if (links == nullptr)
             return -1;
-        const QByteArray *address = addressFor(state, job);
-        verdict.match = address != nullptr ? links->firstContaining(*address) : -1;
+        if (state.jobRuled(job)) {
+            verdict.match = -1;
+            for (qsizetype i = 0; i < links->size(); ++i) {
+                const QByteArrayView link = links->at(i);
+                if (AddressMatch::matches(wanted, std::string_view(link.data(), size_t(link.size())))) {
+                    verdict.match = int(i);
+                    break;
+                }
+            }
+        } else {
+            const QByteArray *address = addressFor(state, job);
+            verdict.match = address != nullptr ? links->firstContaining(*address) : -1;
+        }
         verdict.matchKnown = true;
     }
     return verdict.match;
 }
 
+bool GridPainter::bytesHold(const RunState &state, int job)
+{
+    Verdict &verdict = verdicts[job];
+    if (!verdict.foundKnown) {
+        // A chunk's size line may stand inside the address, so a chunked body is searched
+        // without them too.
+        const QByteArray &result = state.JobResult(job);
+        const QByteArray *wantedBytes = addressFor(state, job);
+        verdict.found =
+            wantedBytes != nullptr
+            && (ByteSearch::contains(result, *wantedBytes)
+                || (verdict.chunkedBody >= 0
+                    && HttpBody::dechunkedContains(QByteArrayView(result).sliced(verdict.chunkedBody), *wantedBytes)));
+        verdict.foundKnown = true;
+    }
+    return verdict.found;
+}
+
+bool GridPainter::outsideFor(const RunState &state, int job)
+{
+    Verdict &verdict = verdicts[job];
+    if (!verdict.outsideKnown) {
+        verdict.outside = false;
+        if (const LinkList *others = state.jobOtherLinks(job)) {
+            for (qsizetype i = 0; i < others->size() && !verdict.outside; ++i) {
+                const QByteArrayView link = others->at(i);
+                verdict.outside = AddressMatch::matches(wanted, std::string_view(link.data(), size_t(link.size())));
+            }
+        }
+        verdict.outside = verdict.outside || bytesHold(state, job);
+        verdict.outsideKnown = true;
+    }
+    return verdict.outside;
+}
+
 GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const QString &address)
 {
-    useAddress(address);
+    useAddress(address, state.MatchScope);
     const QByteArray &result = state.JobResult(job);
     if (result.isEmpty())
         return Shown::NotRequested;
@@ -75,18 +125,15 @@ GridPainter::Shown GridPainter::shownFor(const RunState &state, int job, const Q
     // The page of a failed server or proxy is no result page, whatever it names.
     if (!verdict.errorText.isEmpty())
         return Shown::Failed;
-    if (!verdict.foundKnown) {
-        // A chunk's size line may stand inside the address, so a chunked body is searched
-        // without them too.
-        const QByteArray *wanted = addressFor(state, job);
-        verdict.found =
-            wanted != nullptr
-            && (ByteSearch::contains(result, *wanted)
-                || (verdict.chunkedBody >= 0
-                    && HttpBody::dechunkedContains(QByteArrayView(result).sliced(verdict.chunkedBody), *wanted)));
-        verdict.foundKnown = true;
+    if (state.jobRuled(job)) {
+        // Only the rule's results count: the address in the page's bytes may be an ad's.
+        if (state.jobLinks(job) == nullptr)
+            return Shown::NotFound;
+        if (state.jobVerdict(job) == PageVerdict::Blocked)
+            return Shown::Failed;
+        return matchFor(state, job) >= 0 ? Shown::Found : Shown::NotFound;
     }
-    if (verdict.found)
+    if (bytesHold(state, job))
         return Shown::Found;
     // A result link may hold the address where the page's bytes do not: the reader has
     // decoded its entities and its redirect's target, and resolved a link without a scheme.
@@ -173,6 +220,8 @@ QString GridPainter::whatFor(const RunState &state, int job, Shown shown) const
         const QString reason = CellText::failure(state.jobFailure(job), state.SockTimeOut);
         return faultyProxy.isEmpty() ? reason : CellText::throughProxy(state.ProxyServer, state.ProxyPort, reason);
     }
+    if (verdicts[job].errorText.isEmpty() && state.jobRuled(job))
+        return CellText::Blocked;
     return verdicts[job].errorText;
 }
 
@@ -204,6 +253,11 @@ GridPainter::LinkView GridPainter::linkViewFor(const RunState &state, int job, S
     }
     view.known = true;
     view.count = int(links->size());
+    if (state.jobRuled(job)) {
+        view.ruled = true;
+        view.verdict = state.jobVerdict(job);
+        view.outside = shown == Shown::NotFound && view.verdict == PageVerdict::Results && outsideFor(state, job);
+    }
     if (shown == Shown::Found) {
         view.match = matchFor(state, job);
         const int before = view.match >= 0 ? linksBefore(state, job) : -1;
@@ -212,11 +266,27 @@ GridPainter::LinkView GridPainter::linkViewFor(const RunState &state, int job, S
     return view;
 }
 
+QString GridPainter::ruledReason(const LinkView &links)
+{
+    switch (links.verdict) {
+    case PageVerdict::NoResults:
+        return CellText::NoResultsForTerm;
+    case PageVerdict::UnknownLayout:
+        return QString::fromStdString(ResultsText::UnknownLayout);
+    case PageVerdict::Results:
+        return links.outside ? CellText::OnlyOutsideResults : QString();
+    case PageVerdict::Blocked:
+        break;
+    }
+    return QString();
+}
+
 QString GridPainter::linkText(const RunState &state, int job, int index)
 {
     // The link in the page's own character set, as it stands there.
     const QByteArrayView link = state.jobLinks(job)->at(index);
-    const bool utf8 = state.EngineCharset[size_t(state.JobEngine[job])] == TermCharset::Utf8;
+    // The results a rule read are UTF-8 whatever the page's character set.
+    const bool utf8 = state.jobRuled(job) || state.EngineCharset[size_t(state.JobEngine[job])] == TermCharset::Utf8;
     return utf8 ? QString::fromUtf8(link) : CodePage::toUnicode(link.toByteArray());
 }
 
@@ -239,6 +309,13 @@ QString GridPainter::pageWordsFor(const RunState &state, int job, Shown shown, c
         return CellText::cell(engine, page, what, CellText::LinksUnread);
     if (!links.known)
         return CellText::cell(engine, page, what);
+    if (links.ruled && shown == Shown::NotFound) {
+        const QString why = ruledReason(links);
+        if (links.outside)
+            return CellText::cell(engine, page, why, CellText::linksOnPage(links.count));
+        if (!why.isEmpty())
+            return CellText::cell(engine, page, why);
+    }
     if (links.count == 0 && shown == Shown::NotFound)
         return CellText::cell(engine, page, what, CellText::NoResultLinks);
     QString said = what;
@@ -263,6 +340,7 @@ const QString &GridPainter::tipFor(const RunState &state, int job, Shown shown)
         || tip.sockTimeOut != state.SockTimeOut || tip.shown != shown || tip.page != page || tip.engine != engine
         || tip.proxy != faultyProxy || tip.links.known != links.known || tip.links.unread != links.unread
         || tip.links.count != links.count || tip.links.match != links.match || tip.links.overall != links.overall
+        || tip.links.ruled != links.ruled || tip.links.verdict != links.verdict || tip.links.outside != links.outside
         || tip.unsent != unsent) {
         tip.valid = true;
         tip.version = state.jobResultVersion(job);
@@ -420,7 +498,9 @@ JobRecord GridPainter::jobRecord(const RunState &state, int job, const QString &
         return record;
     record.linkCount = links.count;
     if (shown == Shown::NotFound) {
-        if (links.count == 0)
+        if (links.ruled)
+            record.reason = ruledReason(links);
+        else if (links.count == 0)
             record.reason = CellText::NoResultLinks;
         return record;
     }
@@ -436,8 +516,11 @@ JobRecord GridPainter::jobRecord(const RunState &state, int job, const QString &
 
 QString GridPainter::pairAddress(const RunState &state, const QString &address)
 {
+    // Only a row that is read with a rule compares the address as matched; the others keep the
+    // byte rule, for which the typed spelling is what counts.
+    RowRules rules;
     for (int e = 1; e <= kEngineCount; ++e) {
-        if (state.EngineEnabled[size_t(e)] && state.EngineRuled[size_t(e)]) {
+        if (state.EngineEnabled[size_t(e)] && rules.ruleFor(state, e)) {
             const QByteArray typed = address.toUtf8();
             return QString::fromStdString(
                 AddressMatch::asMatched(std::string_view(typed.constData(), size_t(typed.size())), state.MatchScope));

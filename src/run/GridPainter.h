@@ -2,6 +2,7 @@
 
 #include "model/RunRecord.h"
 #include "model/RunState.h"
+#include "results/AddressMatch.h"
 #include "run/CellTally.h"
 
 #include <QByteArray>
@@ -44,6 +45,10 @@ constexpr std::uint32_t Grey = 10066329;
 // its cell also says which link holds the address, at which place, and how many links the page has; an address edit
 // tests the kept links again without reading the page. An answer whose bytes lack the address is found all the same
 // where one of its result links holds it (the reader decodes entities and redirect targets the bytes hide).
+// A row read with a result rule is green only where an organic result is the address (compared as
+// AddressMatch does, in the run's scope), red where the page is a captcha or consent page instead of
+// results, and grey otherwise, saying why: no results for the term, a layout the rule does not
+// know, or the address standing only outside the results (in an ad, a further link, the page's text).
 class GridPainter
 {
 public:
@@ -88,7 +93,14 @@ private:
         // The first result link that holds the address, once the links are known: -1 for none.
         bool matchKnown = false;
         int match = -1;
+        // On a row with a result rule: the address stands outside the results, in another link
+        // or in the page's bytes.
+        bool outsideKnown = false;
+        bool outside = false;
     };
+    // Whether the bytes of job's answer hold the address.
+    bool bytesHold(const RunState &state, int job);
+    bool outsideFor(const RunState &state, int job);
     // The address in the bytes of job's page and of its links: UTF-8 for a UTF-8 row, else
     // Windows-1252; nullptr where that lacks one of its letters.
     const QByteArray *addressFor(const RunState &state, int job) const;
@@ -102,6 +114,10 @@ private:
         int count = 0;
         int match = -1;
         int overall = 0; // the match's place among the engine's pages so far, 0 when not known
+        // Read with a result rule: count and match are the organic results'.
+        bool ruled = false;
+        PageVerdict verdict = PageVerdict::Results;
+        bool outside = false;
     };
     LinkView linkViewFor(const RunState &state, int job, Shown shown);
     // The result links of the engine's pages before job's in the run; -1 when one is not known
@@ -129,10 +145,12 @@ private:
     // wordsFor without the line on the letters the row could not send.
     static QString pageWordsFor(const RunState &state, int job, Shown shown, const QString &what,
                                 const LinkView &links);
+    // Why a grey cell of a row with a result rule is grey; empty where its page simply lacks the address.
+    static QString ruledReason(const LinkView &links);
     // The result link at index of job's page, in the page's character set.
     static QString linkText(const RunState &state, int job, int index);
 
-    void useAddress(const QString &address);
+    void useAddress(const QString &address, AddressScope scope);
     // The place column's words of engine's row: shown and spoken.
     static QString placeShown(const EnginePlace &place);
     static QString placeSpoken(const EnginePlace &place);
@@ -141,6 +159,7 @@ private:
     QByteArray addressBytes; // in Windows-1252
     bool addressEncodable = true;
     QByteArray addressUtf8;
+    AddressMatch::Wanted wanted; // the address as the rows with a result rule compare it
     bool addressKnown = false;
     std::array<Verdict, kJobSlots> verdicts{};
     std::array<Tip, kJobSlots> tips{};

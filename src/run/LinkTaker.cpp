@@ -79,10 +79,14 @@ void LinkTaker::answerStored(int job)
               state.JobUrl[job],
               state.EngineHost[size_t(engine)],
               state.EngineCharset[size_t(engine)],
-              era};
+              era,
+              rules.ruleFor(state, engine)};
+    // Known before the page is read, so that its cell never takes the colour of its bytes.
+    if (work.rule)
+        state.setJobRuled(job, work.version);
     if (work.answer.size() <= kReadAtOnceBytes) {
-        if (auto links = takeOrNothing(work, {}))
-            keep(job, work.version, std::move(*links));
+        if (auto reading = takeOrNothing(work, {}))
+            keep(job, work.version, work.rule != nullptr, std::move(*reading));
         else
             state.setJobLinksUnread(job, work.version);
         return;
@@ -107,7 +111,7 @@ void LinkTaker::answerStored(int job)
 
 // The links of work's answer, or nothing when the machine has no memory left to read them:
 // the cell then keeps the words it has, and the program runs on.
-std::optional<LinkList> LinkTaker::takeOrNothing(const Work &work, const std::function<bool()> &stop)
+std::optional<LinkTaker::Reading> LinkTaker::takeOrNothing(const Work &work, const std::function<bool()> &stop)
 {
     // A Windows-1252 page is read in UTF-8, up to twice its bytes, beside buffers of the
     // reader's own: where that much memory cannot be had, the page is not read at all.
@@ -116,18 +120,26 @@ std::optional<LinkList> LinkTaker::takeOrNothing(const Work &work, const std::fu
         return std::nullopt;
     std::free(room);
     try {
-        return ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset, stop);
+        if (work.rule) {
+            ResultLinks::RuledLinks read = ResultLinks::takeWithRule(work.answer, work.jobUrl, work.charset, *work.rule,
+                                                                     stop);
+            return Reading{std::move(read.results), read.verdict, std::move(read.others)};
+        }
+        return Reading{ResultLinks::take(work.answer, work.jobUrl, work.engineHost, work.charset, stop), {}, {}};
     } catch (const std::bad_alloc &) {
         return std::nullopt;
     }
 }
 
-void LinkTaker::keep(int job, std::uint64_t version, LinkList links)
+void LinkTaker::keep(int job, std::uint64_t version, bool ruled, Reading reading)
 {
     // An answer replaced meanwhile (the next run has begun) keeps nothing.
     if (state.jobResultVersion(job) != version)
         return;
-    state.setJobLinks(job, version, std::move(links));
+    if (ruled)
+        state.setJobReading(job, version, std::move(reading.links), reading.verdict, std::move(reading.others));
+    else
+        state.setJobLinks(job, version, std::move(reading.links));
     if (linksObserver())
         linksObserver()(job);
 }
@@ -147,14 +159,15 @@ void LinkTaker::readOnThread()
         if (readingHold())
             readingHold()(work.job);
         const std::uint64_t ownEra = work.era;
-        std::optional<LinkList> links = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
+        std::optional<Reading> reading = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
         QMetaObject::invokeMethod(
             &receiver,
-            [this, job = work.job, version = work.version, links = std::move(links)]() mutable {
+            [this, job = work.job, version = work.version, ruled = work.rule != nullptr,
+             reading = std::move(reading)]() mutable {
                 --handedOut;
                 const bool current = state.jobResultVersion(job) == version;
-                if (links)
-                    keep(job, version, std::move(*links));
+                if (reading)
+                    keep(job, version, ruled, std::move(*reading));
                 else
                     state.setJobLinksUnread(job, version);
                 if (current && taken)

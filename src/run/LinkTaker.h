@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/LinkList.h"
+#include "model/PageVerdict.h"
 #include "model/TermCharset.h"
+#include "run/RowRules.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,8 +22,10 @@
 struct RunState;
 
 // Takes the result links of each answer once, when it has arrived, and keeps them in the run
-// state. A small answer is read at once; a larger one on a thread of its own, which posts the
-// links back to the GUI thread, so that even a 64 MiB answer never holds the window.
+// state: every link of the page, or on a row with a result rule the organic results, the verdict
+// and the page's other links. A small answer is read at once; a larger one on a thread of its
+// own, which posts the links back to the GUI thread, so that even a 64 MiB answer never holds
+// the window.
 class LinkTaker
 {
 public:
@@ -47,13 +52,20 @@ private:
         QString engineHost;
         TermCharset charset = TermCharset::CodePageText;
         std::uint64_t era = 0;
+        std::shared_ptr<const ResultRule> rule; // null: every link
     };
-    static std::optional<LinkList> takeOrNothing(const Work &work, const std::function<bool()> &stop);
-    void keep(int job, std::uint64_t version, LinkList links);
+    struct Reading {
+        LinkList links; // under a rule: the organic results' addresses in UTF-8
+        PageVerdict verdict = PageVerdict::Results;
+        LinkList others;
+    };
+    static std::optional<Reading> takeOrNothing(const Work &work, const std::function<bool()> &stop);
+    void keep(int job, std::uint64_t version, bool ruled, Reading reading);
     void readOnThread();
 
     RunState &state;
     std::function<void()> taken;
+    RowRules rules;
     QObject receiver; // lives on the GUI thread: what the thread posts runs there
     int handedOut = 0;
 

@@ -4,6 +4,7 @@
 #include "fetch/HttpStatus.h"
 #include "results/ElementStack.h"
 #include "results/HtmlTokenizerRead.h"
+#include "results/ResultRules.h"
 #include "run/ResultLinksTesting.h"
 #include "system/CodePage.h"
 
@@ -13,10 +14,13 @@
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string.h>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace ResultLinks {
@@ -633,7 +637,76 @@ QByteArray bodyOf(const QByteArray &answer)
     return QByteArray::fromRawData(answer.constData() + start, answer.size() - start);
 }
 
+// Each byte's character in Windows-1252, in UTF-8.
+struct Windows1252 {
+    Windows1252()
+    {
+        for (int b = 0; b < 256; ++b)
+            utf8[size_t(b)] = CodePage::toUnicode(QByteArray(1, char(b))).toUtf8();
+    }
+    std::array<QByteArray, 256> utf8;
+};
+
 } // namespace
+
+QByteArray bodyInUtf8(const QByteArray &answer, TermCharset charset)
+{
+    const QByteArray body = bodyOf(answer);
+    if (charset == TermCharset::Utf8)
+        return QUtf8StringView(body).isValidUtf8() ? body : validUtf8(body);
+    static const Windows1252 table;
+    QByteArray utf8;
+    utf8.reserve(body.size() + highBytes(body) * 2);
+    qsizetype run = 0; // where the ASCII not yet copied begins
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const uchar c = uchar(body[i]);
+        if (c < 0x80)
+            continue;
+        utf8.append(body.constData() + run, i - run);
+        utf8 += table.utf8[c];
+        run = i + 1;
+    }
+    utf8.append(body.constData() + run, body.size() - run);
+    return utf8;
+}
+
+RuledLinks takeWithRule(const QByteArray &answer, const QString &jobUrl, TermCharset charset, const ResultRule &rule,
+                        const std::function<bool()> &stop)
+{
+    RuledLinks links;
+    const QByteArray page = bodyInUtf8(answer, charset);
+    const auto keep = [](LinkList &list, std::string_view address) {
+        const QByteArrayView link(address.data(), qsizetype(address.size()));
+        if (linkObserver())
+            linkObserver()(link);
+        list.append(link);
+    };
+    ReadingWatch watch;
+    watch.otherLink = [&](std::string_view address) { keep(links.others, address); };
+    watch.stop = stop;
+    const QByteArray base = jobUrl.toUtf8();
+    const ResultPage read = readResults(std::string_view(page.constData(), size_t(page.size())),
+                                        std::string_view(base.constData(), size_t(base.size())), rule, watch);
+    for (const std::string &target : read.targets)
+        keep(links.results, target);
+    links.results.squeeze();
+    links.others.squeeze();
+    switch (read.verdict) {
+    case ResultPage::Verdict::Results:
+        links.verdict = PageVerdict::Results;
+        break;
+    case ResultPage::Verdict::NoResults:
+        links.verdict = PageVerdict::NoResults;
+        break;
+    case ResultPage::Verdict::Blocked:
+        links.verdict = PageVerdict::Blocked;
+        break;
+    case ResultPage::Verdict::UnknownLayout:
+        links.verdict = PageVerdict::UnknownLayout;
+        break;
+    }
+    return links;
+}
 
 LinkList take(const QByteArray &answer, const QString &jobUrl, const QString &engineHost, TermCharset charset,
               const std::function<bool()> &stop)

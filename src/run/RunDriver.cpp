@@ -80,7 +80,13 @@ void RunDriver::paintUnlessClosed()
 
 void RunDriver::showProgress()
 {
-    view.setProgressText(RunText::progress(view.cellTally().done(), state.JobCount));
+    const CellTally shown = view.cellTally();
+    // A page read after the run's end changes its summary: a captcha page counts as failed.
+    if (state.RunEnded)
+        view.setProgressText(
+            RunText::summary(shown.found, shown.notFound, shown.failed, state.JobCount - shown.done()));
+    else
+        view.setProgressText(RunText::progress(shown.done(), state.JobCount));
 }
 
 void RunDriver::sendRequest(int k, const JobTarget &target)
@@ -167,8 +173,7 @@ void RunDriver::finishRun()
     state.RunEnded = true;
     view.PaintGrid();
     view.setStatusText(RunText::FinishedStatus);
-    const CellTally shown = view.cellTally();
-    view.setProgressText(RunText::summary(shown.found, shown.notFound, shown.failed, state.JobCount - shown.done()));
+    showProgress();
     // Jobs still under way keep "s"; their slots give everything back, and memory no answer
     // took goes back to the system.
     fetch.dropAllSlots();

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,15 @@ HttpTestServer::Reply resultPage(const QByteArray &)
     return {HttpTestServer::okResponse(body + "</body></html>")};
 }
 
-void writeOwnRow(const QString &folder)
+// The user's own row on a host without a built-in rule; ownRule its own keys, if any.
+std::function<void(const QString &)> ownRow(const char *ownRule)
 {
-    writeFile(folder + QStringLiteral("/optionen.ini"), "# ZLV Tavolin\r\n6000000\r\n\r\n\r\n");
-    writeFile(folder + QStringLiteral("/suchmaschinen.ini"),
-              "[Suchmaschine 1]\nName=Eigene Suche\nZeichensatz=UTF-8\nSeite1=http://eigen.example/?q=##query##\n");
+    return [ownRule](const QString &folder) {
+        writeFile(folder + QStringLiteral("/optionen.ini"), "# ZLV Tavolin\r\n6000000\r\n\r\n\r\n");
+        writeFile(folder + QStringLiteral("/suchmaschinen.ini"),
+                  "[Suchmaschine 1]\nName=Eigene Suche\nZeichensatz=UTF-8\nSeite1=http://eigen.example/?q=##query##\n"
+                      + QByteArray(ownRule));
+    };
 }
 
 std::vector<std::string> column(QTableView *table, int col)
@@ -45,7 +50,7 @@ std::vector<std::string> column(QTableView *table, int col)
 }
 
 struct PairCase : NamedRow {
-    bool ownEngines;
+    const char *ownRule;            // the own row's rule keys; nullptr: the built-in rows
     int engine;                     // the one ticked
     std::vector<std::string> pairs; // the pairs' addresses in the history window, sorted
     const char *secondRunChange;    // the change column after the second spelling's run
@@ -54,12 +59,13 @@ struct PairCase : NamedRow {
 class PairAddress : public testing::TestWithParam<PairCase>
 {};
 
-// Two spellings of one address, one after the other: on the user's own rows they are one pair,
-// so the second run compares with the first; on the built-in rows each stays as typed.
+// Two spellings of one address, one after the other: on a row read with a result rule they are
+// one pair, so the second run compares with the first; on the built-in rows, and on an own row
+// that has no rule and so compares the address as text, each stays as typed.
 TEST_P(PairAddress, TwoSpellingsOfTheAddressAreOnePairOnlyWhereRowsAreReadWithARule)
 {
     const PairCase &c = GetParam();
-    RunRig rig(resultPage, c.ownEngines ? writeOwnRow : std::function<void(const QString &)>());
+    RunRig rig(resultPage, c.ownRule != nullptr ? ownRow(c.ownRule) : std::function<void(const QString &)>());
     rig.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.window));
     ASSERT_TRUE(pumpUntil([&rig] { return frmZLVTesting::readsHistory(rig.window); }));
@@ -84,8 +90,9 @@ TEST_P(PairAddress, TwoSpellingsOfTheAddressAreOnePairOnlyWhereRowsAreReadWithAR
 }
 
 const PairCase kPairCases[] = {
-    {{"OwnEngines"}, true, 1, {"kunde.de"}, "="},
-    {{"BuiltIn"}, false, 2, {"http://www.kunde.de/", "kunde.de"}, ""},
+    {{"OwnRowWithRule"}, "Ergebnis=h3 > a\n", 1, {"kunde.de"}, "="},
+    {{"OwnRowWithoutRule"}, "", 1, {"http://www.kunde.de/", "kunde.de"}, ""},
+    {{"BuiltIn"}, nullptr, 2, {"http://www.kunde.de/", "kunde.de"}, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, PairAddress, testing::ValuesIn(kPairCases), RowName());
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ TEST_P(CopiedPages, GiveTheirOrganicResultsInOrder)
     QFile file(QStringLiteral(ZLV_COPIED_PAGES "/") + QString::fromUtf8(page.file));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.file;
     const QByteArray text = file.readAll();
-    const ResultRule *rule = builtInRuleFor(page.host);
-    ASSERT_NE(rule, nullptr) << page.host;
+    // The rule a row of the page's host reads it with in a run, the engine's own domains with it.
+    const std::optional<ResultRule> rule = rowRule(page.host, "", "", "");
+    ASSERT_TRUE(rule) << page.host;
     const ResultPage read = readResults(std::string_view(text.constData(), std::size_t(text.size())), page.jobUrl,
                                         *rule);
     EXPECT_EQ(int(read.verdict), int(page.verdict));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,150 @@ TEST(ReadResults, FirstLinkPerResultSkipsBlocksAndTellsVerdicts)
         EXPECT_EQ(int(page.verdict), int(c.verdict)) << c.name;
         EXPECT_EQ(page.targets, c.targets) << c.name;
     }
+}
+
+struct RowRuleCase {
+    const char *name;
+    const char *host;
+    const char *result; // the row's own parts; "" for none
+    const char *skip;
+    const char *noResults;
+    const char *page;
+    bool ruled; // false: the row keeps the reading of every link
+    ResultPage::Verdict verdict;
+    std::vector<std::string> targets;
+    std::vector<std::string> others; // the page's other links, as the watch is told them
+};
+
+// The same page under each combination of built-in and own parts.
+const char kBingPage[] = "<ol id=b_results>"
+                         "<li class='b_algo b_ad'><h2><a href='https://werbung.example/'>W</a></h2></li>"
+                         "<li class=b_algo><h2><a href='https://a.example/'>A</a></h2>"
+                         "<h3><a href='https://a.example/h3'>H</a></h3></li>"
+                         "<li class='b_algo eigen'><h2><a href='https://b.example/'>B</a></h2></li>"
+                         "<li class=b_algo><h2><a href='https://www.bing.com/maps?q=t'>Karte</a></h2></li>"
+                         "</ol><a href='https://go.microsoft.com/x'>M</a>";
+
+TEST(RowRules, OwnPartsTakeThePlaceOfTheBuiltInOnesAndTheEnginesOwnLinksNeedAResult)
+{
+    const RowRuleCase cases[] = {
+        {"built-in rule alone",
+         "www.bing.com",
+         "",
+         "",
+         "",
+         kBingPage,
+         true,
+         ResultPage::Verdict::Results,
+         {"https://a.example/", "https://b.example/", "https://www.bing.com/maps?q=t"},
+         {"https://werbung.example/", "https://a.example/h3", "https://go.microsoft.com/x"}},
+        {"own result selector",
+         "www.bing.com",
+         "li.b_algo h3 > a",
+         "",
+         "",
+         kBingPage,
+         true,
+         ResultPage::Verdict::Results,
+         {"https://a.example/h3"},
+         {"https://werbung.example/", "https://a.example/", "https://b.example/", "https://www.bing.com/maps?q=t",
+          "https://go.microsoft.com/x"}},
+        {"own skip selector leaves the ads to the results",
+         "www.bing.com",
+         "",
+         "li.eigen",
+         "",
+         kBingPage,
+         true,
+         ResultPage::Verdict::Results,
+         {"https://werbung.example/", "https://a.example/", "https://www.bing.com/maps?q=t"},
+         {"https://a.example/h3", "https://b.example/", "https://go.microsoft.com/x"}},
+        {"own no-results element",
+         "www.bing.com",
+         "",
+         "",
+         "div.leer",
+         "<div class=leer><p>Nichts gefunden</p></div><a href='https://x.example/'>x</a>",
+         true,
+         ResultPage::Verdict::NoResults,
+         {},
+         {"https://x.example/"}},
+        {"without the no-results element the same page has an unknown layout",
+         "www.bing.com",
+         "",
+         "",
+         "",
+         "<div class=leer><p>Nichts gefunden</p></div><a href='https://x.example/'>x</a>",
+         true,
+         ResultPage::Verdict::UnknownLayout,
+         {},
+         {"https://x.example/"}},
+        {"own result selector on an unknown host drops the engine's own links",
+         "www.suche.example",
+         "h3 > a",
+         "",
+         "",
+         "<h3><a href='https://eins.example/'>1</a></h3><h3><a href='/weiter?s=2'>2</a></h3>"
+         "<h3><a href='https://bilder.suche.example/x'>B</a></h3><h3><a href='https://zwei.example/'>2</a></h3>"
+         "<a href='https://fuss.example/'>F</a>",
+         true,
+         ResultPage::Verdict::Results,
+         {"https://eins.example/", "https://zwei.example/"},
+         {"https://www.suche.example/weiter?s=2", "https://bilder.suche.example/x", "https://fuss.example/"}},
+        {"a skip selector alone on an unknown host reads every other link",
+         "www.suche.example",
+         "",
+         "nav",
+         "",
+         "<nav><a href='https://menue.example/'>M</a></nav><a href='https://eins.example/'>1</a>"
+         "<a href='/hilfe'>H</a>",
+         true,
+         ResultPage::Verdict::Results,
+         {"https://eins.example/"},
+         {"https://menue.example/", "https://www.suche.example/hilfe"}},
+        {"no own part on an unknown host", "www.suche.example", "", "", "", "", false, {}, {}, {}},
+        {"a part that does not parse", "www.suche.example", "h3 >", "", "", "", false, {}, {}, {}},
+        {"google's own domains count inside a result only",
+         "www.google.de",
+         "",
+         "",
+         "",
+         "<div class=g><div class=yuRUbf><a href='https://support.google.com/'>S</a></div></div>"
+         "<div class=yuRUbf><a href='https://maps.google.co.uk/'>M</a></div>"
+         "<div class=yuRUbf><a href='https://lh3.googleusercontent.com/'>L</a></div>"
+         "<div class=yuRUbf><a href='https://google.example.org/'>E</a></div>",
+         true,
+         ResultPage::Verdict::Results,
+         {"https://support.google.com/", "https://google.example.org/"},
+         {"https://maps.google.co.uk/", "https://lh3.googleusercontent.com/"}},
+    };
+    for (const RowRuleCase &c : cases) {
+        const std::optional<ResultRule> rule = rowRule(c.host, c.result, c.skip, c.noResults);
+        ASSERT_EQ(rule.has_value(), c.ruled) << c.name;
+        if (!rule)
+            continue;
+        std::vector<std::string> others;
+        ReadingWatch watch;
+        watch.otherLink = [&others](std::string_view address) { others.emplace_back(address); };
+        const ResultPage page = readResults(c.page, std::string("https://") + c.host + "/search?q=t", *rule, watch);
+        EXPECT_EQ(int(page.verdict), int(c.verdict)) << c.name;
+        EXPECT_EQ(page.targets, c.targets) << c.name;
+        EXPECT_EQ(others, c.others) << c.name;
+    }
+}
+
+TEST(RowRules, ReadingEndsWhereItIsToldToStop)
+{
+    const std::optional<ResultRule> rule = rowRule("www.suche.example", "a", "", "");
+    ASSERT_TRUE(rule);
+    int asked = 0;
+    ReadingWatch watch;
+    watch.stop = [&asked] { return ++asked > 2; };
+    const ResultPage page = readResults("<a href='https://eins.example/'>1</a><a href='https://zwei.example/'>2</a>"
+                                        "<a href='https://drei.example/'>3</a><a href='https://vier.example/'>4</a>",
+                                        "https://www.suche.example/?q=t", *rule, watch);
+    EXPECT_EQ(page.targets, (std::vector<std::string>{"https://eins.example/", "https://zwei.example/"}));
+    EXPECT_EQ(asked, 3);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // zlv-serp-check: reads the result pages of a folder of them through the built-in result
-// rules and tells per engine how far its places, counts and verdicts agree with the expected
-// results of the folder's manifest.json.
+// rules, as a row of the page's host reads them in a run, and tells per engine how far its places, counts and verdicts
+// agree with the expected results of the folder's manifest.json.
 //
 //   zlv-serp-check <folder> [-v | --verbose ENGINE]
 //
@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -131,11 +132,12 @@ int main(int argc, char **argv)
         }
         const std::string jobUrl = page.value(QStringLiteral("job_url")).toString().toStdString();
         const std::string host = page.value(QStringLiteral("engine_host")).toString().toStdString();
-        const ResultRule *rule = builtInRuleFor(host);
+        // The rule a row of that host is read with in a run.
+        const std::optional<ResultRule> rule = rowRule(host, "", "", "");
         Tally &t = tallies[engine];
         ++t.pages;
         ResultPage read;
-        if (rule != nullptr)
+        if (rule)
             read = readResults(std::string_view(utf8.constData(), std::size_t(utf8.size())), jobUrl, *rule);
         else
             read.verdict = ResultPage::Verdict::UnknownLayout;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -741,6 +742,57 @@ TEST_F(GridPainterTest, EachStateButNotRequestedCarriesItsOwnReadableMark)
     EXPECT_EQ(grid.cellSymbol(1, 2), QStringLiteral("✕"));
     EXPECT_EQ(grid.cellSymbol(2, 2), QStringLiteral("…"));
     EXPECT_EQ(grid.cellSymbol(1, 3), QString());
+}
+
+// A page read with a result rule, painted again and again as the address, its scope and the
+// page's verdict change: each paint compares the kept results anew, never the page's bytes alone.
+TEST_F(GridPainterTest, ARuledPageIsComparedAnewAtEachChangeOfAddressScopeAndVerdict)
+{
+    struct Step {
+        const char *name;
+        AddressScope scope;
+        const char *address;
+        PageVerdict verdict;
+        std::uint32_t color;
+        const char *words;
+    };
+    const Step steps[] = {
+        {"a subdomain's result", AddressScope::DomainWithSubdomains, "kunde.de", PageVerdict::Results, Drawn::Green,
+         "Google.de, Seite 1: Adresse gefunden, Platz 2 (insgesamt 2): https://shop.kunde.de/angebote\n"
+         "2 Ergebnisse auf der Seite"},
+        {"only the domain: its link outside the results", AddressScope::DomainOnly, "kunde.de", PageVerdict::Results,
+         Drawn::Grey,
+         "Google.de, Seite 1: nur außerhalb der Ergebnisse (Anzeige oder weiterer Link)\n2 Ergebnisse auf der Seite"},
+        {"an exact address the page does not hold", AddressScope::ExactAddress, "kunde.de/preise", PageVerdict::Results,
+         Drawn::Grey, "Google.de, Seite 1: Adresse nicht gefunden\n2 Ergebnisse auf der Seite"},
+        {"an address only the page's text names", AddressScope::DomainWithSubdomains, "www.werbung.de",
+         PageVerdict::Results, Drawn::Grey,
+         "Google.de, Seite 1: nur außerhalb der Ergebnisse (Anzeige oder weiterer Link)\n2 Ergebnisse auf der Seite"},
+        {"a captcha", AddressScope::DomainWithSubdomains, "kunde.de", PageVerdict::Blocked, Drawn::Red,
+         "Google.de, Seite 1: Suchmaschine zeigt eine Prüfseite statt Ergebnissen (Captcha oder Zustimmung)"},
+        {"a page without results", AddressScope::DomainWithSubdomains, "www.werbung.de", PageVerdict::NoResults,
+         Drawn::Grey, "Google.de, Seite 1: keine Ergebnisse für den Suchbegriff"},
+        {"an unknown layout", AddressScope::DomainWithSubdomains, "www.werbung.de", PageVerdict::UnknownLayout,
+         Drawn::Grey, "Google.de, Seite 1: keine Ergebnisse erkannt – Seitenaufbau unbekannt?"},
+    };
+    std::optional<PageVerdict> read;
+    for (const Step &step : steps) {
+        // A new answer of the same bytes for each verdict, as the next run would bring; the
+        // steps between keep the answer and its reading.
+        if (read != step.verdict) {
+            state.setJobResult(1, "HTTP/1.0 200 OK\r\n\r\n<p>Anzeige: www.werbung.de</p>");
+            const std::uint64_t version = state.jobResultVersion(1);
+            state.setJobRuled(1, version);
+            state.setJobReading(1, version, LinkList{"https://www.eins.de/", "https://shop.kunde.de/angebote"},
+                                step.verdict, LinkList{"https://www.kunde.de/impressum"});
+            read = step.verdict;
+        }
+        state.MatchScope = step.scope;
+        painter.PaintGrid(state, grid, QString::fromUtf8(step.address));
+        EXPECT_EQ(colorAt(1), step.color) << step.name;
+        EXPECT_EQ(grid.cellTip(1, 1).toStdString(), step.words) << step.name;
+        EXPECT_EQ(painter.tally().failed, step.verdict == PageVerdict::Blocked ? 1 : 0) << step.name;
+    }
 }
 
 } // namespace

@@ -112,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    CellText::linksOnPage(10)),
                     "Google.de, Seite 2: Adresse gefunden, Platz 4 (insgesamt 14): "
                     "http://www.example-shop.de/angebote/\n10 Ergebnisse auf der Seite"},
-        WordingCase{"LinksUnread", CellText::LinksUnread, "Ergebnislinks nicht gelesen: zu wenig Arbeitsspeicher"}),
+        WordingCase{"LinksUnread", CellText::LinksUnread, "Ergebnislinks nicht gelesen: zu wenig Arbeitsspeicher"},
+        WordingCase{"Blocked", CellText::Blocked,
+                    "Suchmaschine zeigt eine Prüfseite statt Ergebnissen (Captcha oder Zustimmung)"},
+        WordingCase{"NoResultsForTerm", CellText::NoResultsForTerm, "keine Ergebnisse für den Suchbegriff"},
+        WordingCase{"OnlyOutsideResults", CellText::OnlyOutsideResults,
+                    "nur außerhalb der Ergebnisse (Anzeige oder weiterer Link)"}),
     RowName());
 
 // The letters of the term a row's requests carried as "?".
