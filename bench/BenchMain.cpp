@@ -13,6 +13,7 @@
 #include "model/EngineCatalogue.h"
 #include "model/RunState.h"
 #include "results/PageLinks.h"
+#include "results/ResultRules.h"
 #include "run/GridPainter.h"
 #include "run/LinkTaker.h"
 #include "run/ResultLinks.h"
@@ -1278,6 +1279,11 @@ void readerRows()
     const std::string_view bytes(page.constData(), std::size_t(page.size()));
     constexpr int kPasses = 10;
     PageLinks reader;
+    // The page's results as a row of the user's own engines reads them: its own result selector
+    // on a host without a built-in rule.
+    const std::optional<ResultRule> rule = rowRule("www.suche.example", "p.g > a:not(.fl)", "", "");
+    Samples withRule;
+    std::size_t results = 0;
     Samples program;
     Samples floor;
     Samples libxml;
@@ -1292,6 +1298,10 @@ void readerRows()
                         [&links](std::string_view, const std::vector<const ElementStack::Element *> &) { ++links; });
         }
         program.add(double(monotonicNs() - t0) / 1e6 / kPasses);
+        t0 = monotonicNs();
+        for (int i = 0; i < kPasses; ++i)
+            results = readResults(bytes, "http://www.suche.example/search?q=Gartenbau", *rule).targets.size();
+        withRule.add(double(monotonicNs() - t0) / 1e6 / kPasses);
         t0 = monotonicNs();
         for (int i = 0; i < kPasses; ++i) {
             stops = 0;
@@ -1316,6 +1326,11 @@ void readerRows()
         {QStringLiteral("Reading the results of a 1 MB result page%1").arg(links > 0 ? "" : " (no links)"),
          spread(program, QStringLiteral("ms"), 3) + QStringLiteral(", %1 MB/s, %2 links").arg(fmt(rate, 0)).arg(links),
          yardstick, spread(ratios, QString(), 1), QStringLiteral("<= 8"), yesNo(links > 0 && ratios.median() <= 8)});
+    const Samples ruleRatios = pairedRatios(withRule, floor);
+    addRow({QStringLiteral("Reading the results of a 1 MB result page with its rule%1")
+                .arg(results > 0 ? "" : " (no results)"),
+            spread(withRule, QStringLiteral("ms"), 3) + QStringLiteral(", %1 results").arg(results), yardstick,
+            spread(ruleRatios, QString(), 1), QStringLiteral("<= 8"), yesNo(results > 0 && ruleRatios.median() <= 8)});
     addRow({QStringLiteral("Reading the results of a 1 MB result page with libxml2 (for comparison)"),
             spread(libxml, QStringLiteral("ms"), 3) + QStringLiteral(", %1 links").arg(libxmlLinks), yardstick,
             spread(pairedRatios(libxml, floor), QString(), 1), QStringLiteral("- (information)"), QStringLiteral("-")});

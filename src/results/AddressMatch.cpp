@@ -1,5 +1,7 @@
 #include "results/AddressMatch.h"
 
+#include "results/AsciiCase.h"
+
 // libidn2 rather than QUrl::toAce: it keeps this folder free of Qt, it is the library libpsl
 // already loads, and it maps hosts as UTS #46 says (case folded, "ß" kept as browsers do).
 #include <idn2.h>
@@ -30,11 +32,6 @@ bool isAsciiAlpha(char c)
 bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 int hexValue(char c)

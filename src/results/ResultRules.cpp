@@ -1,5 +1,6 @@
 #include "results/ResultRules.h"
 
+#include "results/AsciiCase.h"
 #include "results/PageLinks.h"
 
 #include <libpsl.h>
@@ -209,15 +210,6 @@ bool ownPart(std::string_view text, Selector &part)
     return true;
 }
 
-std::string lowerCase(std::string_view text)
-{
-    std::string lower(text);
-    for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
-
 const psl_ctx_t *suffixList()
 {
     static const psl_ctx_t *const list = psl_builtin();
@@ -249,7 +241,7 @@ struct StopReading {};
 std::optional<ResultRule> rowRule(std::string_view host, std::string_view result, std::string_view skip,
                                   std::string_view noResults)
 {
-    const std::string lowerHost = lowerCase(host);
+    const std::string lowerHost = asciiLowered(host);
     const ResultRule *builtIn = builtInRuleFor(lowerHost);
     ResultRule rule;
     if (builtIn != nullptr)

@@ -1,5 +1,7 @@
 #include "results/Selector.h"
 
+#include "results/AsciiCase.h"
+
 #include "results/ResultsText.h"
 
 namespace {
@@ -14,15 +16,6 @@ bool isNameChar(char c)
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
 }
 
 // Whether the space-separated list holds word.
@@ -151,7 +144,7 @@ private:
             s.kind = Selector::Simple::Kind::Type;
             if (!name(s.name))
                 return false;
-            s.name = lower(s.name);
+            s.name = asciiLowered(s.name);
             compound.has.push_back(std::move(s));
             any = true;
         }
@@ -165,7 +158,7 @@ private:
                 std::string pseudo;
                 if (!name(pseudo))
                     return false;
-                if (lower(pseudo) != "not" || at_ == text_.size() || text_[at_] != '(') {
+                if (asciiLowered(pseudo) != "not" || at_ == text_.size() || text_[at_] != '(') {
                     at_ = colon;
                     error_ = ResultsText::selectorUnsupported(text_, ":" + pseudo, position());
                     return false;
@@ -177,7 +170,7 @@ private:
                     s.kind = Selector::Simple::Kind::Type;
                     if (!name(s.name))
                         return false;
-                    s.name = lower(s.name);
+                    s.name = asciiLowered(s.name);
                 } else if (!parseSimple(s, ResultsText::SimpleSelector)) {
                     return false;
                 }
@@ -219,7 +212,7 @@ private:
         skipBlanks();
         if (!name(s.name))
             return false;
-        s.name = lower(s.name);
+        s.name = asciiLowered(s.name);
         skipBlanks();
         if (at_ == text_.size())
             return fail(ResultsText::CloseBracket);

@@ -1,5 +1,7 @@
 #include "results/Unwrap.h"
 
+#include "results/AsciiCase.h"
+
 #include "system/HexDigit.h"
 
 namespace Unwrap {
@@ -11,10 +13,7 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix)
     if (s.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
+        if (asciiLower(s[i]) != prefix[i])
             return false;
     }
     return true;
@@ -155,11 +154,7 @@ std::string hostOf(std::string_view absolute)
         if (colon != std::string_view::npos)
             authority = authority.substr(0, colon);
     }
-    std::string host(authority);
-    for (char &c : host)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return host;
+    return asciiLowered(authority);
 }
 
 std::string resolve(std::string_view rawHref, std::string_view base)
