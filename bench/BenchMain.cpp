@@ -26,6 +26,7 @@
 #include "system/CodePage.h"
 #include "widgets/FlexGrid.h"
 
+#include <QAbstractSeries>
 #include <QAction>
 #include <QApplication>
 #include <QChartView>
@@ -1536,7 +1537,11 @@ void historyRows()
             view->viewport()->repaint();
             if (row == 1) {
                 chart.add(double(monotonicNs() - t0) / 1e6);
-                lines = int(view->chart()->series().size());
+                // Each engine's line has its marks beside it as a series of their own.
+                const QList<QAbstractSeries *> series = view->chart()->series();
+                lines = int(std::count_if(series.begin(), series.end(), [](const QAbstractSeries *one) {
+                    return one->type() == QAbstractSeries::SeriesTypeLine;
+                }));
             }
         }
     }
