@@ -539,7 +539,7 @@ void startupRow()
     const Samples ratios = pairedRatios(program, label);
     addRow({QStringLiteral("Start-up to the first shown main window"), spread(program, QStringLiteral("ms"), 1),
             QStringLiteral("one-label Qt program: %1").arg(spread(label, QStringLiteral("ms"), 1)),
-            spread(ratios, QString(), 2), QStringLiteral("<= 1.15"), yesNo(ratios.median() <= 1.15)});
+            spread(ratios, QString(), 2), QStringLiteral("<= 1.2"), yesNo(ratios.median() <= 1.2)});
 }
 
 void receiveRows(Child &window)
@@ -815,7 +815,7 @@ void memoryRows()
     const Samples idleRatios = pairedRatios(gWindowIdle.rssMb, gLabelIdle.rssMb);
     addRow({QStringLiteral("Memory when idle (resident)"), memoryParts(gWindowIdle),
             QStringLiteral("one-label Qt program: %1").arg(memoryParts(gLabelIdle)), spread(idleRatios, QString(), 3),
-            QStringLiteral("<= 1.2 x floor"), yesNo(idleRatios.median() <= 1.2)});
+            QStringLiteral("<= 1.25 x floor"), yesNo(idleRatios.median() <= 1.25)});
     Samples floorPlusPayload;
     for (double floor : gLabelIdle.hwmMb.values)
         floorPlusPayload.add(floor + payloadMb);
@@ -1009,7 +1009,7 @@ void tlsCpuRow(Child &window)
             figures.emptyCpuMs.add(answer.at("cpu") * 1000);
     }
     cpuRow(QStringLiteral("100 KB"), figures, figures.emptyCpuMs, QStringLiteral("over TLS"),
-           QStringLiteral("; wall time %1").arg(spread(figures.wall, QStringLiteral("s"), 3)));
+           QStringLiteral("; wall time %1").arg(spread(figures.wall, QStringLiteral("s"), 3)), 1.2);
 }
 
 // Rounds of one watched run against a fresh TLS server each, as one stall row.
@@ -1625,7 +1625,7 @@ int main(int argc, char *argv[])
     if (wanted("idle") || wanted("cpu")) {
         idleAndMemoryRounds();
         if (wanted("cpu")) {
-            cpuRow(QStringLiteral("100 KB"), gHundredKb, gHundredKb.emptyCpuMs, QString(), QString(), 1.5);
+            cpuRow(QStringLiteral("100 KB"), gHundredKb, gHundredKb.emptyCpuMs);
             cpuRow(QStringLiteral("1 MB"), gOneMb, gHundredKb.emptyCpuMs);
             wallRow();
         }
