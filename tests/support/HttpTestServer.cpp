@@ -474,9 +474,9 @@ PortOnBothLoopbacks::PortOnBothLoopbacks()
 }
 
 PortOnBothLoopbacks::PortOnBothLoopbacks(Held held)
-    : number(held.port)
-    , v4(held.v4Fd, held.port)
+    : v4(held.v4Fd, held.port)
     , v6(held.v6Fd, held.port)
+    , number(held.port)
 {
 }
 

@@ -161,10 +161,6 @@ struct PortOnBothLoopbacks {
 
     std::uint16_t port() const { return number; }
 
-private:
-    const std::uint16_t number;
-
-public:
     RefusingPort v4;
     RefusingPort v6;
 
@@ -176,6 +172,8 @@ private:
     };
     explicit PortOnBothLoopbacks(Held held);
     static Held find();
+
+    std::uint16_t number;
 };
 
 // A listener on 127.0.0.1 that never accepts, its queue filled by connections of its own,
