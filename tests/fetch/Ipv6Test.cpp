@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,7 +75,7 @@ HttpTestServer::Handler answering(const QByteArray &body)
 
 struct OrderCase : NamedRow {
     std::vector<Sockets::Address> addresses; // of the search host, in the resolver's order
-    bool v6Listens;                          // a server on ::1 answering "sechs"
+    bool v6Listens;                          // a server on ::1 answering "sechs", else refused
     bool v4Listens;                          // one on 127.0.0.1 and the same port answering "vier"
     const char *body;                        // the page the job gets, or empty when it fails
 };
@@ -85,21 +85,17 @@ struct ResolverOrder : ::testing::TestWithParam<OrderCase> {};
 TEST_P(ResolverOrder, TheFirstAddressThatConnectsServesTheJob)
 {
     const OrderCase &c = GetParam();
+    // The port is this test's on both families: where no server of its own listens, the port
+    // refuses, and no other process's server can answer in its place.
+    PortOnBothLoopbacks both;
+    ASSERT_NE(both.port(), 0);
+    const std::uint16_t port = both.port();
     std::unique_ptr<HttpTestServer> v6;
     std::unique_ptr<HttpTestServer> v4;
-    std::uint16_t port = 0;
-    if (c.v6Listens) {
-        v6 = std::make_unique<HttpTestServer>(answering("sechs"), HttpTestServer::Loopback::IPv6);
-        port = v6->port();
-    }
-    if (c.v4Listens) {
-        v4 = std::make_unique<HttpTestServer>(answering("vier"), HttpTestServer::Loopback::IPv4, port);
-        ASSERT_TRUE(port == 0 || v4->port() == port) << "the IPv4 server did not get the IPv6 server's port";
-        port = v4->port();
-    }
-    std::optional<RefusingPort> refusing;
-    if (port == 0)
-        port = refusing.emplace().port();
+    if (c.v6Listens)
+        v6 = std::make_unique<HttpTestServer>(answering("sechs"), std::move(both.v6));
+    if (c.v4Listens)
+        v4 = std::make_unique<HttpTestServer>(answering("vier"), std::move(both.v4));
 
     RunRig rig;
     rig.prepare(QStringLiteral("abc"), QStringLiteral("sechs"), 1, {2});

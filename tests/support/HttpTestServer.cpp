@@ -381,26 +381,122 @@ void HttpTestServer::serve(int fd, int index)
     idle.notify_all();
 }
 
-RefusingPort::RefusingPort()
+namespace {
+
+// A socket bound to 127.0.0.1 (or ::1 for AF_INET6) and port (0: one the system picks), not
+// listening and without SO_REUSEADDR, so that no other socket may bind the address while it is
+// open; -1 with errno when that fails. bound gets the port.
+int heldSocket(int family, std::uint16_t port, std::uint16_t &bound)
 {
-    // Without SO_REUSEADDR: no other socket may bind the port while this one holds it.
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_storage address{};
+    socklen_t length = sizeof(sockaddr_in);
+    if (family == AF_INET6) {
+        const int yes = 1;
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+        auto &v6 = reinterpret_cast<sockaddr_in6 &>(address);
+        v6.sin6_family = AF_INET6;
+        v6.sin6_addr = in6addr_loopback;
+        v6.sin6_port = htons(port);
+        length = sizeof v6;
+    } else {
+        auto &v4 = reinterpret_cast<sockaddr_in &>(address);
+        v4.sin_family = AF_INET;
+        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        v4.sin_port = htons(port);
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0
         || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        ADD_FAILURE() << "no port to refuse connections on: " << std::strerror(errno);
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    bound = portOf(address);
+    return fd;
+}
+
+} // namespace
+
+HttpTestServer::HttpTestServer(Handler requestHandler, RefusingPort &&held)
+    : handler(std::move(requestHandler))
+{
+    const std::uint16_t port = held.port();
+    const int fd = held.release();
+    if (fd < 0 || ::listen(fd, 64) != 0) {
+        ADD_FAILURE() << "the test server cannot listen on the port held for it: " << std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
         return;
     }
-    boundPort = ntohs(address.sin_port);
+    listenFd = fd;
+    listenPort = port;
+    if (!threads.start([this] { acceptLoop(); }))
+        ADD_FAILURE() << "the test server has no wake-up pipe";
+}
+
+RefusingPort::RefusingPort(HttpTestServer::Loopback on, std::uint16_t port)
+{
+    fd = heldSocket(on == HttpTestServer::Loopback::IPv6 ? AF_INET6 : AF_INET, port, boundPort);
+    if (fd < 0) {
+        boundPort = 0;
+        ADD_FAILURE() << "no port to refuse connections on: " << std::strerror(errno);
+    }
+}
+
+RefusingPort::RefusingPort(RefusingPort &&other) noexcept
+    : fd(other.fd)
+    , boundPort(other.boundPort)
+{
+    other.fd = -1;
+    other.boundPort = 0;
 }
 
 RefusingPort::~RefusingPort()
 {
     if (fd >= 0)
         ::close(fd);
+}
+
+int RefusingPort::release()
+{
+    const int held = fd;
+    fd = -1;
+    boundPort = 0;
+    return held;
+}
+
+PortOnBothLoopbacks::PortOnBothLoopbacks()
+    : PortOnBothLoopbacks(find())
+{
+}
+
+PortOnBothLoopbacks::PortOnBothLoopbacks(Held held)
+    : v4(held.v4Fd, held.port)
+    , v6(held.v6Fd, held.port)
+    , number(held.port)
+{
+}
+
+PortOnBothLoopbacks::Held PortOnBothLoopbacks::find()
+{
+    // Choosing the port, not retrying a check: most ports the system picks on ::1 are free on
+    // 127.0.0.1 too, a few are another process's there.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        Held held;
+        held.v6Fd = heldSocket(AF_INET6, 0, held.port);
+        if (held.v6Fd < 0)
+            break;
+        std::uint16_t same = 0;
+        held.v4Fd = heldSocket(AF_INET, held.port, same);
+        if (held.v4Fd >= 0)
+            return held;
+        ::close(held.v6Fd);
+    }
+    ADD_FAILURE() << "no port free on both 127.0.0.1 and ::1: " << std::strerror(errno);
+    return {};
 }
 
 FullBacklogListener::FullBacklogListener()

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+class RefusingPort;
+
 // A small HTTP server on 127.0.0.1 (or ::1) and an ephemeral port, for tests. It accepts on a
 // thread of its own and serves each connection on another, so slow or silent answers
 // never hold the others up. Every wait inside it is bounded: a request that is not complete
@@ -57,6 +59,9 @@ public:
     // port 0 lets the system pick one; when the server cannot listen on the port asked for, the
     // test fails and port() is 0.
     explicit HttpTestServer(Handler handler = {}, Loopback on = Loopback::IPv4, std::uint16_t port = 0);
+    // Listens on the address a RefusingPort holds, which then holds nothing: the port never
+    // comes free in between for another process to take.
+    HttpTestServer(Handler handler, RefusingPort &&held);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer &) = delete;
     HttpTestServer &operator=(const HttpTestServer &) = delete;
@@ -116,22 +121,59 @@ private:
     ServerThreads threads;
 };
 
-// A port on 127.0.0.1 that refuses every connection for the object's life: a socket holds
-// it bound without listening, so neither another test's server nor a connection's own source
-// port can take it meanwhile.
+// A port on 127.0.0.1 (or ::1) that refuses every connection for the object's life: a socket
+// holds it bound without listening, so neither another test's server nor a connection's own
+// source port can take it meanwhile.
 class RefusingPort
 {
 public:
-    RefusingPort();
+    // port 0 lets the system pick one; when the port cannot be held, the test fails and port() is 0.
+    explicit RefusingPort(HttpTestServer::Loopback on = HttpTestServer::Loopback::IPv4, std::uint16_t port = 0);
     ~RefusingPort();
+    RefusingPort(RefusingPort &&other) noexcept;
     RefusingPort(const RefusingPort &) = delete;
     RefusingPort &operator=(const RefusingPort &) = delete;
+    RefusingPort &operator=(RefusingPort &&) = delete;
 
     std::uint16_t port() const { return boundPort; }
 
 private:
+    friend class HttpTestServer;
+    friend struct PortOnBothLoopbacks;
+    RefusingPort(int heldFd, std::uint16_t port)
+        : fd(heldFd)
+        , boundPort(port)
+    {
+    }
+    // The socket, for a server to listen on; this then holds nothing.
+    int release();
+
     int fd = -1;
     std::uint16_t boundPort = 0;
+};
+
+// One port number held on both 127.0.0.1 and ::1. The two families' ports are separate: a port
+// taken on one says nothing about the other, where another process's server may listen. Each
+// side refuses until it is handed to a server.
+struct PortOnBothLoopbacks {
+    // Tries ports the system picks until one is free on both; the test fails when none is.
+    PortOnBothLoopbacks();
+
+    std::uint16_t port() const { return number; }
+
+    RefusingPort v4;
+    RefusingPort v6;
+
+private:
+    struct Held {
+        int v4Fd = -1;
+        int v6Fd = -1;
+        std::uint16_t port = 0;
+    };
+    explicit PortOnBothLoopbacks(Held held);
+    static Held find();
+
+    std::uint16_t number;
 };
 
 // A listener on 127.0.0.1 that never accepts, its queue filled by connections of its own,
