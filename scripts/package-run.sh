@@ -121,7 +121,8 @@ datei_menu() {
         sh "$app_pid" "$before_count"
     xdotool key --delay 100 "$@"
 }
-# In the settings dialog: focus starts in the proxy field; Tab leads to port, timeout list and OK.
+# In the settings dialog: focus starts in the proxy field; Tab leads to port, timeout list,
+# address comparison list and OK.
 settings_dialog() {
     datei_menu Down Return
     wait_for "settings dialog" has_settings_dialog
@@ -145,7 +146,7 @@ settings_dialog
 xdotool type --delay 50 '127.0.0.1'
 xdotool key --delay 100 Tab
 xdotool type --delay 50 '8080'
-xdotool key --delay 100 Tab Up Tab space
+xdotool key --delay 100 Tab Up Tab Tab space
 wait_for "options file with new settings" file_is "$header"$'\r\n4000000\r\n127.0.0.1\r\n8080\r\n'
 sleep 0.5
 datei_menu Up Return
@@ -160,7 +161,7 @@ main_window=$(visible_windows | head -1)
 [ "$(xdotool getwindowgeometry "$main_window" | sed -n 's/.*Geometry: //p')" = "$main_size" ] ||
     fail "the second start showed something other than the main window first"
 settings_dialog
-xdotool key --delay 100 Tab Tab Tab space
+xdotool key --delay 100 Tab Tab Tab Tab space
 wait_for "options file read back and stored again" file_is "$header"$'\r\n4000000\r\n127.0.0.1\r\n8080\r\n'
 sleep 0.5
 datei_menu Up Return
