@@ -1043,7 +1043,8 @@ void tlsRows()
 {
     auto window = startTlsWindow();
     window->waitShown();
-    // The first https job makes the process's TLS context and reads the trust store.
+    // The first https job loads the TLS module, makes the process's TLS context and reads the
+    // trust store.
     const auto server = startTlsServer({HttpTestServer::okResponse("ok")});
     window->command(tlsArguments(server->port(), 1, 1));
     tlsReceiveRow(*window);

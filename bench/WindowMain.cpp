@@ -10,6 +10,7 @@
 #include "shell/frmZLVTesting.h"
 #include "system/ProgramFolderTesting.h"
 #include "system/SocketsTesting.h"
+#include "system/TlsModuleTesting.h"
 #include "widgets/MsgBoxTesting.h"
 
 #include <QApplication>
@@ -201,6 +202,8 @@ int main(int argc, char *argv[])
     }
     ProgramFolder::setOverride(folder);
     Sockets::setStrictHostTable(true);
+    // The window lies in bench/, away from the TLS module the https rows load.
+    TlsModule::setFileOverride(QStringLiteral(ZLV_TLS_MODULE));
 
     // The program's own start-up.
     Application::beforeStart();

@@ -31,6 +31,7 @@ done
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/zelvano-tavolin \
     ./usr/lib/zelvano-tavolin/zelvano-chart.so \
+    ./usr/lib/zelvano-tavolin/zelvano-tls.so \
     ./usr/share/applications/zelvano-tavolin.desktop \
     ./usr/share/icons/hicolor/16x16/apps/zelvano-tavolin.png \
     ./usr/share/icons/hicolor/32x32/apps/zelvano-tavolin.png \
@@ -39,7 +40,7 @@ for file in ./usr/bin/zelvano-tavolin \
     ./usr/share/doc/zelvano-tavolin/suchmaschinen-beispiel.ini; do
     grep -qx -- "$file" <<<"$listing" || fail "$file is not in the package"
 done
-echo "package: holds the program, the chart module, the desktop entry, icons 16, 32 and 128, the AppStream file and the engines example"
+echo "package: holds the program, the chart and TLS modules, the desktop entry, icons 16, 32 and 128, the AppStream file and the engines example"
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -54,6 +55,12 @@ needed() { objdump -p "$1" | awk '$1 == "NEEDED" {print $2}'; }
 needed "$work/root/usr/lib/zelvano-tavolin/zelvano-chart.so" | grep -qi charts ||
     fail "the chart module does not link Qt Charts"
 echo "package: Qt Charts is linked by the chart module alone"
+# OpenSSL comes with the TLS module and the first https:// job; libssl3 stays a dependency through it.
+! needed "$work/root/usr/bin/zelvano-tavolin" | grep -Eq '^lib(ssl|crypto)\.' ||
+    fail "the program itself links libssl or libcrypto"
+needed "$work/root/usr/lib/zelvano-tavolin/zelvano-tls.so" | grep -q '^libssl\.' ||
+    fail "the TLS module does not link libssl"
+echo "package: OpenSSL is linked by the TLS module alone"
 
 desktop-file-validate "$work/root/usr/share/applications/zelvano-tavolin.desktop" ||
     fail "desktop-file-validate"

@@ -10,6 +10,8 @@
 // The chart module's interface carries the file version: the program refuses a module of
 // another build, whose classes may be laid out differently.
 #define ZLV_HISTORY_CHART_IID "de.zelvano.tavolin.HistoryChart/@PROJECT_VERSION@"
+// The same for the TLS module.
+#define ZLV_TLS_ENGINE_IID "de.zelvano.tavolin.TlsEngine/@PROJECT_VERSION@"
 
 namespace AppInfo {
 

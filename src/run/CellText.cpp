@@ -78,6 +78,11 @@ QString tlsFailed(const QString &reason)
     return QStringLiteral("TLS-Verbindung fehlgeschlagen: %1").arg(reason);
 }
 
+QString tlsUnavailable(const QString &why)
+{
+    return QStringLiteral("HTTPS nicht verfügbar: %1").arg(why);
+}
+
 QString tls(const TlsFailure &failure)
 {
     using Kind = TlsFailure::Kind;
@@ -100,6 +105,8 @@ QString tls(const TlsFailure &failure)
     case Kind::HandshakeFailed:
     case Kind::StreamBroken:
         return tlsFailed(detail);
+    case Kind::Unavailable:
+        return tlsUnavailable(QString::fromUtf8(failure.detail));
     case Kind::None:
         break;
     }

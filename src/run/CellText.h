@@ -80,6 +80,9 @@ QString certificateWrongHost(const QString &host);
 QString certificateInvalid(const QString &reason);
 // "TLS-Verbindung fehlgeschlagen: wrong version number", with the library's reason.
 QString tlsFailed(const QString &reason);
+// "HTTPS nicht verfügbar: zelvano-tls.so wurde nicht gefunden (gesucht in /usr/bin, ...)": why
+// the TLS module could not be loaded.
+QString tlsUnavailable(const QString &why);
 // Why a TLS session failed, in the words above.
 QString tls(const TlsFailure &failure);
 

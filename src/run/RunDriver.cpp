@@ -8,11 +8,13 @@
 #include "run/RunText.h"
 #include "run/RunView.h"
 #include "system/Sockets.h"
+#include "system/TlsModule.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -142,6 +144,10 @@ void RunDriver::run()
         finishRun();
         return;
     }
+    // The TLS module loads on a thread of its own while the first jobs look up and connect.
+    const auto firstJob = state.JobSecure.begin() + 1;
+    if (std::any_of(firstJob, firstJob + state.JobCount, [](bool secure) { return secure; }))
+        TlsModule::loadAhead();
 
     do {
         ++pass;

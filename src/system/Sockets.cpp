@@ -1,6 +1,7 @@
 #include "system/Sockets.h"
 
 #include "system/SocketsTesting.h"
+#include "system/TlsModule.h"
 #include "system/TlsSession.h"
 
 #include <QObject>
@@ -506,8 +507,9 @@ bool startTls(int socket, const QByteArray &host, TlsDone done)
     entry->sink = nullptr;
     entry->tls = std::make_unique<TlsSession>(entry->fd, host);
     entry->tlsDone = std::move(done);
-    // The first step waits for the event loop too, so done never runs inside this call.
-    QTimer::singleShot(0, context(), [socket] { stepTls(socket); });
+    // The first step waits for the TLS module, loaded on a thread of its own, and so for the
+    // event loop too: done never runs inside this call. Without the module it fails at once.
+    TlsModule::whenLoaded(context(), [socket](const TlsModule::Loaded &) { stepTls(socket); });
     return true;
 }
 

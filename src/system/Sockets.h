@@ -93,7 +93,8 @@ bool attachNotifier(int socket, Sink sink);
 bool whenWritable(int socket, Sink ready);
 
 // Starts TLS on a connected socket: the handshake with host (a name or an address) runs from
-// the event loop, and done runs once, true when it succeeded, never inside this call. From
+// the event loop once the TLS module is loaded (TlsModule.h; its load never holds up the GUI
+// thread), and done runs once, true when it succeeded, never inside this call. From
 // then on sendBytes and receive carry the plaintext through the session, and receive gives 0
 // at the end of the answer, close_notify or not. False when the handle is unknown.
 using TlsDone = std::function<void(bool ok)>;

@@ -3,8 +3,9 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
 
-struct ssl_st;
+class TlsChannel;
 
 // Why a TLS session failed, in the terms a user can act on; the words are the cell's.
 struct TlsFailure {
@@ -19,6 +20,7 @@ struct TlsFailure {
         HandshakeFailed, // the handshake failed for another reason; detail is the library's reason
         ConnectionLost,  // the peer reset the connection, or closed it before the handshake was done
         StreamBroken,    // a TLS error after the handshake; detail is the library's reason
+        Unavailable,     // the TLS module could not be loaded; detail is why, in UTF-8 (TlsModule.h)
     };
     Kind kind = Kind::None;
     QByteArray detail;
@@ -32,6 +34,9 @@ struct TlsFailure {
 // subjectAltName entries (never its subject) and sent as SNI unless it is an address, and
 // nothing older than TLS 1.2 is spoken.
 // The session never closes the socket; the caller does, after the session is gone.
+// OpenSSL is driven by the TLS module (TlsEngine.h), which the first handshake loads if no one
+// has yet: Sockets has it loaded on a thread of its own first, so the GUI thread never waits
+// for it. Without the module every handshake fails with Kind::Unavailable.
 class TlsSession
 {
 public:
@@ -50,7 +55,7 @@ public:
     TlsSession &operator=(const TlsSession &) = delete;
 
     Outcome handshake();
-    bool handshakeDone() const { return connected; }
+    bool handshakeDone() const;
     // Up to size plaintext bytes into buffer; count gets how many.
     Outcome read(char *buffer, int size, int &count);
     // Decrypted bytes that wait inside the session: read again without waiting for the notifier.
@@ -58,14 +63,12 @@ public:
     // Some of the size bytes at data; count gets how many went. Call again with the rest.
     Outcome write(const char *data, int size, int &count);
 
-    const TlsFailure &failure() const { return why; }
+    const TlsFailure &failure() const;
 
 private:
-    Outcome fail(int result);
-
-    ssl_st *ssl = nullptr;
+    int socket;
     QByteArray hostName;
-    bool connected = false;
-    bool ended = false;
-    TlsFailure why;
+    // The module's session, from the first handshake on.
+    std::unique_ptr<TlsChannel> channel;
+    TlsFailure unavailable;
 };

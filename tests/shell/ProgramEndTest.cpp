@@ -63,6 +63,10 @@ protected:
         ASSERT_EQ(::chmod(QFile::encodeName(work.filePath(QStringLiteral("runtime"))).constData(), 0700), 0);
         // A program folder of the test's own: the program keeps its files beside itself.
         ASSERT_TRUE(QFile::copy(kProgram, programFolder() + QStringLiteral("/zelvano-tavolin")));
+        // Its TLS module in the library folder beside, as the package has it.
+        ASSERT_TRUE(QDir(work.path()).mkpath(QStringLiteral("lib/zelvano-tavolin")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZLV_TLS_MODULE),
+                                work.filePath(QStringLiteral("lib/zelvano-tavolin/zelvano-tls.so"))));
         // Every request goes to the proxy, the test's server.
         writeFile(programFolder() + QStringLiteral("/optionen.ini"),
                   "# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n2000000\r\n127.0.0.1\r\n"

@@ -11,6 +11,7 @@
 #include "system/ProgramFolderTesting.h"
 #include "system/RegistryTesting.h"
 #include "system/SocketsTesting.h"
+#include "system/TlsModuleTesting.h"
 #include "widgets/DesktopTesting.h"
 #include "widgets/FileDialogTesting.h"
 #include "widgets/MsgBoxTesting.h"
@@ -53,6 +54,8 @@ using ProgramStarter = SeamGuard<&Desktop::setStartHandler>;
 using FileDialogAnswerer = SeamGuard<&FileDialog::setHandler>;
 // The chart module looked for in one file of the test's choice.
 using ChartModuleFile = SeamGuard<&HistoryChartModule::setFileOverride>;
+// The TLS module looked for in one file of the test's choice.
+using TlsModuleFile = SeamGuard<&TlsModule::setFileOverride>;
 // A folder of the test's own as the program folder.
 using ProgramFolderOverride = SeamGuard<&ProgramFolder::setOverride>;
 // A folder of the test's own as the executable's folder holding a preset, while the above is set.

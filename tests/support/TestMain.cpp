@@ -15,6 +15,8 @@ int main(int argc, char *argv[])
     const StrictHostTable strict(true);
     // The history window's chart from the module built beside the program.
     const ChartModuleFile chartModule(QStringLiteral(ZLV_CHART_MODULE));
+    // The https:// jobs' TLS module, from where it is built.
+    const TlsModuleFile tlsModule(QStringLiteral(ZLV_TLS_MODULE));
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     Application::setUp(app);

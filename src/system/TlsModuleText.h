@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Why the TLS module could not be loaded, as the cells of https:// jobs say after
+// "HTTPS nicht verfügbar: ".
+namespace TlsModuleText {
+
+inline QString missing(const QString &file, const QStringList &folders)
+{
+    return QStringLiteral("%1 wurde nicht gefunden (gesucht in %2)").arg(file, folders.join(QStringLiteral(", ")));
+}
+inline QString broken(const QString &file, const QString &reason)
+{
+    return QStringLiteral("%1 lässt sich nicht laden (%2)").arg(file, reason);
+}
+inline QString otherVersion(const QString &file)
+{
+    return QStringLiteral("%1 gehört zu einer anderen Version des Programms").arg(file);
+}
+
+} // namespace TlsModuleText
