@@ -56,7 +56,8 @@ protected:
         // The built-in rows' hosts never leave the proxy: Google answers with a fault when asked
         // to, Abacho never holds the address, the others hold it at the place asked for.
         server.setHandler([this](const QByteArray &request) -> HttpTestServer::Reply {
-            if (request.contains("www.google.de") && googleFails)
+            if (request.contains("www.google.de")
+                && (googleFails || (secondGooglePageFails && request.contains("start=10"))))
                 return {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"};
             if (request.contains("www.abacho.de"))
                 return {resultPage(0)};
@@ -116,6 +117,7 @@ protected:
     QTemporaryDir work;
     HttpTestServer server;
     std::atomic<bool> googleFails{false};
+    std::atomic<bool> secondGooglePageFails{false};
     std::atomic<int> altavistaPlace{2};
 };
 
@@ -168,6 +170,20 @@ TEST_F(HeadlessRun, AFailingEngineEndsWithOneAndTheChangesAgainstTheRunBefore)
     EXPECT_EQ(done.exitCode, 1);
     HistoryFile file(historyPath());
     EXPECT_EQ(file.number("SELECT count(*) FROM runs"), 2);
+}
+
+// The place is known from the first page; the line still says which page got no answer.
+TEST_F(HeadlessRun, APageWithoutAnswerFollowsTheEnginesPlaceAndEndsWithOne)
+{
+    secondGooglePageFails = true;
+    const Finished done = runProgram(lauf({QStringLiteral("--seiten"), QStringLiteral("2")}));
+    EXPECT_EQ(done.exitCode, 1);
+    const QList<QByteArray> lines = done.out.split('\n');
+    ASSERT_EQ(lines.size(), 9) << done.out.constData();
+    EXPECT_EQ(lines[0].toStdString(), "Altavista.de: Platz 2 (Seite 1)");
+    EXPECT_EQ(lines[1].toStdString(),
+              "Google.de: Platz 2 (Seite 1); Seite 2: keine Antwort (HTTP 500 Internal Server Error)");
+    EXPECT_EQ(server.requests().size(), 16u);
 }
 
 TEST_F(HeadlessRun, CsvPrintsTheExportOfTheRun)
