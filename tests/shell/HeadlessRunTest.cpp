@@ -59,6 +59,11 @@ protected:
             if (request.contains("www.google.de")
                 && (googleFails || (secondGooglePageFails && request.contains("start=10"))))
                 return {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"};
+            if (request.contains("eigen.example"))
+                return {HttpTestServer::okResponse(
+                    "<html><body><div class=g><h3><a href=\"http://www.eins.de/\">1</a>"
+                    "</h3></div><div class=g><h3><a href=\"http://www.kunde.de/a/\">2</a>"
+                    "</h3></div></body></html>")};
             if (request.contains("www.abacho.de"))
                 return {resultPage(0)};
             return {resultPage(request.contains("www.altavista.de") ? altavistaPlace.load() : 2)};
@@ -184,6 +189,29 @@ TEST_F(HeadlessRun, APageWithoutAnswerFollowsTheEnginesPlaceAndEndsWithOne)
     EXPECT_EQ(lines[1].toStdString(),
               "Google.de: Platz 2 (Seite 1); Seite 2: keine Antwort (HTTP 500 Internal Server Error)");
     EXPECT_EQ(server.requests().size(), 16u);
+}
+
+// A row read with a result rule compares the address as matched: both spellings are one pair,
+// kept under its matched form, and the second run compares with the first.
+TEST_F(HeadlessRun, OnARuledRowTwoSpellingsOfTheAddressAreOnePair)
+{
+    writeFile(folder() + QStringLiteral("/suchmaschinen.ini"),
+              "[Suchmaschine 1]\nName=Eigene Suche\nZeichensatz=UTF-8\nSeite1=http://eigen.example/?q=##query##\n"
+              "Ergebnis=h3 > a\n");
+    const QStringList term = {QStringLiteral("--lauf"),   QStringLiteral("--begriff"), QStringLiteral("gartenbau"),
+                              QStringLiteral("--seiten"), QStringLiteral("1"),         QStringLiteral("--adresse")};
+    const Finished first = runProgram(term + QStringList{kAddress});
+    EXPECT_EQ(first.exitCode, 0) << first.err.constData();
+    EXPECT_TRUE(first.out.startsWith("Eigene Suche: Platz 2 (Seite 1)\n")) << first.out.constData();
+    const Finished second = runProgram(term + QStringList{QStringLiteral("kunde.de")});
+    EXPECT_EQ(second.exitCode, 0) << second.err.constData();
+    EXPECT_TRUE(second.out.startsWith("Eigene Suche: Platz 2 (Seite 1), Änderung =\n")) << second.out.constData();
+
+    HistoryFile file(historyPath());
+    const QList<HistoryQueries::Pair> pairs = HistoryQueries::pairs(file.db);
+    ASSERT_EQ(pairs.size(), 1);
+    EXPECT_EQ(pairs[0].address, QStringLiteral("kunde.de"));
+    EXPECT_EQ(pairs[0].runs, 2);
 }
 
 TEST_F(HeadlessRun, CsvPrintsTheExportOfTheRun)
