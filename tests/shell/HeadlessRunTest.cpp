@@ -59,6 +59,8 @@ protected:
             if (request.contains("www.google.de")
                 && (googleFails || (secondGooglePageFails && request.contains("start=10"))))
                 return {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"};
+            if (silent)
+                return {QByteArray(), HttpTestServer::Fault::NeverAnswer};
             if (request.contains("eigen.example"))
                 return {HttpTestServer::okResponse(
                     "<html><body><div class=g><h3><a href=\"http://www.eins.de/\">1</a>"
@@ -123,6 +125,7 @@ protected:
     HttpTestServer server;
     std::atomic<bool> googleFails{false};
     std::atomic<bool> secondGooglePageFails{false};
+    std::atomic<bool> silent{false};
     std::atomic<int> altavistaPlace{2};
 };
 
@@ -283,6 +286,24 @@ TEST_F(HeadlessRun, ASecondRunRefusesOnceItsWaitForTheFirstIsOver)
                                           + lockPath.toStdString() + "); nach 0 Sekunden Warten abgebrochen.\n");
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(QFile::exists(historyPath()));
+}
+
+// The lock of a run that was killed holds no one up.
+TEST_F(HeadlessRun, ARunAfterOneThatWasKilledStartsAtOnce)
+{
+    silent = true;
+    QProcess killed;
+    start(killed, lauf());
+    // Asking, so it holds the lock.
+    ASSERT_TRUE(pumpUntil([&] { return !server.requests().empty() || killed.state() == QProcess::NotRunning; }, 60000));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(historyPath() + QStringLiteral(".lock")));
+    silent = false;
+    const Finished done = runProgram(lauf({QStringLiteral("--warten"), QStringLiteral("0")}));
+    EXPECT_EQ(done.err.toStdString(), "");
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.out.count('\n'), 8);
 }
 
 struct CannotStart : NamedRow {
