@@ -69,4 +69,56 @@ inline QString filesToolTip(const QString &folder)
 }
 inline const QString SysInfoUnavailable = QStringLiteral("Systeminformationen sind momentan nicht verfügbar");
 
+// The run without the window: "zelvano-tavolin --lauf ...".
+inline const QString HeadlessUsage = QStringLiteral(
+    "Aufruf: zelvano-tavolin --lauf --adresse ADRESSE --begriff BEGRIFF [--seiten N] [--csv] [--warten SEKUNDEN]\n"
+    "\n"
+    "Fragt die Suchmaschinen ohne Fenster nach BEGRIFF ab und sucht ADRESSE in ihren Ergebnissen, mit\n"
+    "denselben Optionen, Suchmaschinen und demselben Verlauf wie das Fenster. Alle acht Suchmaschinen\n"
+    "werden abgefragt; der Lauf wird im Verlauf gespeichert.\n"
+    "\n"
+    "  --adresse ADRESSE   die gesuchte Seite, z. B. http://www.example.de/\n"
+    "  --begriff BEGRIFF   der Suchbegriff\n"
+    "  --seiten N          Ergebnisseiten je Suchmaschine, 1 bis 5 (sonst 3)\n"
+    "  --csv               die Ergebnisse im CSV-Format des Exports statt einer Zeile je Suchmaschine\n"
+    "  --warten SEKUNDEN   so lange auf einen anderen Lauf warten, der gerade in den Verlauf schreibt\n"
+    "                      (sonst 300)\n"
+    "  --help              diese Hilfe\n"
+    "\n"
+    "Rückgabewert: 0, wenn jede Suchmaschine auf jede Seite geantwortet hat; 1, wenn eine nicht\n"
+    "geantwortet hat; 2, wenn der Lauf nicht beginnen oder nicht gespeichert werden konnte.\n");
+inline const QString HeadlessSeeHelp = QStringLiteral("Mehr dazu: zelvano-tavolin --help");
+inline QString headlessUnknownArgument(const QString &argument)
+{
+    return QStringLiteral("Unbekannte Angabe: %1").arg(argument);
+}
+inline QString headlessValueMissing(const QString &option)
+{
+    return QStringLiteral("Nach %1 fehlt der Wert.").arg(option);
+}
+inline const QString HeadlessAddressMissing = QStringLiteral("Es fehlt die Adresse (--adresse ADRESSE).");
+inline const QString HeadlessTermMissing = QStringLiteral("Es fehlt der Suchbegriff (--begriff BEGRIFF).");
+inline const QString HeadlessPagesInvalid = QStringLiteral("--seiten nimmt eine Zahl von 1 bis 5.");
+inline const QString HeadlessWaitInvalid = QStringLiteral("--warten nimmt eine Zahl von Sekunden von 0 bis 86400.");
+inline QString headlessWaiting(const QString &lockFile)
+{
+    return QStringLiteral("Ein anderer Lauf schreibt gerade in den Verlauf (%1); es wird gewartet ...").arg(lockFile);
+}
+inline QString headlessBusy(const QString &lockFile, int seconds)
+{
+    return QStringLiteral("Ein anderer Lauf schreibt noch in den Verlauf (%1); nach %2 Sekunden Warten "
+                          "abgebrochen.")
+        .arg(lockFile)
+        .arg(seconds);
+}
+inline QString headlessNoLock(const QString &lockFile)
+{
+    return QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden.").arg(lockFile);
+}
+// What an engine's line says after its words of the grid: "... (zeitüberschritten)".
+inline QString headlessWhy(const QString &words, const QString &reason)
+{
+    return reason.isEmpty() ? words : QStringLiteral("%1 (%2)").arg(words, reason);
+}
+
 } // namespace ShellText

@@ -1,0 +1,397 @@
+// The program as built, started for a run without the window: no display, no platform plugin
+// named, every request through a proxy that is the test's own server on 127.0.0.1.
+#include "history/HistoryQueries.h"
+#include "support/HistoryFile.h"
+#include "support/HistoryRows.h"
+#include "support/HttpTestServer.h"
+#include "support/RowName.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace {
+
+const QString kProgram = QStringLiteral(ZLV_PROGRAM);
+const QString kAddress = QStringLiteral("http://www.kunde.de/");
+
+// A result page whose links put the address at place (1-based), or not at all for 0.
+QByteArray resultPage(int place)
+{
+    QByteArray body = "<html><body>";
+    for (int i = 1; i <= 3; ++i)
+        body += i == place ? QByteArray("<a href=\"http://www.kunde.de/\">Kunde</a>")
+                           : "<a href=\"http://www.andere" + QByteArray::number(i) + ".de/\">Andere</a>";
+    return HttpTestServer::okResponse(body + "</body></html>");
+}
+
+struct Finished {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class HeadlessRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("prog")));
+        ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("home")));
+        // The program keeps its files beside itself: a folder of the test's own.
+        ASSERT_TRUE(QFile::copy(kProgram, programFile()));
+        writeFile(folder() + QStringLiteral("/optionen.ini"),
+                  "# ZLV Tavolin - Optionen - bitte nicht von Hand bearbeiten!\r\n2000000\r\n127.0.0.1\r\n"
+                      + QByteArray::number(server.port()) + "\r\n");
+        // The built-in rows' hosts never leave the proxy: Google answers with a fault when asked
+        // to, Abacho never holds the address, the others hold it at the place asked for.
+        server.setHandler([this](const QByteArray &request) -> HttpTestServer::Reply {
+            if (request.contains("www.google.de")
+                && (googleFails || (secondGooglePageFails && request.contains("start=10"))))
+                return {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"};
+            if (silent)
+                return {QByteArray(), HttpTestServer::Fault::NeverAnswer};
+            if (request.contains("eigen.example"))
+                return {HttpTestServer::okResponse(
+                    "<html><body><div class=g><h3><a href=\"http://www.eins.de/\">1</a>"
+                    "</h3></div><div class=g><h3><a href=\"http://www.kunde.de/a/\">2</a>"
+                    "</h3></div></body></html>")};
+            if (request.contains("www.abacho.de"))
+                return {resultPage(0)};
+            return {resultPage(request.contains("www.altavista.de") ? altavistaPlace.load() : 2)};
+        });
+    }
+
+    QString folder() const { return work.filePath(QStringLiteral("prog")); }
+    QString programFile() const { return folder() + QStringLiteral("/zelvano-tavolin"); }
+    QString historyPath() const { return folder() + QStringLiteral("/verlauf.sqlite"); }
+
+    void start(QProcess &program, const QStringList &arguments)
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), work.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        const QProcessEnvironment mine = QProcessEnvironment::systemEnvironment();
+        for (const QString &name :
+             {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS")}) {
+            if (mine.contains(name))
+                env.insert(name, mine.value(name));
+        }
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QStringLiteral("/"));
+        program.start(programFile(), arguments);
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    Finished finish(QProcess &program)
+    {
+        if (!program.waitForFinished(120000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            ADD_FAILURE() << "the run did not end";
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        return {program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
+    }
+
+    Finished runProgram(const QStringList &arguments)
+    {
+        QProcess program;
+        start(program, arguments);
+        return finish(program);
+    }
+
+    static QStringList lauf(const QStringList &more = {})
+    {
+        return QStringList{QStringLiteral("--lauf"),    QStringLiteral("--adresse"), kAddress,
+                           QStringLiteral("--begriff"), QStringLiteral("gartenbau"), QStringLiteral("--seiten"),
+                           QStringLiteral("1")}
+               + more;
+    }
+
+    QTemporaryDir work;
+    HttpTestServer server;
+    std::atomic<bool> googleFails{false};
+    std::atomic<bool> secondGooglePageFails{false};
+    std::atomic<bool> silent{false};
+    std::atomic<int> altavistaPlace{2};
+};
+
+TEST_F(HeadlessRun, EveryEngineAnsweringPrintsItsPlaceAndKeepsTheRunInTheHistory)
+{
+    const Finished done = runProgram(lauf());
+    EXPECT_EQ(done.err.toStdString(), "");
+    EXPECT_EQ(done.out.toStdString(), "Altavista.de: Platz 2 (Seite 1)\n"
+                                      "Google.de: Platz 2 (Seite 1)\n"
+                                      "Fireball.de: Platz 2 (Seite 1)\n"
+                                      "Infoseek.de: Platz 2 (Seite 1)\n"
+                                      "Excite.de: Platz 2 (Seite 1)\n"
+                                      "Lycos.de: Platz 2 (Seite 1)\n"
+                                      "Hotbot deutsch: Platz 2 (Seite 1)\n"
+                                      "Abacho: nicht gefunden\n");
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(server.requests().size(), 8u);
+    EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".lock")));
+
+    HistoryFile file(historyPath());
+    QString failure;
+    const QList<RunRecord> runs = HistoryQueries::history(file.db, kAddress, QStringLiteral("gartenbau"), &failure);
+    EXPECT_EQ(failure, QString());
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].ending, RunEnding::Done);
+    EXPECT_EQ(runs[0].pagesPerEngine, 1);
+    ASSERT_EQ(runs[0].engines.size(), 8);
+    EXPECT_EQ(runs[0].engines[7].name, QStringLiteral("Abacho"));
+    const HistoryQueries::Bests bests = HistoryQueries::lastAnswered(file.db, kAddress, QStringLiteral("gartenbau"));
+    EXPECT_EQ(bests[2].place, 2);
+    EXPECT_TRUE(bests[8].ran);
+    EXPECT_EQ(bests[8].place, 0);
+}
+
+TEST_F(HeadlessRun, AFailingEngineEndsWithOneAndTheChangesAgainstTheRunBefore)
+{
+    ASSERT_EQ(runProgram(lauf()).exitCode, 0);
+    googleFails = true;
+    altavistaPlace = 1;
+    const Finished done = runProgram(lauf());
+    EXPECT_EQ(done.err.toStdString(), "");
+    EXPECT_EQ(done.out.toStdString(), "Altavista.de: Platz 1 (Seite 1), Änderung ▲ 1\n"
+                                      "Google.de: keine Antwort (HTTP 500 Internal Server Error)\n"
+                                      "Fireball.de: Platz 2 (Seite 1), Änderung =\n"
+                                      "Infoseek.de: Platz 2 (Seite 1), Änderung =\n"
+                                      "Excite.de: Platz 2 (Seite 1), Änderung =\n"
+                                      "Lycos.de: Platz 2 (Seite 1), Änderung =\n"
+                                      "Hotbot deutsch: Platz 2 (Seite 1), Änderung =\n"
+                                      "Abacho: nicht gefunden, Änderung =\n");
+    EXPECT_EQ(done.exitCode, 1);
+    HistoryFile file(historyPath());
+    EXPECT_EQ(file.number("SELECT count(*) FROM runs"), 2);
+}
+
+// The place is known from the first page; the line still says which page got no answer.
+TEST_F(HeadlessRun, APageWithoutAnswerFollowsTheEnginesPlaceAndEndsWithOne)
+{
+    secondGooglePageFails = true;
+    const Finished done = runProgram(lauf({QStringLiteral("--seiten"), QStringLiteral("2")}));
+    EXPECT_EQ(done.exitCode, 1);
+    const QList<QByteArray> lines = done.out.split('\n');
+    ASSERT_EQ(lines.size(), 9) << done.out.constData();
+    EXPECT_EQ(lines[0].toStdString(), "Altavista.de: Platz 2 (Seite 1)");
+    EXPECT_EQ(lines[1].toStdString(),
+              "Google.de: Platz 2 (Seite 1); Seite 2: keine Antwort (HTTP 500 Internal Server Error)");
+    EXPECT_EQ(server.requests().size(), 16u);
+}
+
+// A row read with a result rule compares the address as matched: both spellings are one pair,
+// kept under its matched form, and the second run compares with the first.
+TEST_F(HeadlessRun, OnARuledRowTwoSpellingsOfTheAddressAreOnePair)
+{
+    writeFile(folder() + QStringLiteral("/suchmaschinen.ini"),
+              "[Suchmaschine 1]\nName=Eigene Suche\nZeichensatz=UTF-8\nSeite1=http://eigen.example/?q=##query##\n"
+              "Ergebnis=h3 > a\n");
+    const QStringList term = {QStringLiteral("--lauf"),   QStringLiteral("--begriff"), QStringLiteral("gartenbau"),
+                              QStringLiteral("--seiten"), QStringLiteral("1"),         QStringLiteral("--adresse")};
+    const Finished first = runProgram(term + QStringList{kAddress});
+    EXPECT_EQ(first.exitCode, 0) << first.err.constData();
+    EXPECT_TRUE(first.out.startsWith("Eigene Suche: Platz 2 (Seite 1)\n")) << first.out.constData();
+    const Finished second = runProgram(term + QStringList{QStringLiteral("kunde.de")});
+    EXPECT_EQ(second.exitCode, 0) << second.err.constData();
+    EXPECT_TRUE(second.out.startsWith("Eigene Suche: Platz 2 (Seite 1), Änderung =\n")) << second.out.constData();
+
+    HistoryFile file(historyPath());
+    const QList<HistoryQueries::Pair> pairs = HistoryQueries::pairs(file.db);
+    ASSERT_EQ(pairs.size(), 1);
+    EXPECT_EQ(pairs[0].address, QStringLiteral("kunde.de"));
+    EXPECT_EQ(pairs[0].runs, 2);
+}
+
+TEST_F(HeadlessRun, CsvPrintsTheExportOfTheRun)
+{
+    const Finished done = runProgram(lauf({QStringLiteral("--csv")}));
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.err.toStdString(), "");
+    // The time is the run's own.
+    ASSERT_TRUE(done.out.startsWith("\xEF\xBB\xBF"));
+    QString text = QString::fromUtf8(done.out.mid(3));
+    text.replace(QRegularExpression(QStringLiteral("\\n[0-9.: ]+;")), QStringLiteral("\nZEIT;"));
+    EXPECT_EQ(text.toStdString(),
+              "Zeit;Adresse;Suchbegriff;Suchmaschine;Seite;Ergebnis;Platz;Platz insgesamt;Link;Grund\r\n"
+              "ZEIT;http://www.kunde.de/;gartenbau;Altavista.de;1;gefunden;2;2;http://www.kunde.de/;\r\n"
+              "ZEIT;http://www.kunde.de/;gartenbau;Google.de;1;gefunden;2;2;http://www.kunde.de/;\r\n"
+              "ZEIT;http://www.kunde.de/;gartenbau;Fireball.de;1;gefunden;2;2;http://www.kunde.de/;\r\n"
+              "ZEIT;http://www.kunde.de/;gartenbau;Infoseek.de;1;gefunden;2;2;http://www.kunde.de/;\r\n"
+              "ZEIT;http://www.kunde.de/;gartenbau;Excite.de;1;gefunden;2;2;http://www.kunde.de/;\r\n"
+              "ZEIT;http://www.kunde.de/;gartenbau;Lycos.de;1;gefunden;2;2;http://www.kunde.de/;\r\n"
+              "ZEIT;http://www.kunde.de/;gartenbau;Hotbot deutsch;1;gefunden;2;2;http://www.kunde.de/;\r\n"
+              "ZEIT;http://www.kunde.de/;gartenbau;Abacho;1;nicht gefunden;;;;\r\n");
+}
+
+TEST_F(HeadlessRun, HelpDescribesTheRunWithoutStartingIt)
+{
+    const Finished done = runProgram({QStringLiteral("--help")});
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_TRUE(done.out.startsWith("Aufruf: zelvano-tavolin --lauf --adresse ADRESSE --begriff BEGRIFF"))
+        << done.out.constData();
+    EXPECT_TRUE(done.out.contains("  --csv "));
+    EXPECT_EQ(done.err.toStdString(), "");
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// A second run waits while the lock beside the history is held, and starts once it is free.
+TEST_F(HeadlessRun, ASecondRunWaitsForTheLockOfTheFirst)
+{
+    const QString lockPath = historyPath() + QStringLiteral(".lock");
+    QLockFile held(lockPath);
+    ASSERT_TRUE(held.tryLock(0));
+    QProcess program;
+    start(program, lauf());
+    QByteArray err;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            err += program.readAllStandardError();
+            return err.contains('\n') || program.state() == QProcess::NotRunning;
+        },
+        60000));
+    EXPECT_EQ(err.toStdString(), "Ein anderer Lauf schreibt gerade in den Verlauf (" + lockPath.toStdString()
+                                     + "); es wird gewartet ...\n");
+    EXPECT_TRUE(server.requests().empty());
+    held.unlock();
+    const Finished done = finish(program);
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.out.count('\n'), 8);
+}
+
+TEST_F(HeadlessRun, ASecondRunRefusesOnceItsWaitForTheFirstIsOver)
+{
+    const QString lockPath = historyPath() + QStringLiteral(".lock");
+    QLockFile held(lockPath);
+    ASSERT_TRUE(held.tryLock(0));
+    const Finished done = runProgram(lauf({QStringLiteral("--warten"), QStringLiteral("0")}));
+    EXPECT_EQ(done.exitCode, 2);
+    EXPECT_EQ(done.out.toStdString(), "");
+    EXPECT_EQ(done.err.toStdString(), "Ein anderer Lauf schreibt gerade in den Verlauf (" + lockPath.toStdString()
+                                          + "); es wird gewartet ...\nEin anderer Lauf schreibt noch in den Verlauf ("
+                                          + lockPath.toStdString() + "); nach 0 Sekunden Warten abgebrochen.\n");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(QFile::exists(historyPath()));
+}
+
+// The lock of a run that was killed holds no one up.
+TEST_F(HeadlessRun, ARunAfterOneThatWasKilledStartsAtOnce)
+{
+    silent = true;
+    QProcess killed;
+    start(killed, lauf());
+    // Asking, so it holds the lock.
+    ASSERT_TRUE(pumpUntil([&] { return !server.requests().empty() || killed.state() == QProcess::NotRunning; }, 60000));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(historyPath() + QStringLiteral(".lock")));
+    silent = false;
+    const Finished done = runProgram(lauf({QStringLiteral("--warten"), QStringLiteral("0")}));
+    EXPECT_EQ(done.err.toStdString(), "");
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.out.count('\n'), 8);
+}
+
+struct CannotStart : NamedRow {
+    QStringList arguments;
+    // Puts what stops the run into the program folder.
+    std::function<void(const QString &folder)> prepare;
+    // What standard error says, "%1" standing for the program folder.
+    std::string err;
+};
+
+class HeadlessCannotStart : public HeadlessRun, public ::testing::WithParamInterface<CannotStart>
+{};
+
+TEST_P(HeadlessCannotStart, EndsWithTwoAndSaysWhy)
+{
+    const CannotStart &row = GetParam();
+    if (row.prepare)
+        row.prepare(folder());
+    const Finished done = runProgram(row.arguments);
+    EXPECT_EQ(done.exitCode, 2);
+    EXPECT_EQ(done.out.toStdString(), "");
+    EXPECT_EQ(done.err.toStdString(),
+              QString::fromStdString(row.err).replace(QStringLiteral("%1"), folder()).toStdString());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+const QStringList kRun = {QStringLiteral("--lauf"),    QStringLiteral("--adresse"), kAddress,
+                          QStringLiteral("--begriff"), QStringLiteral("gartenbau"), QStringLiteral("--seiten"),
+                          QStringLiteral("1")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HeadlessCannotStart,
+    ::testing::Values(
+        CannotStart{{"NoAddress"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--begriff"), QStringLiteral("gartenbau")},
+                    {},
+                    "Es fehlt die Adresse (--adresse ADRESSE).\nMehr dazu: zelvano-tavolin --help\n"},
+        CannotStart{{"NoTerm"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--adresse"), kAddress},
+                    {},
+                    "Es fehlt der Suchbegriff (--begriff BEGRIFF).\nMehr dazu: zelvano-tavolin --help\n"},
+        CannotStart{{"SixPages"},
+                    kRun + QStringList{QStringLiteral("--seiten"), QStringLiteral("6")},
+                    {},
+                    "--seiten nimmt eine Zahl von 1 bis 5.\nMehr dazu: zelvano-tavolin --help\n"},
+        CannotStart{{"UnknownOption"},
+                    kRun + QStringList{QStringLiteral("--fenster")},
+                    {},
+                    "Unbekannte Angabe: --fenster\nMehr dazu: zelvano-tavolin --help\n"},
+        CannotStart{{"TermTooShort"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--adresse"), kAddress, QStringLiteral("--begriff"),
+                     QStringLiteral("g")},
+                    {},
+                    "Bitte geben Sie einen Suchbegriff (mindestens 2 Zeichen) in das Feld \"Suchbegriff\" ein.\n"},
+        CannotStart{
+            {"DamagedEnginesFile"},
+            kRun,
+            [](const QString &folder) {
+                writeFile(folder + QStringLiteral("/suchmaschinen.ini"), "[Suchmaschine 1]\nName=\n");
+            },
+            "Die Datei %1/suchmaschinen.ini ist fehlerhaft, Zeile 2: der Name darf nicht leer sein. Wo sie nicht gelesen "
+            "werden konnte, gelten die eingebauten Suchmaschinen; die Datei bleibt unverändert, bis Sie "
+            "im Dialog „Suchmaschinen“ OK drücken.\n"},
+        CannotStart{{"OptionsFileAFolder"},
+                    kRun,
+                    [](const QString &folder) {
+                        QFile::remove(folder + QStringLiteral("/optionen.ini"));
+                        QDir(folder).mkdir(QStringLiteral("optionen.ini"));
+                    },
+                    "Konnte Optionen nicht laden. Es werden die Standardwerte verwendet.\n"},
+        CannotStart{
+            {"HistoryALink"},
+            kRun,
+            [](const QString &folder) {
+                writeFile(folder + QStringLiteral("/fremd.sqlite"), "");
+                QFile::link(folder + QStringLiteral("/fremd.sqlite"), folder + QStringLiteral("/verlauf.sqlite"));
+            },
+            "Verlauf kann nicht gespeichert werden: %1/verlauf.sqlite ist keine gewöhnliche Datei, sondern eine "
+            "Verknüpfung, ein Ordner oder etwas anderes; es bleibt, wie es ist.\n"},
+        CannotStart{
+            {"HistoryOfANewerVersion"},
+            kRun,
+            [](const QString &folder) {
+                createHistoryFile(folder + QStringLiteral("/verlauf.sqlite"));
+                HistoryFile file(folder + QStringLiteral("/verlauf.sqlite"), false);
+                file.exec(QStringLiteral("PRAGMA user_version = 9"));
+            },
+            "Verlauf kann nicht gespeichert werden: %1/verlauf.sqlite stammt von einer neueren Programmversion.\n"}),
+    RowName());
+
+} // namespace
