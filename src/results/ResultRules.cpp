@@ -320,6 +320,7 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
     std::string address;
     std::string unwrapped;
     std::string host;
+    const Unwrap::Base base(jobUrl);
     PageLinks reader;
     // Where the rule's parts come to an answer, the link is told as an organic result or as none.
     const auto take = [&](const ElementStack::Element &link,
@@ -361,7 +362,7 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
         if (!rule.noResultsElement.empty() && rule.noResultsElement.matches(link, ancestors))
             noResultsSeen = true;
         std::string_view href;
-        if (!link.href(href) || !Unwrap::resolve(href, jobUrl, address))
+        if (!link.href(href) || !Unwrap::resolve(href, base, address))
             return;
         anyLink = true;
         if (!take(link, ancestors) && watch.otherLink)

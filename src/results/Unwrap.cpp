@@ -4,6 +4,8 @@
 
 #include "system/HexDigit.h"
 
+#include <array>
+
 namespace Unwrap {
 
 namespace {
@@ -147,28 +149,60 @@ void percentDecode(std::string_view s, std::string &out)
     }
 }
 
+// What a byte says in an address's authority: nothing, its end, the end of the user, the port's
+// colon, or a capital to lower.
+enum : unsigned char { kPlain, kEnd, kAt, kColon, kCapital };
+
+constexpr std::array<unsigned char, 256> authorityBytes()
+{
+    std::array<unsigned char, 256> roles{};
+    roles['/'] = roles['?'] = roles['#'] = kEnd;
+    roles['@'] = kAt;
+    roles[':'] = kColon;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        roles[std::size_t(c)] = kCapital;
+    return roles;
+}
+
+constexpr std::array<unsigned char, 256> kAuthorityBytes = authorityBytes();
+
 } // namespace
 
 std::string_view hostOf(std::string_view absolute, std::string &buffer)
 {
-    buffer.clear();
     std::size_t at = schemeEnd(absolute);
     if (absolute.substr(at, 2) != "//")
-        return buffer;
+        return std::string_view();
     at += 2;
-    std::size_t end = pathStop(absolute, at);
-    if (end == std::string_view::npos)
-        end = absolute.size();
-    std::string_view authority = absolute.substr(at, end - at);
-    const std::size_t user = authority.rfind('@');
-    if (user != std::string_view::npos)
-        authority.remove_prefix(user + 1);
-    if (!authority.empty() && authority.front() != '[') {
-        const std::size_t colon = authority.find(':');
-        if (colon != std::string_view::npos)
-            authority = authority.substr(0, colon);
+    // One pass to the authority's end, which marks where the user ends and the port begins.
+    std::size_t begin = at;
+    std::size_t colon = std::string_view::npos;
+    bool upper = false;
+    std::size_t i = at;
+    for (; i < absolute.size(); ++i) {
+        const unsigned char role = kAuthorityBytes[static_cast<unsigned char>(absolute[i])];
+        if (role == kPlain)
+            continue;
+        if (role == kEnd)
+            break;
+        if (role == kAt) {
+            begin = i + 1;
+            colon = std::string_view::npos;
+            upper = false;
+        } else if (role == kColon) {
+            if (colon == std::string_view::npos)
+                colon = i;
+        } else {
+            upper = true;
+        }
     }
-    buffer.assign(authority);
+    std::size_t end = i;
+    if (begin < end && absolute[begin] != '[' && colon != std::string_view::npos)
+        end = colon;
+    const std::string_view host = absolute.substr(begin, end - begin);
+    if (!upper)
+        return host;
+    buffer.assign(host);
     for (char &c : buffer)
         c = asciiLower(c);
     return buffer;
@@ -176,12 +210,25 @@ std::string_view hostOf(std::string_view absolute, std::string &buffer)
 
 std::string hostOf(std::string_view absolute)
 {
-    std::string host;
-    hostOf(absolute, host);
-    return host;
+    std::string buffer;
+    return std::string(hostOf(absolute, buffer));
 }
 
-bool resolve(std::string_view rawHref, std::string_view base, std::string &out)
+Base::Base(std::string_view address)
+{
+    const std::size_t scheme = schemeEnd(address);
+    if (scheme == 0)
+        return;
+    schemePart = address.substr(0, scheme);
+    std::size_t hostEnd = pathStop(address, scheme + 2);
+    if (hostEnd == std::string_view::npos)
+        hostEnd = address.size();
+    origin = address.substr(0, hostEnd);
+    path = pathOf(address);
+    directory = path.substr(0, path.rfind('/') + 1);
+}
+
+bool resolve(std::string_view rawHref, const Base &base, std::string &out)
 {
     out.clear();
     const std::string_view href = stripBlanks(rawHref);
@@ -189,27 +236,17 @@ bool resolve(std::string_view rawHref, std::string_view base, std::string &out)
         return false;
     if (schemeEnd(href) > 0) {
         if (isHttp(href))
-            out.assign(href);
+            out.append(href);
         return !out.empty();
     }
-    const std::size_t baseScheme = schemeEnd(base);
-    if (baseScheme == 0)
+    if (base.schemePart.empty())
         return false;
-    if (href.substr(0, 2) == "//") {
-        out.assign(base.substr(0, baseScheme));
-    } else {
-        std::size_t hostEnd = pathStop(base, baseScheme + 2);
-        if (hostEnd == std::string_view::npos)
-            hostEnd = base.size();
-        out.assign(base.substr(0, hostEnd));
-        if (href.front() != '/') {
-            const std::string_view basePath = pathOf(base);
-            if (href.front() == '?')
-                out.append(basePath);
-            else
-                out.append(basePath.substr(0, basePath.rfind('/') + 1));
-        }
-    }
+    if (href.size() >= 2 && href[0] == '/' && href[1] == '/')
+        out.append(base.schemePart);
+    else if (href.front() == '/')
+        out.append(base.origin);
+    else
+        out.append(base.origin).append(href.front() == '?' ? base.path : base.directory);
     out.append(href);
     return true;
 }
@@ -217,7 +254,7 @@ bool resolve(std::string_view rawHref, std::string_view base, std::string &out)
 std::string resolve(std::string_view href, std::string_view base)
 {
     std::string address;
-    resolve(href, base, address);
+    resolve(href, Base(base), address);
     return address;
 }
 

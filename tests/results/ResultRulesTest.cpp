@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,6 +166,20 @@ const UnwrapCase kUnwrapCases[] = {
     {Unwrap::Kind::None, "mailto:a@f.example", "https://f.example/", ""},
 };
 INSTANTIATE_TEST_SUITE_P(PerEngine, UnwrapLink, testing::ValuesIn(kUnwrapCases));
+
+TEST(UnwrapHost, LowerCaseWithoutUserAndPort)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"https://WWW.Example.DE/x?y", "www.example.de"},
+        {"http://user:pw@host.example:8080/p", "host.example"},
+        {"http://a@b@Host.example?q=@", "host.example"},
+        {"http://h.example#f:1", "h.example"},
+        {"http://[::1]:80/", "[::1]:80"},
+        {"mailto:a@b.example", ""},
+    };
+    for (const auto &[address, host] : cases)
+        EXPECT_EQ(Unwrap::hostOf(address), host) << address;
+}
 
 struct HostCase {
     const char *host;
