@@ -316,15 +316,16 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
             judged.push_back(j);
         }
     };
-    // The storage of the link's address, target and host, kept from link to link.
-    std::string address;
+    // The link's address, and the storage of what is built of it, kept from link to link.
+    std::string_view address;
+    std::string resolved;
     std::string unwrapped;
     std::string host;
     const Unwrap::Base base(jobUrl);
     PageLinks reader;
-    // Where the rule's parts come to an answer, the link is told as an organic result or as none.
-    const auto take = [&](const ElementStack::Element &link,
-                          const std::vector<const ElementStack::Element *> &ancestors) {
+    // Whether the link is one the rule picks: in no skipped element, and matching result.
+    const auto picked = [&](const ElementStack::Element &link,
+                            const std::vector<const ElementStack::Element *> &ancestors) {
         if (!rule.skip.empty() && rule.skip.matches(link, ancestors))
             return false;
         if (judging) {
@@ -332,9 +333,16 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
             if (!judged.empty() && judged.back().skipped)
                 return false;
         }
-        if (!rule.result.matches(link, ancestors))
-            return false;
-        const std::string_view target = Unwrap::target(rule.unwrap, address, unwrapped);
+        return rule.result.matches(link, ancestors);
+    };
+    const auto targetOf = [&](std::string_view absolute) {
+        return rule.unwrap == Unwrap::Kind::None ? absolute : Unwrap::target(rule.unwrap, absolute, unwrapped);
+    };
+    // A picked link at address is an organic result, unless its container gave one already or,
+    // outside a container, it leads to the engine's own pages.
+    const auto take = [&](const ElementStack::Element &link,
+                          const std::vector<const ElementStack::Element *> &ancestors) {
+        const std::string_view target = targetOf(address);
         std::uint32_t container = 0;
         // A card that is a link of its own is its own container.
         if (!rule.container.empty())
@@ -362,11 +370,18 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
         if (!rule.noResultsElement.empty() && rule.noResultsElement.matches(link, ancestors))
             noResultsSeen = true;
         std::string_view href;
-        if (!link.href(href) || !Unwrap::resolve(href, base, address))
+        if (!link.href(href))
+            return;
+        const bool candidate = picked(link, ancestors);
+        // A link no one is told of is resolved only while no link has been seen to lead anywhere.
+        if (!candidate && !watch.otherLink && anyLink)
+            return;
+        address = Unwrap::resolve(href, base, resolved);
+        if (address.empty())
             return;
         anyLink = true;
-        if (!take(link, ancestors) && watch.otherLink)
-            watch.otherLink(Unwrap::target(rule.unwrap, address, unwrapped));
+        if (!(candidate && take(link, ancestors)) && watch.otherLink)
+            watch.otherLink(targetOf(address));
     };
     try {
         if (rule.pageBreak.empty() && rule.noResultsElement.empty()) {

@@ -228,34 +228,30 @@ Base::Base(std::string_view address)
     directory = path.substr(0, path.rfind('/') + 1);
 }
 
-bool resolve(std::string_view rawHref, const Base &base, std::string &out)
+std::string_view resolve(std::string_view rawHref, const Base &base, std::string &buffer)
 {
-    out.clear();
     const std::string_view href = stripBlanks(rawHref);
     if (href.empty() || href.front() == '#')
-        return false;
-    if (schemeEnd(href) > 0) {
-        if (isHttp(href))
-            out.append(href);
-        return !out.empty();
-    }
+        return std::string_view();
+    if (schemeEnd(href) > 0)
+        return isHttp(href) ? href : std::string_view();
     if (base.schemePart.empty())
-        return false;
+        return std::string_view();
+    buffer.clear();
     if (href.size() >= 2 && href[0] == '/' && href[1] == '/')
-        out.append(base.schemePart);
+        buffer.append(base.schemePart);
     else if (href.front() == '/')
-        out.append(base.origin);
+        buffer.append(base.origin);
     else
-        out.append(base.origin).append(href.front() == '?' ? base.path : base.directory);
-    out.append(href);
-    return true;
+        buffer.append(base.origin).append(href.front() == '?' ? base.path : base.directory);
+    buffer.append(href);
+    return buffer;
 }
 
 std::string resolve(std::string_view href, std::string_view base)
 {
-    std::string address;
-    resolve(href, Base(base), address);
-    return address;
+    std::string buffer;
+    return std::string(resolve(href, Base(base), buffer));
 }
 
 std::string_view target(Kind kind, std::string_view absolute, std::string &buffer)

@@ -28,8 +28,9 @@ struct Base {
     std::string_view path;
     std::string_view directory; // the path up to its last '/'
 };
-// The same into out, whose storage a reader of many links keeps; false where href leads nowhere.
-bool resolve(std::string_view href, const Base &base, std::string &out);
+// The same as a view of href where it is absolute, or of buffer, whose storage a reader of many
+// links keeps.
+std::string_view resolve(std::string_view href, const Base &base, std::string &buffer);
 // The target of an absolute address; the address itself where kind's redirect is not read.
 std::string target(Kind kind, std::string_view absolute);
 // The same as a view of absolute, or of buffer where the target is taken out of a redirect.
