@@ -329,7 +329,7 @@ inline bool Selector::simpleMatches(const Simple &simple, const ElementStack::El
     }
 }
 
-inline bool Selector::compoundMatches(const Compound &compound, const ElementStack::Element &e)
+bool Selector::compoundMatches(const Compound &compound, const ElementStack::Element &e)
 {
     for (const Simple &s : compound.has)
         if (!simpleMatches(s, e))
@@ -340,22 +340,15 @@ inline bool Selector::compoundMatches(const Compound &compound, const ElementSta
     return true;
 }
 
-// part is matched at chain[index]; the parts before it against its ancestors, right to left:
-// along > in a loop, with a search among the ancestors only at a descendant combinator.
+// part is matched at chain[index]; the parts before it against its ancestors, right to left.
 bool Selector::complexMatches(const Complex &complex, std::size_t part, const Chain &chain, std::size_t index)
 {
-    for (;;) {
-        if (!compoundMatches(complex[part], chain.at(index)))
-            return false;
-        if (part == 0)
-            return true;
-        if (!complex[part].childOfNext)
-            break;
-        if (index == 0)
-            return false;
-        --part;
-        --index;
-    }
+    if (!compoundMatches(complex[part], chain.at(index)))
+        return false;
+    if (part == 0)
+        return true;
+    if (complex[part].childOfNext)
+        return index > 0 && complexMatches(complex, part - 1, chain, index - 1);
     for (std::size_t i = index; i > 0; --i)
         if (complexMatches(complex, part - 1, chain, i - 1))
             return true;
