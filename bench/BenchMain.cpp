@@ -1286,6 +1286,11 @@ void readerRows()
     const std::optional<ResultRule> rule = rowRule("www.suche.example", "p.g > a:not(.fl)", "", "");
     Samples withRule;
     std::size_t results = 0;
+    // A run is told the page's other links too, which it keeps beside the results.
+    Samples withWatch;
+    std::size_t others = 0;
+    ReadingWatch watch;
+    watch.otherLink = [&others](std::string_view) { ++others; };
     Samples program;
     Samples floor;
     Samples libxml;
@@ -1304,6 +1309,12 @@ void readerRows()
         for (int i = 0; i < kPasses; ++i)
             results = readResults(bytes, "http://www.suche.example/search?q=Gartenbau", *rule).targets.size();
         withRule.add(double(monotonicNs() - t0) / 1e6 / kPasses);
+        t0 = monotonicNs();
+        for (int i = 0; i < kPasses; ++i) {
+            others = 0;
+            results = readResults(bytes, "http://www.suche.example/search?q=Gartenbau", *rule, watch).targets.size();
+        }
+        withWatch.add(double(monotonicNs() - t0) / 1e6 / kPasses);
         t0 = monotonicNs();
         for (int i = 0; i < kPasses; ++i) {
             stops = 0;
@@ -1328,11 +1339,17 @@ void readerRows()
         {QStringLiteral("Reading the results of a 1 MB result page%1").arg(links > 0 ? "" : " (no links)"),
          spread(program, QStringLiteral("ms"), 3) + QStringLiteral(", %1 MB/s, %2 links").arg(fmt(rate, 0)).arg(links),
          yardstick, spread(ratios, QString(), 1), QStringLiteral("<= 8"), yesNo(links > 0 && ratios.median() <= 8)});
-    const Samples ruleRatios = pairedRatios(withRule, floor);
-    addRow({QStringLiteral("Reading the results of a 1 MB result page with its rule%1")
+    const Samples ruleRatios = pairedRatios(withWatch, floor);
+    addRow({QStringLiteral("Reading the results of a 1 MB result page with its rule%1, as a run: told the other links")
                 .arg(results > 0 ? "" : " (no results)"),
+            spread(withWatch, QStringLiteral("ms"), 3)
+                + QStringLiteral(", %1 results, %2 other links").arg(results).arg(others),
+            yardstick, spread(ruleRatios, QString(), 1), QStringLiteral("<= 8"),
+            yesNo(results > 0 && ruleRatios.median() <= 8)});
+    addRow({QStringLiteral("Reading the results of a 1 MB result page with its rule, without the other links"),
             spread(withRule, QStringLiteral("ms"), 3) + QStringLiteral(", %1 results").arg(results), yardstick,
-            spread(ruleRatios, QString(), 1), QStringLiteral("<= 8"), yesNo(results > 0 && ruleRatios.median() <= 8)});
+            spread(pairedRatios(withRule, floor), QString(), 1), QStringLiteral("- (information)"),
+            QStringLiteral("-")});
     addRow({QStringLiteral("Reading the results of a 1 MB result page with libxml2 (for comparison)"),
             spread(libxml, QStringLiteral("ms"), 3) + QStringLiteral(", %1 links").arg(libxmlLinks), yardstick,
             spread(pairedRatios(libxml, floor), QString(), 1), QStringLiteral("- (information)"), QStringLiteral("-")});

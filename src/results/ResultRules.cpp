@@ -5,6 +5,7 @@
 
 #include <libpsl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -288,36 +289,67 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
     bool noResultsSeen = false;
     std::uint32_t lastContainer = 0;
     std::vector<std::uint32_t> containers; // those that gave their result already
-    PageLinks reader;
-    const auto other = [&](const std::string &address) {
-        if (watch.otherLink)
-            watch.otherLink(Unwrap::target(rule.unwrap, address));
+    // What skip and container say of the ancestors of the link read last, for each from the
+    // root: whether it or one above it is skipped, and the innermost container down to it. An
+    // element's answer depends only on it and those above it, so it holds for the next link as
+    // long as that link's ancestors start with the same elements, as the links of one block do.
+    struct Judged {
+        std::uint32_t serial = 0;
+        bool skipped = false;
+        std::uint32_t container = 0;
     };
-    // Where the rule's parts come to an answer, the link is told as an organic result or as none.
-    const auto take = [&](const ElementStack::Element &link,
-                          const std::vector<const ElementStack::Element *> &ancestors, const std::string &address) {
-        if (!rule.skip.empty()) {
-            if (rule.skip.matches(link, ancestors))
-                return false;
-            for (std::size_t i = 0; i < ancestors.size(); ++i)
-                if (rule.skip.matchesAt(ancestors, i))
-                    return false;
+    std::vector<Judged> judged;
+    const bool judging = !rule.skip.empty() || !rule.container.empty();
+    const auto judge = [&](const std::vector<const ElementStack::Element *> &ancestors) {
+        std::size_t same = 0;
+        const std::size_t common = std::min(judged.size(), ancestors.size());
+        while (same < common && judged[same].serial == ancestors[same]->serial)
+            ++same;
+        judged.resize(same);
+        for (std::size_t i = same; i < ancestors.size(); ++i) {
+            Judged j = i > 0 ? judged[i - 1] : Judged();
+            j.serial = ancestors[i]->serial;
+            if (!j.skipped && !rule.skip.empty() && rule.skip.matchesAt(ancestors, i))
+                j.skipped = true;
+            if (!j.skipped && !rule.container.empty() && rule.container.matchesAt(ancestors, i))
+                j.container = j.serial;
+            judged.push_back(j);
         }
-        if (!rule.result.matches(link, ancestors))
+    };
+    // The link's address, and the storage of what is built of it, kept from link to link.
+    std::string_view address;
+    std::string resolved;
+    std::string unwrapped;
+    std::string host;
+    const Unwrap::Base base(jobUrl);
+    PageLinks reader;
+    // Whether the link is one the rule picks: in no skipped element, and matching result.
+    const auto picked = [&](const ElementStack::Element &link,
+                            const std::vector<const ElementStack::Element *> &ancestors) {
+        if (!rule.skip.empty() && rule.skip.matches(link, ancestors))
             return false;
-        std::string target = Unwrap::target(rule.unwrap, address);
+        if (judging) {
+            judge(ancestors);
+            if (!judged.empty() && judged.back().skipped)
+                return false;
+        }
+        return rule.result.matches(link, ancestors);
+    };
+    const auto targetOf = [&](std::string_view absolute) {
+        return rule.unwrap == Unwrap::Kind::None ? absolute : Unwrap::target(rule.unwrap, absolute, unwrapped);
+    };
+    // A picked link at address is an organic result, unless its container gave one already or,
+    // outside a container, it leads to the engine's own pages.
+    const auto take = [&](const ElementStack::Element &link,
+                          const std::vector<const ElementStack::Element *> &ancestors) {
+        const std::string_view target = targetOf(address);
         std::uint32_t container = 0;
         // A card that is a link of its own is its own container.
-        if (!rule.container.empty() && rule.container.matches(link, ancestors)) {
-            container = link.serial;
-        } else if (!rule.container.empty()) {
-            for (std::size_t i = ancestors.size(); i > 0; --i)
-                if (rule.container.matchesAt(ancestors, i - 1)) {
-                    container = ancestors[i - 1]->serial;
-                    break;
-                }
-        }
-        if (container == 0 && !rule.ownDomains.empty() && isOwnHost(rule, Unwrap::hostOf(target)))
+        if (!rule.container.empty())
+            container = rule.container.matches(link, ancestors) ? link.serial
+                        : judged.empty()                        ? 0
+                                                                : judged.back().container;
+        if (container == 0 && !rule.ownDomains.empty() && isOwnHost(rule, Unwrap::hostOf(target, host)))
             return false;
         if (container != 0) {
             if (container == lastContainer)
@@ -328,7 +360,7 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
             containers.push_back(container);
             lastContainer = container;
         }
-        page.targets.push_back(std::move(target));
+        page.targets.emplace_back(target);
         return true;
     };
     const PageLinks::FoundLink found = [&](const ElementStack::Element &link,
@@ -340,12 +372,16 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
         std::string_view href;
         if (!link.href(href))
             return;
-        std::string address = Unwrap::resolve(href, jobUrl);
+        const bool candidate = picked(link, ancestors);
+        // A link no one is told of is resolved only while no link has been seen to lead anywhere.
+        if (!candidate && !watch.otherLink && anyLink)
+            return;
+        address = Unwrap::resolve(href, base, resolved);
         if (address.empty())
             return;
         anyLink = true;
-        if (!take(link, ancestors, address))
-            other(address);
+        if (!(candidate && take(link, ancestors)) && watch.otherLink)
+            watch.otherLink(targetOf(address));
     };
     try {
         if (rule.pageBreak.empty() && rule.noResultsElement.empty()) {

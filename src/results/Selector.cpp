@@ -18,6 +18,17 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+// Names and classes are short: a loop of their own beats a call of memcmp.
+bool sameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Whether the space-separated list holds word.
 bool hasWord(std::string_view list, std::string_view word)
 {
@@ -28,7 +39,7 @@ bool hasWord(std::string_view list, std::string_view word)
         std::size_t end = at;
         while (end < list.size() && !isBlank(list[end]))
             ++end;
-        if (end > at && list.substr(at, end - at) == word)
+        if (end > at && sameText(list.substr(at, end - at), word))
             return true;
         at = end;
     }
@@ -274,20 +285,11 @@ struct Selector::Chain {
     const ElementStack::Element &at(std::size_t i) const { return i < ancestors.size() ? *ancestors[i] : *last; }
 };
 
-bool Selector::simpleMatches(const Simple &simple, const ElementStack::Element &e)
+// The attribute tests, apart from the type, id and class tests that most selectors are made of.
+bool Selector::attributeMatches(const Simple &simple, const ElementStack::Element &e)
 {
     std::string_view value;
     bool has = false;
-    switch (simple.kind) {
-    case Simple::Kind::Type:
-        return e.tag == simple.name;
-    case Simple::Kind::Id:
-        return e.hasId && e.id == simple.name;
-    case Simple::Kind::Class:
-        return e.hasClass && hasWord(e.classes, simple.name);
-    default:
-        break;
-    }
     if (simple.name == "id") {
         has = e.hasId;
         value = e.id;
@@ -310,6 +312,20 @@ bool Selector::simpleMatches(const Simple &simple, const ElementStack::Element &
         return !simple.value.empty() && value.find(simple.value) != std::string_view::npos;
     default:
         return false;
+    }
+}
+
+inline bool Selector::simpleMatches(const Simple &simple, const ElementStack::Element &e)
+{
+    switch (simple.kind) {
+    case Simple::Kind::Type:
+        return sameText(e.tag, simple.name);
+    case Simple::Kind::Id:
+        return e.hasId && sameText(e.id, simple.name);
+    case Simple::Kind::Class:
+        return e.hasClass && hasWord(e.classes, simple.name);
+    default:
+        return attributeMatches(simple, e);
     }
 }
 

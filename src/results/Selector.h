@@ -39,6 +39,7 @@ private:
     using Complex = std::vector<Compound>; // the subject last
 
     static bool simpleMatches(const Simple &simple, const ElementStack::Element &e);
+    static bool attributeMatches(const Simple &simple, const ElementStack::Element &e);
     static bool compoundMatches(const Compound &compound, const ElementStack::Element &e);
     struct Chain;
     static bool complexMatches(const Complex &complex, std::size_t part, const Chain &chain, std::size_t index);

@@ -4,6 +4,8 @@
 
 #include "system/HexDigit.h"
 
+#include <array>
+
 namespace Unwrap {
 
 namespace {
@@ -68,6 +70,18 @@ bool queryValue(std::string_view address, std::string_view name, std::string_vie
     return false;
 }
 
+// Where the first '/', '?' or '#' (or, with path, only '?' or '#') stands from at; npos for none.
+// A loop of its own: find_first_of asks memchr once for every byte of the address.
+std::size_t pathStop(std::string_view s, std::size_t at, bool path = false)
+{
+    for (std::size_t i = at; i < s.size(); ++i) {
+        const char c = s[i];
+        if ((c == '/' && !path) || c == '?' || c == '#')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 // The path of an absolute address (from its first / after the host; "/" when it has none).
 std::string_view pathOf(std::string_view absolute)
 {
@@ -75,10 +89,10 @@ std::string_view pathOf(std::string_view absolute)
     std::size_t at = se;
     if (absolute.substr(at, 2) == "//")
         at += 2;
-    const std::size_t end = absolute.find_first_of("/?#", at);
+    const std::size_t end = pathStop(absolute, at);
     if (end == std::string_view::npos || absolute[end] != '/')
         return "/";
-    const std::size_t pathEnd = absolute.find_first_of("?#", end);
+    const std::size_t pathEnd = pathStop(absolute, end, true);
     return absolute.substr(end, pathEnd == std::string_view::npos ? std::string_view::npos : pathEnd - end);
 }
 
@@ -87,9 +101,10 @@ bool isHttp(std::string_view s)
     return startsWithNoCase(s, "http://") || startsWithNoCase(s, "https://");
 }
 
-std::string base64UrlDecoded(std::string_view s)
+// Decoded in place: the bytes come out no faster than they are read. Empty where s is none.
+void base64UrlDecode(std::string &s)
 {
-    std::string out;
+    std::size_t out = 0;
     unsigned bits = 0;
     int count = 0;
     for (const char c : s) {
@@ -106,23 +121,24 @@ std::string base64UrlDecoded(std::string_view s)
             v = 63;
         else if (c == '=')
             break;
-        else
-            return std::string();
+        else {
+            s.clear();
+            return;
+        }
         bits = (bits << 6) | unsigned(v);
         count += 6;
         if (count >= 8) {
             count -= 8;
-            out.push_back(char((bits >> count) & 0xFF));
+            s[out++] = char((bits >> count) & 0xFF);
         }
     }
-    return out;
+    s.resize(out);
 }
 
-// %XX decoded.
-std::string percentDecoded(std::string_view s)
+// %XX decoded into out.
+void percentDecode(std::string_view s, std::string &out)
 {
-    std::string out;
-    out.reserve(s.size());
+    out.clear();
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size() && hexDigitValue(s[i + 1]) >= 0 && hexDigitValue(s[i + 2]) >= 0) {
             out.push_back(char(hexDigitValue(s[i + 1]) * 16 + hexDigitValue(s[i + 2])));
@@ -131,97 +147,161 @@ std::string percentDecoded(std::string_view s)
             out.push_back(s[i]);
         }
     }
-    return out;
 }
+
+// What a byte says in an address's authority: nothing, its end, the end of the user, the port's
+// colon, or a capital to lower.
+enum : unsigned char { kPlain, kEnd, kAt, kColon, kCapital };
+
+constexpr std::array<unsigned char, 256> authorityBytes()
+{
+    std::array<unsigned char, 256> roles{};
+    roles['/'] = roles['?'] = roles['#'] = kEnd;
+    roles['@'] = kAt;
+    roles[':'] = kColon;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        roles[std::size_t(c)] = kCapital;
+    return roles;
+}
+
+constexpr std::array<unsigned char, 256> kAuthorityBytes = authorityBytes();
 
 } // namespace
 
-std::string hostOf(std::string_view absolute)
+std::string_view hostOf(std::string_view absolute, std::string &buffer)
 {
     std::size_t at = schemeEnd(absolute);
     if (absolute.substr(at, 2) != "//")
-        return std::string();
+        return std::string_view();
     at += 2;
-    std::size_t end = absolute.find_first_of("/?#", at);
-    if (end == std::string_view::npos)
-        end = absolute.size();
-    std::string_view authority = absolute.substr(at, end - at);
-    const std::size_t user = authority.rfind('@');
-    if (user != std::string_view::npos)
-        authority.remove_prefix(user + 1);
-    if (!authority.empty() && authority.front() != '[') {
-        const std::size_t colon = authority.find(':');
-        if (colon != std::string_view::npos)
-            authority = authority.substr(0, colon);
+    // One pass to the authority's end, which marks where the user ends and the port begins.
+    std::size_t begin = at;
+    std::size_t colon = std::string_view::npos;
+    bool upper = false;
+    std::size_t i = at;
+    for (; i < absolute.size(); ++i) {
+        const unsigned char role = kAuthorityBytes[static_cast<unsigned char>(absolute[i])];
+        if (role == kPlain)
+            continue;
+        if (role == kEnd)
+            break;
+        if (role == kAt) {
+            begin = i + 1;
+            colon = std::string_view::npos;
+            upper = false;
+        } else if (role == kColon) {
+            if (colon == std::string_view::npos)
+                colon = i;
+        } else {
+            upper = true;
+        }
     }
-    return asciiLowered(authority);
+    std::size_t end = i;
+    if (begin < end && absolute[begin] != '[' && colon != std::string_view::npos)
+        end = colon;
+    const std::string_view host = absolute.substr(begin, end - begin);
+    if (!upper)
+        return host;
+    buffer.assign(host);
+    for (char &c : buffer)
+        c = asciiLower(c);
+    return buffer;
 }
 
-std::string resolve(std::string_view rawHref, std::string_view base)
+std::string hostOf(std::string_view absolute)
+{
+    std::string buffer;
+    return std::string(hostOf(absolute, buffer));
+}
+
+Base::Base(std::string_view address)
+{
+    const std::size_t scheme = schemeEnd(address);
+    if (scheme == 0)
+        return;
+    schemePart = address.substr(0, scheme);
+    std::size_t hostEnd = pathStop(address, scheme + 2);
+    if (hostEnd == std::string_view::npos)
+        hostEnd = address.size();
+    origin = address.substr(0, hostEnd);
+    path = pathOf(address);
+    directory = path.substr(0, path.rfind('/') + 1);
+}
+
+std::string_view resolve(std::string_view rawHref, const Base &base, std::string &buffer)
 {
     const std::string_view href = stripBlanks(rawHref);
     if (href.empty() || href.front() == '#')
-        return std::string();
+        return std::string_view();
     if (schemeEnd(href) > 0)
-        return isHttp(href) ? std::string(href) : std::string();
-    const std::size_t baseScheme = schemeEnd(base);
-    if (baseScheme == 0)
-        return std::string();
-    if (href.substr(0, 2) == "//")
-        return std::string(base.substr(0, baseScheme)) + std::string(href);
-    std::size_t hostEnd = base.find_first_of("/?#", baseScheme + 2);
-    if (hostEnd == std::string_view::npos)
-        hostEnd = base.size();
-    const std::string origin(base.substr(0, hostEnd));
-    if (href.front() == '/')
-        return origin + std::string(href);
-    std::string_view basePath = pathOf(base);
-    if (href.front() == '?')
-        return origin + std::string(basePath) + std::string(href);
-    const std::size_t slash = basePath.rfind('/');
-    return origin + std::string(basePath.substr(0, slash + 1)) + std::string(href);
+        return isHttp(href) ? href : std::string_view();
+    if (base.schemePart.empty())
+        return std::string_view();
+    buffer.clear();
+    if (href.size() >= 2 && href[0] == '/' && href[1] == '/')
+        buffer.append(base.schemePart);
+    else if (href.front() == '/')
+        buffer.append(base.origin);
+    else
+        buffer.append(base.origin).append(href.front() == '?' ? base.path : base.directory);
+    buffer.append(href);
+    return buffer;
 }
 
-std::string target(Kind kind, std::string_view absolute)
+std::string resolve(std::string_view href, std::string_view base)
+{
+    std::string buffer;
+    return std::string(resolve(href, Base(base), buffer));
+}
+
+std::string_view target(Kind kind, std::string_view absolute, std::string &buffer)
 {
     std::string_view value;
     switch (kind) {
     case Kind::Google:
         if (pathOf(absolute) == "/url" && (queryValue(absolute, "q", value) || queryValue(absolute, "url", value))) {
-            std::string t = percentDecoded(value);
-            if (isHttp(t))
-                return t;
+            percentDecode(value, buffer);
+            if (isHttp(buffer))
+                return buffer;
         }
         break;
     case Kind::Yahoo: {
         const std::size_t ru = absolute.find("/RU=");
         if (ru != std::string_view::npos) {
             const std::size_t rk = absolute.find("/RK=", ru);
-            std::string t = percentDecoded(
-                absolute.substr(ru + 4, rk == std::string_view::npos ? std::string_view::npos : rk - ru - 4));
-            if (isHttp(t))
-                return t;
+            percentDecode(absolute.substr(ru + 4, rk == std::string_view::npos ? std::string_view::npos : rk - ru - 4),
+                          buffer);
+            if (isHttp(buffer))
+                return buffer;
         }
         break;
     }
     case Kind::DuckDuckGo:
-        if (hostOf(absolute) == "duckduckgo.com" && pathOf(absolute) == "/l/" && queryValue(absolute, "uddg", value)) {
-            std::string t = percentDecoded(value);
-            if (isHttp(t))
-                return t;
+        if (hostOf(absolute, buffer) == "duckduckgo.com" && pathOf(absolute) == "/l/"
+            && queryValue(absolute, "uddg", value)) {
+            percentDecode(value, buffer);
+            if (isHttp(buffer))
+                return buffer;
         }
         break;
     case Kind::Bing:
         if (pathOf(absolute) == "/ck/a" && queryValue(absolute, "u", value) && value.substr(0, 2) == "a1") {
-            std::string t = base64UrlDecoded(percentDecoded(value.substr(2)));
-            if (isHttp(t))
-                return t;
+            percentDecode(value.substr(2), buffer);
+            base64UrlDecode(buffer);
+            if (isHttp(buffer))
+                return buffer;
         }
         break;
     case Kind::None:
         break;
     }
-    return std::string(absolute);
+    return absolute;
+}
+
+std::string target(Kind kind, std::string_view absolute)
+{
+    std::string buffer;
+    return std::string(target(kind, absolute, buffer));
 }
 
 } // namespace Unwrap

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,6 +167,20 @@ const UnwrapCase kUnwrapCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(PerEngine, UnwrapLink, testing::ValuesIn(kUnwrapCases));
 
+TEST(UnwrapHost, LowerCaseWithoutUserAndPort)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"https://WWW.Example.DE/x?y", "www.example.de"},
+        {"http://user:pw@host.example:8080/p", "host.example"},
+        {"http://a@b@Host.example?q=@", "host.example"},
+        {"http://h.example#f:1", "h.example"},
+        {"http://[::1]:80/", "[::1]:80"},
+        {"mailto:a@b.example", ""},
+    };
+    for (const auto &[address, host] : cases)
+        EXPECT_EQ(Unwrap::hostOf(address), host) << address;
+}
+
 struct HostCase {
     const char *host;
     const char *engine; // "" none
@@ -227,6 +242,17 @@ TEST(ReadResults, FirstLinkPerResultSkipsBlocksAndTellsVerdicts)
          "<div><a href='https://x.example/'>x</a></div>",
          ResultPage::Verdict::UnknownLayout,
          {}},
+        {"links that lead nowhere are none",
+         "www.bing.com",
+         "<div><a href='#oben'>o</a><a href='javascript:void(0)'>j</a><a href=' '>l</a></div>",
+         ResultPage::Verdict::Blocked,
+         {}},
+        {"of nested results the innermost is the container",
+         "www.google.com",
+         "<div class=g><div class=g><div class=yuRUbf><a href='https://innen.example/'>i</a></div></div>"
+         "<div class=yuRUbf><a href='https://aussen.example/'>a</a></div></div>",
+         ResultPage::Verdict::Results,
+         {"https://innen.example/", "https://aussen.example/"}},
         {"captcha",
          "www.google.com",
          "<p>Our systems have detected unusual traffic</p><a href='/'>x</a>",
