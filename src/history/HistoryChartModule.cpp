@@ -3,13 +3,8 @@
 #include "history/HistoryChart.h"
 #include "history/HistoryChartModuleTesting.h"
 #include "history/HistoryWindowText.h"
+#include "system/ProgramModule.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
-
-#include <algorithm>
 #include <utility>
 
 namespace HistoryChartModule {
@@ -31,39 +26,26 @@ QString setFileOverride(const QString &file)
 
 QStringList candidates()
 {
-    if (!fileOverride().isEmpty())
-        return {QFileInfo(fileOverride()).absoluteFilePath()};
-    const QString beside = QCoreApplication::applicationDirPath();
-    const QString name = QStringLiteral(ZLV_CHART_MODULE_FILE);
-    return {beside + QLatin1Char('/') + name,
-            QDir::cleanPath(beside + QStringLiteral("/" ZLV_CHART_MODULE_FOLDER "/") + name)};
+    return ProgramModule::candidates(QStringLiteral(ZLV_CHART_MODULE_FILE), QStringLiteral(ZLV_CHART_MODULE_FOLDER),
+                                     fileOverride());
 }
 
 Loaded load()
 {
-    const QStringList files = candidates();
-    const auto found = std::find_if(files.begin(), files.end(),
-                                    [](const QString &file) { return QFileInfo(file).isFile(); });
-    if (found == files.end()) {
-        QStringList folders;
-        for (const QString &file : files)
-            folders << QDir::toNativeSeparators(QFileInfo(file).absolutePath());
-        return {nullptr, HistoryWindowText::chartModuleMissing(QFileInfo(files.value(0)).fileName(), folders)};
+    const ProgramModule::Found found = ProgramModule::load(candidates(), QStringLiteral(ZLV_HISTORY_CHART_IID));
+    switch (found.problem) {
+    case ProgramModule::Found::Problem::Missing:
+        return {nullptr, HistoryWindowText::chartModuleMissing(found.fileName, found.folders)};
+    case ProgramModule::Found::Problem::OtherVersion:
+        return {nullptr, HistoryWindowText::chartModuleOtherVersion(found.shown)};
+    case ProgramModule::Found::Problem::Broken:
+        return {nullptr, HistoryWindowText::chartModuleBroken(found.shown, found.error)};
+    case ProgramModule::Found::Problem::None:
+        break;
     }
-    const QString shown = QDir::toNativeSeparators(*found);
-    // Always a whole path: a bare name would send Qt through its plugin folders.
-    QPluginLoader loader(*found);
-    // The interface's name stands in the file's data: a module of another build is refused
-    // before any of its code runs.
-    const QString iid = loader.metaData().value(QStringLiteral("IID")).toString();
-    if (!iid.isEmpty() && iid != QLatin1String(ZLV_HISTORY_CHART_IID))
-        return {nullptr, HistoryWindowText::chartModuleOtherVersion(shown)};
-    QObject *root = loader.instance();
-    if (!root)
-        return {nullptr, HistoryWindowText::chartModuleBroken(shown, loader.errorString())};
-    auto *maker = qobject_cast<HistoryChartMaker *>(root);
+    auto *maker = qobject_cast<HistoryChartMaker *>(found.root);
     if (!maker)
-        return {nullptr, HistoryWindowText::chartModuleOtherVersion(shown)};
+        return {nullptr, HistoryWindowText::chartModuleOtherVersion(found.shown)};
     return {maker, QString()};
 }
 

@@ -1,18 +1,15 @@
 #include "system/TlsModule.h"
 
+#include "system/ProgramModule.h"
 #include "system/TlsEngine.h"
 #include "system/TlsModuleTesting.h"
 #include "system/TlsModuleText.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QObject>
-#include <QPluginLoader>
 #include <QPointer>
 #include <QThread>
 
-#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -48,28 +45,21 @@ Module &module()
 
 Loaded loadFrom(const QStringList &files)
 {
-    const auto found = std::find_if(files.begin(), files.end(),
-                                    [](const QString &file) { return QFileInfo(file).isFile(); });
-    if (found == files.end()) {
-        QStringList folders;
-        for (const QString &file : files)
-            folders << QDir::toNativeSeparators(QFileInfo(file).absolutePath());
-        return {nullptr, TlsModuleText::missing(QFileInfo(files.value(0)).fileName(), folders)};
+    const ProgramModule::Found found = ProgramModule::load(files, QStringLiteral(ZLV_TLS_ENGINE_IID));
+    switch (found.problem) {
+    case ProgramModule::Found::Problem::Missing:
+        return {nullptr, TlsModuleText::missing(found.fileName, found.folders)};
+    case ProgramModule::Found::Problem::OtherVersion:
+        return {nullptr, TlsModuleText::otherVersion(found.shown)};
+    case ProgramModule::Found::Problem::Broken:
+        return {nullptr, TlsModuleText::broken(found.shown, found.error)};
+    case ProgramModule::Found::Problem::None:
+        break;
     }
-    const QString shown = QDir::toNativeSeparators(*found);
-    // Always a whole path: a bare name would send Qt through its plugin folders.
-    QPluginLoader loader(*found);
-    // The interface's name stands in the file's data: a module of another build is refused
-    // before any of its code runs.
-    const QString iid = loader.metaData().value(QStringLiteral("IID")).toString();
-    if (!iid.isEmpty() && iid != QLatin1String(ZLV_TLS_ENGINE_IID))
-        return {nullptr, TlsModuleText::otherVersion(shown)};
-    QObject *root = loader.instance();
-    if (!root)
-        return {nullptr, TlsModuleText::broken(shown, loader.errorString())};
+    QObject *root = found.root;
     auto *engine = qobject_cast<TlsEngine *>(root);
     if (!engine)
-        return {nullptr, TlsModuleText::otherVersion(shown)};
+        return {nullptr, TlsModuleText::otherVersion(found.shown)};
     // Made on the loading thread, which ends; the engine is used on the GUI thread.
     QCoreApplication *application = QCoreApplication::instance();
     if (application && root->thread() == QThread::currentThread())
@@ -156,12 +146,7 @@ QStringList candidates()
         const std::lock_guard<std::mutex> lock(m.mutex);
         file = m.fileOverride;
     }
-    if (!file.isEmpty())
-        return {QFileInfo(file).absoluteFilePath()};
-    const QString beside = QCoreApplication::applicationDirPath();
-    const QString name = QStringLiteral(ZLV_TLS_MODULE_FILE);
-    return {beside + QLatin1Char('/') + name,
-            QDir::cleanPath(beside + QStringLiteral("/" ZLV_TLS_MODULE_FOLDER "/") + name)};
+    return ProgramModule::candidates(QStringLiteral(ZLV_TLS_MODULE_FILE), QStringLiteral(ZLV_TLS_MODULE_FOLDER), file);
 }
 
 void loadAhead()
