@@ -1,8 +1,21 @@
 #include "history/HistoryChange.h"
 
 #include "history/HistoryWindowText.h"
+#include "run/GridPainter.h"
 
 namespace HistoryChange {
+
+std::optional<Change> sincePrevious(const EngineBest &previous, const EnginePlace &place)
+{
+    const bool settled = place.kind == EnginePlace::Kind::Known || place.kind == EnginePlace::Kind::NotFound;
+    if (!previous.ran || !settled)
+        return std::nullopt;
+    EngineBest now;
+    now.ran = true;
+    now.place = place.kind == EnginePlace::Kind::Known ? place.place : 0;
+    now.page = place.page;
+    return between(previous, now);
+}
 
 Change between(const EngineBest &previous, const EngineBest &last)
 {

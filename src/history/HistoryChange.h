@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+
+struct EnginePlace;
+
 // An engine's best in one run, as run_engines keeps it.
 struct EngineBest {
     bool ran = false; // the engine was ticked for the run
@@ -25,6 +29,10 @@ struct Change {
     int places = 0; // for Up and Down
 };
 Change between(const EngineBest &previous, const EngineBest &last);
+
+// The change from previous to the engine's place in the run under way, once that place is
+// settled (found or not found); nothing before, or where previous did not run.
+std::optional<Change> sincePrevious(const EngineBest &previous, const EnginePlace &place);
 
 // "▲ 3" (three places up), "▼ 1", "▲ Seite", "▼ Seite", "neu" (found now, not before),
 // "verloren" (found before, not now), "–"; empty for None.

@@ -36,6 +36,21 @@ const QByteArray *GridPainter::addressFor(const RunState &state, int job) const
     return addressEncodable ? &addressBytes : nullptr;
 }
 
+namespace {
+
+// The index of the first of links that is the wanted address; -1 for none.
+int firstMatching(const LinkList &links, const AddressMatch::Wanted &wanted)
+{
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        const QByteArrayView link = links.at(i);
+        if (AddressMatch::matches(wanted, std::string_view(link.data(), size_t(link.size()))))
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
 int GridPainter::matchFor(const RunState &state, int job)
 {
     Verdict &verdict = verdicts[job];
@@ -44,14 +59,7 @@ int GridPainter::matchFor(const RunState &state, int job)
         if (links == nullptr)
             return -1;
         if (state.jobRuled(job)) {
-            verdict.match = -1;
-            for (qsizetype i = 0; i < links->size(); ++i) {
-                const QByteArrayView link = links->at(i);
-                if (AddressMatch::matches(wanted, std::string_view(link.data(), size_t(link.size())))) {
-                    verdict.match = int(i);
-                    break;
-                }
-            }
+            verdict.match = firstMatching(*links, wanted);
         } else {
             const QByteArray *address = addressFor(state, job);
             verdict.match = address != nullptr ? links->firstContaining(*address) : -1;
@@ -83,14 +91,8 @@ bool GridPainter::outsideFor(const RunState &state, int job)
 {
     Verdict &verdict = verdicts[job];
     if (!verdict.outsideKnown) {
-        verdict.outside = false;
-        if (const LinkList *others = state.jobOtherLinks(job)) {
-            for (qsizetype i = 0; i < others->size() && !verdict.outside; ++i) {
-                const QByteArrayView link = others->at(i);
-                verdict.outside = AddressMatch::matches(wanted, std::string_view(link.data(), size_t(link.size())));
-            }
-        }
-        verdict.outside = verdict.outside || bytesHold(state, job);
+        const LinkList *others = state.jobOtherLinks(job);
+        verdict.outside = (others != nullptr && firstMatching(*others, wanted) >= 0) || bytesHold(state, job);
         verdict.outsideKnown = true;
     }
     return verdict.outside;

@@ -86,7 +86,7 @@ void LinkTaker::answerStored(int job)
         state.setJobRuled(job, work.version);
     if (work.answer.size() <= kReadAtOnceBytes) {
         if (auto reading = takeOrNothing(work, {}))
-            keep(job, work.version, work.rule != nullptr, std::move(*reading));
+            keep(job, work.version, std::move(*reading));
         else
             state.setJobLinksUnread(job, work.version);
         return;
@@ -131,12 +131,13 @@ std::optional<LinkTaker::Reading> LinkTaker::takeOrNothing(const Work &work, con
     }
 }
 
-void LinkTaker::keep(int job, std::uint64_t version, bool ruled, Reading reading)
+void LinkTaker::keep(int job, std::uint64_t version, Reading reading)
 {
     // An answer replaced meanwhile (the next run has begun) keeps nothing.
     if (state.jobResultVersion(job) != version)
         return;
-    if (ruled)
+    // The answer of this version was marked ruled when it was handed out.
+    if (state.jobRuled(job))
         state.setJobReading(job, version, std::move(reading.links), reading.verdict, std::move(reading.others));
     else
         state.setJobLinks(job, version, std::move(reading.links));
@@ -162,12 +163,11 @@ void LinkTaker::readOnThread()
         std::optional<Reading> reading = takeOrNothing(work, [this, ownEra] { return era != ownEra; });
         QMetaObject::invokeMethod(
             &receiver,
-            [this, job = work.job, version = work.version, ruled = work.rule != nullptr,
-             reading = std::move(reading)]() mutable {
+            [this, job = work.job, version = work.version, reading = std::move(reading)]() mutable {
                 --handedOut;
                 const bool current = state.jobResultVersion(job) == version;
                 if (reading)
-                    keep(job, version, ruled, std::move(*reading));
+                    keep(job, version, std::move(*reading));
                 else
                     state.setJobLinksUnread(job, version);
                 if (current && taken)

@@ -60,7 +60,7 @@ private:
         LinkList others;
     };
     static std::optional<Reading> takeOrNothing(const Work &work, const std::function<bool()> &stop);
-    void keep(int job, std::uint64_t version, bool ruled, Reading reading);
+    void keep(int job, std::uint64_t version, Reading reading);
     void readOnThread();
 
     RunState &state;

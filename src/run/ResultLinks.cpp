@@ -2,6 +2,7 @@
 
 #include "fetch/HttpBody.h"
 #include "fetch/HttpStatus.h"
+#include "results/AsciiCase.h"
 #include "results/ElementStack.h"
 #include "results/HtmlTokenizerRead.h"
 #include "results/ResultRules.h"
@@ -35,11 +36,6 @@ bool isAlpha(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 
 // The blanks QByteArray::trimmed() takes off.

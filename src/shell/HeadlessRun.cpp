@@ -143,15 +143,10 @@ private:
 // empty where it shows nothing.
 QString changeShown(const EngineBest &previous, const EnginePlace &place)
 {
-    const bool settled = place.kind == EnginePlace::Kind::Known || place.kind == EnginePlace::Kind::NotFound;
-    if (!previous.ran || !settled)
+    const std::optional<HistoryChange::Change> change = HistoryChange::sincePrevious(previous, place);
+    if (!change)
         return {};
-    EngineBest now;
-    now.ran = true;
-    now.place = place.kind == EnginePlace::Kind::Known ? place.place : 0;
-    now.page = place.page;
-    const HistoryChange::Change change = HistoryChange::between(previous, now);
-    return change.kind == HistoryChange::Kind::Same ? CellText::UnchangedMark : HistoryChange::shown(change);
+    return change->kind == HistoryChange::Kind::Same ? CellText::UnchangedMark : HistoryChange::shown(*change);
 }
 
 // "Google.de: Platz 4 (Seite 1), Änderung ▲ 3", "Bing: nicht gefunden", "Abacho: keine Antwort

@@ -457,15 +457,10 @@ void frmZLV::paintChanges()
         QString shown;
         QString spoken;
         const EnginePlace place = painter.enginePlace(state, e);
-        const bool settled = place.kind == EnginePlace::Kind::Known || place.kind == EnginePlace::Kind::NotFound;
-        if (previousBests && (*previousBests)[size_t(e)].ran && settled) {
-            EngineBest now;
-            now.ran = true;
-            now.place = place.kind == EnginePlace::Kind::Known ? place.place : 0;
-            now.page = place.page;
-            const HistoryChange::Change change = HistoryChange::between((*previousBests)[size_t(e)], now);
-            shown = change.kind == HistoryChange::Kind::Same ? CellText::UnchangedMark : HistoryChange::shown(change);
-            spoken = HistoryChange::spoken(change);
+        if (const auto change = previousBests ? HistoryChange::sincePrevious((*previousBests)[size_t(e)], place)
+                                              : std::nullopt) {
+            shown = change->kind == HistoryChange::Kind::Same ? CellText::UnchangedMark : HistoryChange::shown(*change);
+            spoken = HistoryChange::spoken(*change);
         }
         gridOutput->setCol(kChangeColumn);
         gridOutput->setRow(state.EngineRow[e]);
