@@ -14,17 +14,23 @@
 #include "run/RunView.h"
 #include "settings/EnginesFile.h"
 #include "settings/OptionsFile.h"
+#include "shell/PlaceNotice.h"
 #include "shell/ShellText.h"
+#include "shell/StopSignal.h"
+#include "system/DesktopNotice.h"
 #include "system/FileService.h"
 #include "system/GridCells.h"
 #include "system/Memory.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QLockFile>
 #include <QSqlDatabase>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -212,6 +218,47 @@ int refused(const QString &why)
     return 2;
 }
 
+int signalled(int number)
+{
+    return 128 + number;
+}
+
+// Waits for the lock as QLockFile::tryLock does, but ends the wait at a stop signal too.
+void waitForLock(QLockFile &lock, int seconds, const StopSignal &stop)
+{
+    const QDeadlineTimer deadline{std::chrono::seconds(seconds)};
+    while (!lock.tryLock(std::min<qint64>(250, deadline.remainingTime())) && stop.received() == 0
+           && lock.error() == QLockFile::LockFailedError && !deadline.hasExpired()) {
+    }
+}
+
+// One notice for each engine whose best moved or was lost against the pair's previous answered
+// run; where the desktop cannot show it, a line on standard error says it instead.
+void tellDesktop(HeadlessView &view, RunState &state, const RunRecord &record, int threshold)
+{
+    for (const EngineRecord &engine : record.engines) {
+        const std::optional<QString> notice = PlaceNotice::text(
+            record.term, engine.name, view.previousBests[size_t(engine.engine)],
+            view.painter.enginePlace(state, engine.engine), threshold);
+        if (!notice)
+            continue;
+        const DesktopNotice::Result shown = DesktopNotice::show(AppInfo::AppTitle, *notice, record.address);
+        switch (shown.outcome) {
+        case DesktopNotice::Outcome::Shown:
+            break;
+        case DesktopNotice::Outcome::NoBus:
+            complain(ShellText::noticeNotShown(ShellText::NoticeNoBus, *notice));
+            break;
+        case DesktopNotice::Outcome::NoService:
+            complain(ShellText::noticeNotShown(ShellText::NoticeNoService, *notice));
+            break;
+        case DesktopNotice::Outcome::Refused:
+            complain(ShellText::noticeNotShown(shown.busError, *notice));
+            break;
+        }
+    }
+}
+
 } // namespace
 
 bool wanted(int argc, char *argv[])
@@ -255,8 +302,11 @@ Arguments parse(const QStringList &arguments)
             lauf = true;
         } else if (option == QLatin1String("--csv") && !inlineValue) {
             parsed.csv = true;
+        } else if (option == QLatin1String("--melden") && !inlineValue) {
+            parsed.notify = true;
         } else if (option == QLatin1String("--adresse") || option == QLatin1String("--begriff")
-                   || option == QLatin1String("--seiten") || option == QLatin1String("--warten")) {
+                   || option == QLatin1String("--seiten") || option == QLatin1String("--warten")
+                   || option == QLatin1String("--schwelle")) {
             const std::optional<QString> given = value();
             if (!given) {
                 parsed.error = ShellText::headlessValueMissing(option);
@@ -273,6 +323,13 @@ Arguments parse(const QStringList &arguments)
                     return parsed;
                 }
                 parsed.pages = *pages;
+            } else if (option == QLatin1String("--schwelle")) {
+                const std::optional<int> places = number(*given, 1, 1000);
+                if (!places) {
+                    parsed.error = ShellText::HeadlessThresholdInvalid;
+                    return parsed;
+                }
+                parsed.threshold = *places;
             } else {
                 const std::optional<int> seconds = number(*given, 0, 86400);
                 if (!seconds) {
@@ -311,6 +368,8 @@ int run(const QStringList &commandLine)
     Memory::keepLargeBlocksMapped();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
+    // From here a stop signal ends the run as Stop does, and the history stays whole.
+    StopSignal stop;
     auto state = std::make_unique<RunState>();
     if (!optionsLoaded(*state) || !enginesLoaded(*state))
         return 2;
@@ -324,7 +383,11 @@ int run(const QStringList &commandLine)
     if (!lock.tryLock(0)) {
         if (lock.error() == QLockFile::LockFailedError) {
             complain(ShellText::headlessWaiting(lockPath));
-            lock.tryLock(arguments.waitSeconds * 1000);
+            waitForLock(lock, arguments.waitSeconds, stop);
+        }
+        if (stop.received() != 0 && !lock.isLocked()) {
+            complain(ShellText::headlessSignalledBeforeRun(stop.received()));
+            return signalled(stop.received());
         }
         if (!lock.isLocked())
             return refused(lock.error() == QLockFile::LockFailedError
@@ -338,6 +401,11 @@ int run(const QStringList &commandLine)
 
     HeadlessView view(*state, arguments, historyPath);
     RunDriver driver(view, *state);
+    if (stop.received() != 0) {
+        complain(ShellText::headlessSignalledBeforeRun(stop.received()));
+        return signalled(stop.received());
+    }
+    stop.setHandler([&driver](int) { driver.stopClicked(); });
     const QDateTime startUtc = QDateTime::currentDateTimeUtc();
     driver.startClicked();
     if (!view.began)
@@ -362,6 +430,10 @@ int run(const QStringList &commandLine)
         return refused(store.faultText());
     if (view.closed)
         return 2;
+    if (stop.received() != 0 && kept.ending == RunEnding::Stopped)
+        complain(ShellText::headlessSignalled(stop.received()));
+    else if (arguments.notify)
+        tellDesktop(view, *state, record, arguments.threshold);
 
     bool allAnswered = true;
     for (const JobRecord &job : record.jobs)
@@ -382,6 +454,8 @@ int run(const QStringList &commandLine)
                            unanswered));
         }
     }
+    if (stop.received() != 0 && kept.ending == RunEnding::Stopped)
+        return signalled(stop.received());
     return allAnswered ? 0 : 1;
 }
 

@@ -21,6 +21,8 @@ struct Arguments {
     int pages = 3; // the window's page list starts at three pages
     bool csv = false;
     int waitSeconds = 300; // for another run holding the history's lock
+    bool notify = false;   // tell the desktop of places that moved or were lost
+    int threshold = 3;     // places an engine's best must move by for a notice
     QString error;         // why the command line cannot be run; empty when it can
 };
 // arguments as QCoreApplication::arguments() gives them, the program's name first.
@@ -28,7 +30,7 @@ Arguments parse(const QStringList &arguments);
 
 // Runs what arguments ask for inside a QCoreApplication, writing to standard output and standard
 // error. 0: every ticked engine answered on every page; 1: some did not; 2: the run could not begin
-// or could not be kept.
+// or could not be kept; 128 + the signal's number when SIGTERM, SIGINT or SIGHUP ended it.
 int run(const QStringList &arguments);
 
 } // namespace HeadlessRun

@@ -72,6 +72,7 @@ inline const QString SysInfoUnavailable = QStringLiteral("Systeminformationen si
 // The run without the window: "zelvano-tavolin --lauf ...".
 inline const QString HeadlessUsage = QStringLiteral(
     "Aufruf: zelvano-tavolin --lauf --adresse ADRESSE --begriff BEGRIFF [--seiten N] [--csv] [--warten SEKUNDEN]\n"
+    "                       [--melden [--schwelle N]]\n"
     "\n"
     "Fragt die Suchmaschinen ohne Fenster nach BEGRIFF ab und sucht ADRESSE in ihren Ergebnissen, mit\n"
     "denselben Optionen, Suchmaschinen und demselben Verlauf wie das Fenster. Alle acht Suchmaschinen\n"
@@ -83,10 +84,20 @@ inline const QString HeadlessUsage = QStringLiteral(
     "  --csv               die Ergebnisse im CSV-Format des Exports statt einer Zeile je Suchmaschine\n"
     "  --warten SEKUNDEN   so lange auf einen anderen Lauf warten, der gerade in den Verlauf schreibt\n"
     "                      (sonst 300)\n"
+    "  --melden            nach dem Lauf eine Desktop-Benachrichtigung je Suchmaschine, deren Platz\n"
+    "                      sich gegenüber dem letzten beantworteten Lauf um mindestens N Plätze\n"
+    "                      geändert hat oder verloren ging; ohne Benachrichtigungsdienst eine Zeile\n"
+    "                      auf der Standardfehlerausgabe\n"
+    "  --schwelle N        N für --melden, 1 bis 1000 (sonst 3)\n"
     "  --help              diese Hilfe\n"
     "\n"
+    "SIGTERM, SIGINT und SIGHUP beenden den Lauf wie die Schaltfläche \"Stop\": was bis dahin ankam,\n"
+    "wird als angehaltener Lauf im Verlauf gespeichert.\n"
+    "\n"
     "Rückgabewert: 0, wenn jede Suchmaschine auf jede Seite geantwortet hat; 1, wenn eine nicht\n"
-    "geantwortet hat; 2, wenn der Lauf nicht beginnen oder nicht gespeichert werden konnte.\n");
+    "geantwortet hat; 2, wenn der Lauf nicht beginnen oder nicht gespeichert werden konnte;\n"
+    "128 + Signalnummer (143 bei SIGTERM, 130 bei SIGINT, 129 bei SIGHUP), wenn ein Signal ihn\n"
+    "beendet hat.\n");
 inline const QString HeadlessSeeHelp = QStringLiteral("Mehr dazu: zelvano-tavolin --help");
 inline QString headlessUnknownArgument(const QString &argument)
 {
@@ -100,6 +111,48 @@ inline const QString HeadlessAddressMissing = QStringLiteral("Es fehlt die Adres
 inline const QString HeadlessTermMissing = QStringLiteral("Es fehlt der Suchbegriff (--begriff BEGRIFF).");
 inline const QString HeadlessPagesInvalid = QStringLiteral("--seiten nimmt eine Zahl von 1 bis 5.");
 inline const QString HeadlessWaitInvalid = QStringLiteral("--warten nimmt eine Zahl von Sekunden von 0 bis 86400.");
+inline const QString HeadlessThresholdInvalid = QStringLiteral(
+    "--schwelle nimmt eine Zahl von Plätzen von 1 bis 1000.");
+// "SIGTERM": the signals that end a run without the window, by their usual names.
+inline QString signalName(int number)
+{
+    switch (number) {
+    case 1:
+        return QStringLiteral("SIGHUP");
+    case 2:
+        return QStringLiteral("SIGINT");
+    case 15:
+        return QStringLiteral("SIGTERM");
+    default:
+        return QStringLiteral("Signal %1").arg(number);
+    }
+}
+inline QString headlessSignalled(int number)
+{
+    return QStringLiteral("Der Lauf wurde durch %1 beendet; was bis dahin ankam, ist als angehaltener Lauf im "
+                          "Verlauf gespeichert.")
+        .arg(signalName(number));
+}
+inline QString headlessSignalledBeforeRun(int number)
+{
+    return QStringLiteral("Durch %1 beendet, bevor der Lauf begann.").arg(signalName(number));
+}
+// The desktop notices of a run started with --melden.
+inline QString noticeMoved(const QString &term, const QString &engine, int from, int to)
+{
+    return QStringLiteral("%1: %2 von Platz %3 auf %4").arg(term, engine).arg(from).arg(to);
+}
+inline QString noticeLost(const QString &term, const QString &engine, int from)
+{
+    return QStringLiteral("%1: %2 Platz %3 verloren").arg(term, engine).arg(from);
+}
+inline const QString NoticeNoBus = QStringLiteral("kein Sitzungsbus");
+inline const QString NoticeNoService = QStringLiteral("kein Benachrichtigungsdienst auf dem Sitzungsbus");
+// "Keine Desktop-Benachrichtigung (kein Sitzungsbus): gartenmöbel test: Google.de von Platz 14 auf 4"
+inline QString noticeNotShown(const QString &why, const QString &notice)
+{
+    return QStringLiteral("Keine Desktop-Benachrichtigung (%1): %2").arg(why, notice);
+}
 inline QString headlessWaiting(const QString &lockFile)
 {
     return QStringLiteral("Ein anderer Lauf schreibt gerade in den Verlauf (%1); es wird gewartet ...").arg(lockFile);

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -17,7 +21,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 
 namespace {
 
@@ -28,7 +34,7 @@ const QString kAddress = QStringLiteral("http://www.kunde.de/");
 QByteArray resultPage(int place)
 {
     QByteArray body = "<html><body>";
-    for (int i = 1; i <= 3; ++i)
+    for (int i = 1; i <= std::max(3, place); ++i)
         body += i == place ? QByteArray("<a href=\"http://www.kunde.de/\">Kunde</a>")
                            : "<a href=\"http://www.andere" + QByteArray::number(i) + ".de/\">Andere</a>";
     return HttpTestServer::okResponse(body + "</body></html>");
@@ -59,7 +65,7 @@ protected:
             if (request.contains("www.google.de")
                 && (googleFails || (secondGooglePageFails && request.contains("start=10"))))
                 return {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"};
-            if (silent)
+            if (silent || (!heldTerm.isEmpty() && request.contains(heldTerm)))
                 return {QByteArray(), HttpTestServer::Fault::NeverAnswer};
             if (request.contains("eigen.example"))
                 return {HttpTestServer::okResponse(
@@ -68,6 +74,10 @@ protected:
                     "</h3></div></body></html>")};
             if (request.contains("www.abacho.de"))
                 return {resultPage(0)};
+            if (request.contains("www.google.de"))
+                return {resultPage(googlePlace.load())};
+            if (request.contains("www.fireball.de"))
+                return {resultPage(fireballPlace.load())};
             return {resultPage(request.contains("www.altavista.de") ? altavistaPlace.load() : 2)};
         });
     }
@@ -76,9 +86,11 @@ protected:
     QString programFile() const { return folder() + QStringLiteral("/zelvano-tavolin"); }
     QString historyPath() const { return folder() + QStringLiteral("/verlauf.sqlite"); }
 
-    void start(QProcess &program, const QStringList &arguments)
+    void start(QProcess &program, const QStringList &arguments, const QString &sessionBus = {})
     {
         QProcessEnvironment env;
+        if (!sessionBus.isEmpty())
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
         env.insert(QStringLiteral("HOME"), work.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
@@ -97,7 +109,7 @@ protected:
 
     Finished finish(QProcess &program)
     {
-        if (!program.waitForFinished(120000)) {
+        if (program.state() != QProcess::NotRunning && !program.waitForFinished(120000)) {
             program.kill();
             program.waitForFinished(5000);
             ADD_FAILURE() << "the run did not end";
@@ -127,6 +139,10 @@ protected:
     std::atomic<bool> secondGooglePageFails{false};
     std::atomic<bool> silent{false};
     std::atomic<int> altavistaPlace{2};
+    std::atomic<int> googlePlace{2};
+    std::atomic<int> fireballPlace{2};
+    // Set before the first request: requests with these bytes are never answered.
+    QByteArray heldTerm;
 };
 
 TEST_F(HeadlessRun, EveryEngineAnsweringPrintsItsPlaceAndKeepsTheRunInTheHistory)
@@ -304,6 +320,247 @@ TEST_F(HeadlessRun, ARunAfterOneThatWasKilledStartsAtOnce)
     EXPECT_EQ(done.err.toStdString(), "");
     EXPECT_EQ(done.exitCode, 0);
     EXPECT_EQ(done.out.count('\n'), 8);
+}
+
+// A signal during the run ends it as Stop does: the sockets close, the cut-short run is kept as
+// stopped in a whole history file, the lock goes, and the exit status names the signal.
+TEST_F(HeadlessRun, AStopSignalKeepsTheCutShortRunAsStopped)
+{
+    struct Row {
+        int signal;
+        int exitCode;
+        const char *err;
+    };
+    const Row rows[] = {
+        {SIGTERM, 143,
+         "Der Lauf wurde durch SIGTERM beendet; was bis dahin ankam, ist als angehaltener Lauf im Verlauf "
+         "gespeichert.\n"},
+        {SIGINT, 130,
+         "Der Lauf wurde durch SIGINT beendet; was bis dahin ankam, ist als angehaltener Lauf im Verlauf "
+         "gespeichert.\n"},
+        {SIGHUP, 129,
+         "Der Lauf wurde durch SIGHUP beendet; was bis dahin ankam, ist als angehaltener Lauf im Verlauf "
+         "gespeichert.\n"},
+    };
+    silent = true;
+    int runs = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.signal);
+        const size_t asked = server.requests().size();
+        QProcess program;
+        start(program, lauf());
+        // Under way once the server holds a request of it.
+        ASSERT_TRUE(pumpUntil(
+            [&] { return server.requests().size() > asked || program.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_EQ(::kill(pid_t(program.processId()), row.signal), 0);
+        const Finished done = finish(program);
+        ++runs;
+        EXPECT_EQ(done.exitCode, row.exitCode);
+        EXPECT_EQ(done.err.toStdString(), row.err);
+        EXPECT_EQ(
+            done.out.toStdString(),
+            "Altavista.de: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
+            "Google.de: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
+            "Fireball.de: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
+            "Infoseek.de: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
+            "Excite.de: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
+            "Lycos.de: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
+            "Hotbot deutsch: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
+            "Abacho: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n");
+        // The sockets were closed: the server saw every connection go.
+        EXPECT_TRUE(server.waitUntilIdle());
+        EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".lock")));
+        EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral("-wal")));
+        HistoryFile file(historyPath());
+        EXPECT_EQ(file.rows(QStringLiteral("PRAGMA integrity_check")),
+                  std::vector<QVariantList>{{QStringLiteral("ok")}});
+        const QList<RunRecord> kept = HistoryQueries::history(file.db, kAddress, QStringLiteral("gartenbau"));
+        ASSERT_EQ(kept.size(), runs);
+        EXPECT_EQ(kept.last().ending, RunEnding::Stopped);
+    }
+}
+
+// Two runs started at once: the second waits for the first's lock; a SIGTERM ends the first,
+// and the second runs once its lock is free.
+TEST_F(HeadlessRun, TwoRunsAtOnceWaitForEachOther)
+{
+    heldTerm = "haltebau";
+    QProcess first;
+    start(first, {QStringLiteral("--lauf"), QStringLiteral("--adresse"), kAddress, QStringLiteral("--begriff"),
+                  QStringLiteral("haltebau"), QStringLiteral("--seiten"), QStringLiteral("1")});
+    ASSERT_TRUE(pumpUntil([&] { return !server.requests().empty() || first.state() == QProcess::NotRunning; }, 60000));
+    QProcess second;
+    start(second, lauf());
+    QByteArray err;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            err += second.readAllStandardError();
+            return err.contains('\n') || second.state() == QProcess::NotRunning;
+        },
+        60000));
+    EXPECT_EQ(err.toStdString(), "Ein anderer Lauf schreibt gerade in den Verlauf (" + historyPath().toStdString()
+                                     + ".lock); es wird gewartet ...\n");
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGTERM), 0);
+    EXPECT_EQ(finish(first).exitCode, 143);
+    const Finished done = finish(second);
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_EQ(done.out.count('\n'), 8);
+    HistoryFile file(historyPath());
+    EXPECT_EQ(file.rows(QStringLiteral("SELECT term, ending FROM runs ORDER BY id")),
+              (std::vector<QVariantList>{{QStringLiteral("haltebau"), 2}, {QStringLiteral("gartenbau"), 1}}));
+}
+
+// A session bus of the test's own: a dbus-daemon with nothing to start, and a stand-in for the
+// desktop's notification service that keeps what Notify brings.
+class TestSessionBus
+{
+public:
+    explicit TestSessionBus(const QString &folder)
+    {
+        const QString config = folder + QStringLiteral("/bus.conf");
+        writeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig><type>session</type><listen>unix:dir="
+                              + folder.toUtf8().toPercentEncoding("/.")
+                              + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                "<allow own=\"*\"/></policy></busconfig>\n");
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                     QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon.waitForStarted(10000)) {
+            ADD_FAILURE() << "dbus-daemon did not start";
+            return;
+        }
+        QByteArray said;
+        pumpUntil(
+            [&] {
+                said += daemon.readAllStandardOutput();
+                return said.contains('\n') || daemon.state() == QProcess::NotRunning;
+            },
+            30000);
+        address = QString::fromUtf8(said.trimmed());
+        EXPECT_FALSE(address.isEmpty()) << daemon.readAllStandardError().constData();
+    }
+    ~TestSessionBus()
+    {
+        if (registered) {
+            QDBusConnection bus(kName);
+            bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        }
+        QDBusConnection::disconnectFromBus(kName);
+        daemon.terminate();
+        if (!daemon.waitForFinished(10000))
+            daemon.kill();
+        daemon.waitForFinished(5000);
+    }
+    TestSessionBus(const TestSessionBus &) = delete;
+    TestSessionBus &operator=(const TestSessionBus &) = delete;
+
+    // Takes the notification service's name on the bus.
+    bool offerService()
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, kName);
+        registered = bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &service);
+        return registered && bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+
+    class Service : public QDBusVirtualObject
+    {
+    public:
+        QString introspect(const QString &) const override { return {}; }
+        bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+        {
+            if (message.member() != QLatin1String("Notify"))
+                return false;
+            QStringList seen{message.signature()};
+            for (const QVariant &argument : message.arguments()) {
+                if (argument.metaType() == QMetaType::fromType<QDBusArgument>())
+                    seen << QStringLiteral("…"); // the hints, which no notice sets
+                else if (argument.metaType() == QMetaType::fromType<QStringList>())
+                    seen << argument.toStringList().join(QLatin1Char(','));
+                else
+                    seen << argument.toString();
+            }
+            calls << seen.join(QLatin1Char('|'));
+            connection.send(message.createReply(QVariant::fromValue(uint(calls.size()))));
+            return true;
+        }
+        // "signature|app|replaces|icon|summary|body|actions|hints|timeout", one a call.
+        QStringList calls;
+    };
+
+    QString address;
+    Service service;
+
+private:
+    static inline const QString kName = QStringLiteral("zlv-test-session");
+    QProcess daemon;
+    bool registered = false;
+};
+
+// A run with --melden tells the desktop of a place that moved by at least three and of a lost
+// one, not of a move by two; without the service each notice is a line on standard error.
+TEST_F(HeadlessRun, NoticesOfMovedAndLostPlacesReachTheDesktop)
+{
+    QTemporaryDir busFolder;
+    ASSERT_TRUE(busFolder.isValid());
+    TestSessionBus bus(busFolder.path());
+    ASSERT_FALSE(bus.address.isEmpty());
+    const QStringList melden = lauf({QStringLiteral("--melden")});
+    const auto runOnBus = [&](const QStringList &arguments) {
+        QProcess program;
+        start(program, arguments, bus.address);
+        // The stand-in answers on this thread's events.
+        EXPECT_TRUE(pumpUntil([&] { return program.state() == QProcess::NotRunning; }, 120000));
+        return finish(program);
+    };
+
+    altavistaPlace = 12;
+    fireballPlace = 4;
+    ASSERT_TRUE(bus.offerService());
+    // The first run of the pair has nothing to compare with.
+    const Finished first = runOnBus(melden);
+    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.err.toStdString(), "");
+    EXPECT_EQ(bus.service.calls, QStringList());
+
+    altavistaPlace = 2;
+    googlePlace = 0;
+    fireballPlace = 2;
+    const Finished second = runOnBus(melden);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err.toStdString(), "");
+    EXPECT_EQ(
+        bus.service.calls,
+        (QStringList{QStringLiteral("susssasa{sv}i|Zelvano Tavolin|0|zelvano-tavolin|gartenbau: Altavista.de von "
+                                    "Platz 12 auf 2|http://www.kunde.de/||…|-1"),
+                     QStringLiteral("susssasa{sv}i|Zelvano Tavolin|0|zelvano-tavolin|gartenbau: Google.de Platz 2 "
+                                    "verloren|http://www.kunde.de/||…|-1")}));
+
+    // Without --melden, nothing.
+    altavistaPlace = 12;
+    const Finished quiet = runOnBus(lauf());
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(bus.service.calls.size(), 2);
+}
+
+TEST_F(HeadlessRun, WithoutANotificationServiceTheNoticeGoesToStandardError)
+{
+    QTemporaryDir busFolder;
+    ASSERT_TRUE(busFolder.isValid());
+    TestSessionBus bus(busFolder.path());
+    ASSERT_FALSE(bus.address.isEmpty());
+    altavistaPlace = 9;
+    ASSERT_EQ(runProgram(lauf()).exitCode, 0);
+    altavistaPlace = 1;
+    googleFails = true;
+    QProcess program;
+    start(program, lauf({QStringLiteral("--melden"), QStringLiteral("--schwelle"), QStringLiteral("8")}), bus.address);
+    const Finished done = finish(program);
+    EXPECT_EQ(done.err.toStdString(), "Keine Desktop-Benachrichtigung (kein Benachrichtigungsdienst auf dem "
+                                      "Sitzungsbus): gartenbau: Altavista.de von Platz 9 auf 1\n");
+    // Google's failure says 1, as without --melden.
+    EXPECT_EQ(done.exitCode, 1);
 }
 
 struct CannotStart : NamedRow {
