@@ -23,6 +23,8 @@ if ! $run_only; then
     packages+=(libxml2-dev)
     # The HTML5 parser the result page reader is checked against (tests_results).
     packages+=(python3-html5lib)
+    # The daily timer's check (systemd-analyze verify) and the desktop notices' test bus.
+    packages+=(systemd dbus-daemon)
     # Every core kept busy while the suite runs (scripts/test-under-load.sh).
     packages+=(stress-ng)
 fi

@@ -22,7 +22,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 [ "$(dpkg-deb -f "$deb" Version)" = 0.7.2 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "package: Depends: $depends"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libqt6sql6 libqt6sql6-sqlite libssl3 libpsl5 libidn2-0 libc6 ca-certificates; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6charts6 libqt6sql6 libqt6sql6-sqlite libqt6dbus6 libssl3 libpsl5 libidn2-0 libc6 ca-certificates; do
     grep -q "\b$library\b" <<<"$depends" || fail "no dependency on $library from the linked libraries"
 done
 # The result links are read by the program's own HTML reader.
@@ -37,10 +37,12 @@ for file in ./usr/bin/zelvano-tavolin \
     ./usr/share/icons/hicolor/32x32/apps/zelvano-tavolin.png \
     ./usr/share/icons/hicolor/128x128/apps/zelvano-tavolin.png \
     ./usr/share/metainfo/de.zelvano.tavolin.metainfo.xml \
-    ./usr/share/doc/zelvano-tavolin/suchmaschinen-beispiel.ini; do
+    ./usr/share/doc/zelvano-tavolin/suchmaschinen-beispiel.ini \
+    ./usr/share/doc/zelvano-tavolin/beispiele/zelvano-tavolin-lauf.service \
+    ./usr/share/doc/zelvano-tavolin/beispiele/zelvano-tavolin-lauf.timer; do
     grep -qx -- "$file" <<<"$listing" || fail "$file is not in the package"
 done
-echo "package: holds the program, the chart and TLS modules, the desktop entry, icons 16, 32 and 128, the AppStream file and the engines example"
+echo "package: holds the program, the chart and TLS modules, the desktop entry, icons 16, 32 and 128, the AppStream file, the engines example and the daily timer with its service"
 
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
@@ -68,6 +70,17 @@ echo "package: desktop-file-validate passed"
 # --no-net: nothing is fetched, the screenshot address is only checked for its form.
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/de.zelvano.tavolin.metainfo.xml" ||
     fail "appstreamcli validate"
+
+# The timer and service as shipped pass systemd's check; it wants the service's program to exist,
+# so the copy checked starts the program unpacked from the package.
+examples="$work/root/usr/share/doc/zelvano-tavolin/beispiele"
+mkdir "$work/units"
+cp "$examples/zelvano-tavolin-lauf.timer" "$work/units/"
+sed "s#^ExecStart=/usr/bin/zelvano-tavolin #ExecStart=$work/root/usr/bin/zelvano-tavolin #" \
+    "$examples/zelvano-tavolin-lauf.service" >"$work/units/zelvano-tavolin-lauf.service"
+verified=$(systemd-analyze verify "$work/units/zelvano-tavolin-lauf.timer" "$work/units/zelvano-tavolin-lauf.service" 2>&1) &&
+    [ -z "$verified" ] || fail "systemd-analyze verify: $verified"
+echo "package: the timer and its service pass systemd-analyze verify"
 
 # The menu entry starts the program by a name that must be the one the package installs.
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$work/root/usr/share/applications/zelvano-tavolin.desktop")
