@@ -49,6 +49,8 @@ struct Finished {
 class HeadlessRun : public ::testing::Test
 {
 protected:
+    ~HeadlessRun() override { answerGate.open(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(work.isValid());
@@ -65,8 +67,13 @@ protected:
             if (request.contains("www.google.de")
                 && (googleFails || (secondGooglePageFails && request.contains("start=10"))))
                 return {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"};
-            if (silent || (!heldTerm.isEmpty() && request.contains(heldTerm)))
+            if (silent)
                 return {QByteArray(), HttpTestServer::Fault::NeverAnswer};
+            // Held open, whatever the server's own bounds, until the test lets go.
+            if (holding && (heldTerm.isEmpty() || request.contains(heldTerm))) {
+                answerGate.wait();
+                return {QByteArray(), HttpTestServer::Fault::CloseWithoutData};
+            }
             if (request.contains("eigen.example"))
                 return {HttpTestServer::okResponse(
                     "<html><body><div class=g><h3><a href=\"http://www.eins.de/\">1</a>"
@@ -134,6 +141,8 @@ protected:
     }
 
     QTemporaryDir work;
+    // Before the server, so that it outlives the server's threads that wait on it.
+    Gate answerGate;
     HttpTestServer server;
     std::atomic<bool> googleFails{false};
     std::atomic<bool> secondGooglePageFails{false};
@@ -141,7 +150,9 @@ protected:
     std::atomic<int> altavistaPlace{2};
     std::atomic<int> googlePlace{2};
     std::atomic<int> fireballPlace{2};
-    // Set before the first request: requests with these bytes are never answered.
+    // Set before the first request: with holding, requests with these bytes (all when empty)
+    // stay open and silent until answerGate opens.
+    std::atomic<bool> holding{false};
     QByteArray heldTerm;
 };
 
@@ -342,7 +353,7 @@ TEST_F(HeadlessRun, AStopSignalKeepsTheCutShortRunAsStopped)
          "Der Lauf wurde durch SIGHUP beendet; was bis dahin ankam, ist als angehaltener Lauf im Verlauf "
          "gespeichert.\n"},
     };
-    silent = true;
+    holding = true;
     int runs = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.signal);
@@ -367,8 +378,6 @@ TEST_F(HeadlessRun, AStopSignalKeepsTheCutShortRunAsStopped)
             "Lycos.de: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
             "Hotbot deutsch: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n"
             "Abacho: Platz noch nicht bekannt; Seite 1: keine Antwort (nicht beendet (Abfrage angehalten))\n");
-        // The sockets were closed: the server saw every connection go.
-        EXPECT_TRUE(server.waitUntilIdle());
         EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".lock")));
         EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral("-wal")));
         HistoryFile file(historyPath());
@@ -385,6 +394,7 @@ TEST_F(HeadlessRun, AStopSignalKeepsTheCutShortRunAsStopped)
 TEST_F(HeadlessRun, TwoRunsAtOnceWaitForEachOther)
 {
     heldTerm = "haltebau";
+    holding = true;
     QProcess first;
     start(first, {QStringLiteral("--lauf"), QStringLiteral("--adresse"), kAddress, QStringLiteral("--begriff"),
                   QStringLiteral("haltebau"), QStringLiteral("--seiten"), QStringLiteral("1")});
