@@ -554,23 +554,66 @@ TEST_F(HeadlessRun, NoticesOfMovedAndLostPlacesReachTheDesktop)
     EXPECT_EQ(bus.service.calls.size(), 2);
 }
 
+// Without a notification service on the bus, or without a bus, each notice is a line on standard
+// error; the exit status is the run's.
 TEST_F(HeadlessRun, WithoutANotificationServiceTheNoticeGoesToStandardError)
 {
     QTemporaryDir busFolder;
     ASSERT_TRUE(busFolder.isValid());
     TestSessionBus bus(busFolder.path());
     ASSERT_FALSE(bus.address.isEmpty());
+    struct Row {
+        QString sessionBus;
+        int altavistaPlace;
+        const char *err;
+    };
+    const Row rows[] = {
+        {bus.address, 1,
+         "Keine Desktop-Benachrichtigung (kein Benachrichtigungsdienst auf dem Sitzungsbus): gartenbau: Altavista.de "
+         "von Platz 9 auf 1\n"},
+        {QStringLiteral("unix:path=") + busFolder.filePath(QStringLiteral("kein-bus")), 9,
+         "Keine Desktop-Benachrichtigung (kein Sitzungsbus): gartenbau: Altavista.de von Platz 1 auf 9\n"},
+    };
     altavistaPlace = 9;
     ASSERT_EQ(runProgram(lauf()).exitCode, 0);
-    altavistaPlace = 1;
     googleFails = true;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.err);
+        altavistaPlace = row.altavistaPlace;
+        QProcess program;
+        start(program, lauf({QStringLiteral("--melden"), QStringLiteral("--schwelle"), QStringLiteral("8")}),
+              row.sessionBus);
+        const Finished done = finish(program);
+        EXPECT_EQ(done.err.toStdString(), row.err);
+        // Google's failure says 1, as without --melden.
+        EXPECT_EQ(done.exitCode, 1);
+    }
+}
+
+// A signal while the run waits for another's lock ends the wait; nothing is fetched or kept.
+TEST_F(HeadlessRun, AStopSignalEndsTheWaitForTheLock)
+{
+    const QString lockPath = historyPath() + QStringLiteral(".lock");
+    QLockFile lockOfAnother(lockPath);
+    ASSERT_TRUE(lockOfAnother.tryLock(0));
     QProcess program;
-    start(program, lauf({QStringLiteral("--melden"), QStringLiteral("--schwelle"), QStringLiteral("8")}), bus.address);
+    start(program, lauf());
+    QByteArray err;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            err += program.readAllStandardError();
+            return err.contains('\n') || program.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
     const Finished done = finish(program);
-    EXPECT_EQ(done.err.toStdString(), "Keine Desktop-Benachrichtigung (kein Benachrichtigungsdienst auf dem "
-                                      "Sitzungsbus): gartenbau: Altavista.de von Platz 9 auf 1\n");
-    // Google's failure says 1, as without --melden.
-    EXPECT_EQ(done.exitCode, 1);
+    EXPECT_EQ(done.exitCode, 143);
+    EXPECT_EQ((err + done.err).toStdString(), "Ein anderer Lauf schreibt gerade in den Verlauf ("
+                                                  + lockPath.toStdString()
+                                                  + "); es wird gewartet ...\nDurch SIGTERM beendet, bevor der Lauf "
+                                                    "begann.\n");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(QFile::exists(historyPath()));
 }
 
 struct CannotStart : NamedRow {
