@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QLockFile>
 #include <QSqlDatabase>
@@ -89,7 +90,12 @@ public:
     {
         began = true;
         pair = GridPainter::pairAddress(state, inputs.address);
-        readPreviousBests();
+        previousBests = readPreviousBests(pair);
+        for (const QString &rival : inputs.rivals) {
+            const QString rivalPair = GridPainter::pairAddress(state, rival.trimmed());
+            if (!rivalBests.contains(rivalPair))
+                rivalBests.insert(rivalPair, readPreviousBests(rivalPair));
+        }
     }
     void showMessage(const QString &text) override
     {
@@ -113,24 +119,28 @@ public:
     std::optional<RunEnding> ending;
     QString pair;
     HistoryQueries::Bests previousBests{};
+    // The same for each competitor's pair.
+    QHash<QString, HistoryQueries::Bests> rivalBests;
 
 private:
     // The engines' bests in the last run of the pair that they answered in, as the window's
     // change column compares with; nothing where the history cannot be read.
-    void readPreviousBests()
+    HistoryQueries::Bests readPreviousBests(const QString &address)
     {
+        HistoryQueries::Bests bests{};
         const QString name = QStringLiteral("zlv-lauf-lesen");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             if (HistorySchema::openExisting(db, history, QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"))) {
                 QString failure;
-                const HistoryQueries::Bests found = HistoryQueries::lastAnswered(db, pair, inputs.term, &failure);
+                const HistoryQueries::Bests found = HistoryQueries::lastAnswered(db, address, inputs.term, &failure);
                 if (failure.isEmpty())
-                    previousBests = found;
+                    bests = found;
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
+        return bests;
     }
 
     RunState &state;
@@ -358,7 +368,15 @@ int run(const QStringList &commandLine)
     RunRecord kept = record;
     // The cells were judged with the address as given; the pair is its matched form.
     kept.address = view.pair;
-    if (store.save(kept) == 0)
+    QList<GridPainter::RivalRun> rivals = GridPainter::rivalRuns(*state, arguments.address, arguments.rivals,
+                                                                 arguments.term);
+    QList<RunRecord> fetch{kept};
+    for (GridPainter::RivalRun &rival : rivals) {
+        rival.record.startUtc = startUtc;
+        rival.record.ending = *view.ending;
+        fetch.append(rival.record);
+    }
+    if (store.save(fetch) == 0)
         return refused(store.faultText());
     if (view.closed)
         return 2;
@@ -368,8 +386,17 @@ int run(const QStringList &commandLine)
         allAnswered = allAnswered && (job.outcome == JobOutcome::Found || job.outcome == JobOutcome::NotFound);
 
     if (arguments.csv) {
-        writeOut(stdout, CsvExport::csv({record}));
-    } else {
+        // Every address's rows, each address as it was given.
+        QList<RunRecord> rows{record};
+        for (GridPainter::RivalRun &rival : rivals) {
+            rival.record.address = rival.given;
+            rows.append(rival.record);
+        }
+        writeOut(stdout, CsvExport::csv(rows));
+        return allAnswered ? 0 : 1;
+    }
+    const auto tell = [&record](const QString &address, const std::array<EnginePlace, kEngineCount + 1> &places,
+                                const HistoryQueries::Bests &previous) {
         for (const EngineRecord &engine : record.engines) {
             QList<JobRecord> unanswered;
             for (const JobRecord &job : record.jobs) {
@@ -377,11 +404,19 @@ int run(const QStringList &commandLine)
                     && job.outcome != JobOutcome::NotFound)
                     unanswered << job;
             }
-            const EnginePlace place = view.painter.enginePlace(*state, engine.engine);
-            say(engineLine(engine.name, place, changeShown(view.previousBests[size_t(engine.engine)], place),
-                           unanswered));
+            const EnginePlace &place = places[size_t(engine.engine)];
+            const QString line = engineLine(engine.name, place, changeShown(previous[size_t(engine.engine)], place),
+                                            unanswered);
+            say(address.isEmpty() ? line : ShellText::headlessAddressLine(address, line));
         }
-    }
+    };
+    std::array<EnginePlace, kEngineCount + 1> own{};
+    for (const EngineRecord &engine : record.engines)
+        own[size_t(engine.engine)] = view.painter.enginePlace(*state, engine.engine);
+    // Without competitors the lines name no address, as they always have.
+    tell(rivals.isEmpty() ? QString() : arguments.address, own, view.previousBests);
+    for (const GridPainter::RivalRun &rival : rivals)
+        tell(rival.given, rival.places, view.rivalBests.value(rival.record.address));
     return allAnswered ? 0 : 1;
 }
 

@@ -18,6 +18,9 @@ struct Arguments {
     bool help = false;
     QString address;
     QString term;
+    // Competitors' addresses read from the same pages, each kept as a run of its own and told
+    // in lines of its own after the own address's; at most five count.
+    QStringList rivals;
     int pages = 3; // the window's page list starts at three pages
     bool csv = false;
     int waitSeconds = 300; // for another run holding the history's lock
