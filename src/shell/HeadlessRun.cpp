@@ -318,6 +318,11 @@ int run(const QStringList &commandLine)
         complain(arguments.error);
         return refused(ShellText::HeadlessSeeHelp);
     }
+    return run(arguments);
+}
+
+int run(const Arguments &arguments)
+{
     Memory::keepLargeBlocksMapped();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 

@@ -33,5 +33,7 @@ Arguments parse(const QStringList &arguments);
 // error. 0: every ticked engine answered on every page; 1: some did not; 2: the run could not begin
 // or could not be kept.
 int run(const QStringList &arguments);
+// The run of arguments that were parsed without an error and ask for no help.
+int run(const Arguments &arguments);
 
 } // namespace HeadlessRun
