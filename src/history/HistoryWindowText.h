@@ -140,7 +140,7 @@ inline QString chartLine(const QString &engine, int points, int last, int best)
 }
 inline const QString ChartEmpty = QStringLiteral("Kein Platz bekannt.");
 // The choice to draw, for the selected pair's term, every address read from the same pages.
-inline const QString AllAddresses = QStringLiteral("&Alle Adressen dieses Begriffs");
+inline const QString AllAddresses = QStringLiteral("Alle Adressen dieses Be&griffs");
 inline QString allAddressesHeading(const QString &term)
 {
     return QStringLiteral("Platz über die Zeit für alle Adressen mit „%1“. ").arg(term);
