@@ -20,6 +20,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -157,6 +158,19 @@ TEST(RivalPlaces, OneFetchKeepsEveryAddressesPlacesAndTheWindowShowsThem)
     all->setChecked(false);
     ASSERT_TRUE(pumpUntil([&] { return lineTexts(chart).size() == 1; }));
     EXPECT_EQ(lineTexts(chart), std::vector<std::string>{"Google.de: 17 solid"});
+
+    // The question for the own run names the competitors' runs that go with it; Enter keeps all.
+    runsShown = false;
+    pairs->selectRow(0);
+    ASSERT_TRUE(pumpUntil([&] { return runsShown; }));
+    runs->selectRow(0);
+    rig.seams.messages.clear();
+    rig.seams.queueEnter();
+    history.findChild<QPushButton *>(QStringLiteral("butLaufLoeschen"))->click();
+    ASSERT_EQ(rig.seams.messages.size(), 1u);
+    EXPECT_TRUE(rig.seams.messages[0].text.endsWith(
+        QStringLiteral(" löschen? Die 2 Läufe der Konkurrenten aus denselben Seiten werden mitgelöscht.")))
+        << rig.seams.messages[0].text.toStdString();
 }
 
 // One engine, one page: the address at place, or not found for 0.
