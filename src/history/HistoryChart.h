@@ -18,7 +18,8 @@ public:
 
     // The chart on screen. Its parent owns it, and this chart with it.
     virtual QWidget *view() = 0;
-    // The pair's lines, one per engine; an engine not among them loses its line.
+    // The pair's lines, one per engine, or per address and engine where lines carry an address
+    // (a dash per address); a line not among them is taken away.
     virtual void draw(const QList<HistoryQueries::Series> &lines) = 0;
 };
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace {
 
@@ -47,6 +48,23 @@ bool hollowMarks(int engine)
 {
     return engine > 6;
 }
+
+// A dash per address where a term's addresses are drawn side by side: the own address solid.
+Qt::PenStyle addressDash(int addressIndex)
+{
+    static constexpr std::array<Qt::PenStyle, 5> dashes{Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                                        Qt::DashDotDotLine};
+    return dashes[size_t(std::max(0, addressIndex)) % dashes.size()];
+}
+
+// What the legend and a point's tip call a line: its engine, after its address where it has one.
+QString lineName(const Series &line)
+{
+    return line.address.isEmpty() ? line.name : line.address + QStringLiteral(" – ") + line.name;
+}
+
+// A line's place among those drawn: by address, then engine.
+using LineKey = std::pair<int, int>;
 
 // The place axis's labels: place 1 and then round places up to the lowest drawn, four at most.
 QList<int> placeTicks(int lowest)
@@ -116,17 +134,20 @@ private:
     // The chart's ground and texts from the window's palette, light or dark, and each engine's
     // colour on it.
     void followPalette();
-    void colourEngine(int engine);
-    void showPointTip(int engine, const QPointF &point, bool entered);
+    void colourLine(const LineKey &key);
+    void showPointTip(const LineKey &key, const QPointF &point, bool entered);
 
     // Made once and kept: a pair's lines take the new points, so a long history is not rebuilt.
     QDateTimeAxis *timeAxis = nullptr;
     // Its labels at round places: 1, 10, 20, ...
     QCategoryAxis *placeAxis = nullptr;
-    std::array<QLineSeries *, kEngineCount + 1> engineLines{};
-    // Each engine's marks, of a shape of its own, beside its line; the legend shows these.
-    std::array<QScatterSeries *, kEngineCount + 1> engineMarks{};
-    std::array<QString, kEngineCount + 1> engineNames;
+    // Each line with its marks, of its engine's shape, beside it; the legend shows the marks.
+    struct Drawn {
+        QLineSeries *line = nullptr;
+        QScatterSeries *marks = nullptr;
+        QString name;
+    };
+    std::map<LineKey, Drawn> drawnLines;
 };
 
 void HistoryChartView::followPalette()
@@ -136,20 +157,25 @@ void HistoryChartView::followPalette()
     // A theme sets every series' colours anew: the engines' own follow it.
     if (chart()->theme() != theme)
         chart()->setTheme(theme);
-    for (int e = 1; e <= kEngineCount; ++e)
-        colourEngine(e);
+    for (const auto &drawn : drawnLines)
+        colourLine(drawn.first);
 }
 
-void HistoryChartView::colourEngine(int engine)
+void HistoryChartView::colourLine(const LineKey &key)
 {
+    const auto at = drawnLines.find(key);
+    if (at == drawnLines.end())
+        return;
+    const int engine = key.second;
     const QColor colour = engineColour(engine, palette());
-    if (QLineSeries *line = engineLines[size_t(engine)]) {
+    if (QLineSeries *line = at->second.line) {
         QPen pen = line->pen();
         pen.setColor(colour);
         pen.setWidthF(2);
+        pen.setStyle(addressDash(key.first));
         line->setPen(pen);
     }
-    if (QScatterSeries *marks = engineMarks[size_t(engine)]) {
+    if (QScatterSeries *marks = at->second.marks) {
         marks->setMarkerShape(engineShape(engine));
         marks->setMarkerSize(hollowMarks(engine) ? 10 : 9);
         marks->setPen(QPen(colour, hollowMarks(engine) ? 2 : 1));
@@ -157,7 +183,7 @@ void HistoryChartView::colourEngine(int engine)
     }
 }
 
-void HistoryChartView::showPointTip(int engine, const QPointF &point, bool entered)
+void HistoryChartView::showPointTip(const LineKey &key, const QPointF &point, bool entered)
 {
     if (!entered) {
         QToolTip::hideText();
@@ -166,8 +192,7 @@ void HistoryChartView::showPointTip(int engine, const QPointF &point, bool enter
     const QString when = QDateTime::fromMSecsSinceEpoch(qint64(point.x()), Qt::UTC)
                              .toLocalTime()
                              .toString(HistoryWindowText::TimeFormat);
-    QToolTip::showText(QCursor::pos(), HistoryWindowText::pointTip(when, engineNames[size_t(engine)], int(point.y())),
-                       this);
+    QToolTip::showText(QCursor::pos(), HistoryWindowText::pointTip(when, drawnLines[key].name, int(point.y())), this);
 }
 
 void HistoryChartView::draw(const QList<Series> &lines)
@@ -176,11 +201,11 @@ void HistoryChartView::draw(const QList<Series> &lines)
     double last = 0;
     int lowest = 1;
     qsizetype points = 0;
-    std::array<const Series *, kEngineCount + 1> drawn{};
+    std::map<LineKey, const Series *> wanted;
     for (const Series &line : lines) {
         if (line.points.isEmpty() || line.engine < 1 || line.engine > kEngineCount)
             continue;
-        drawn[size_t(line.engine)] = &line;
+        wanted[LineKey(line.addressIndex, line.engine)] = &line;
         for (const QPointF &point : line.points) {
             lowest = std::max(lowest, int(point.y()));
             first = points > 0 ? std::min(first, point.x()) : point.x();
@@ -195,42 +220,42 @@ void HistoryChartView::draw(const QList<Series> &lines)
         chart()->addAxis(timeAxis, Qt::AlignBottom);
         chart()->addAxis(placeAxis, Qt::AlignLeft);
     }
-    for (int e = 1; e <= kEngineCount; ++e) {
-        QLineSeries *&series = engineLines[size_t(e)];
-        QScatterSeries *&marks = engineMarks[size_t(e)];
-        const Series *line = drawn[size_t(e)];
-        if (!line) {
-            for (QXYSeries *gone : std::initializer_list<QXYSeries *>{series, marks}) {
-                if (gone) {
-                    chart()->removeSeries(gone);
-                    delete gone;
-                }
-            }
-            series = nullptr;
-            marks = nullptr;
+    for (auto at = drawnLines.begin(); at != drawnLines.end();) {
+        if (wanted.count(at->first) != 0) {
+            ++at;
             continue;
         }
-        if (!series) {
-            series = new QLineSeries;
-            marks = new QScatterSeries;
-            for (QXYSeries *made : std::initializer_list<QXYSeries *>{series, marks}) {
+        for (QXYSeries *gone : std::initializer_list<QXYSeries *>{at->second.line, at->second.marks}) {
+            chart()->removeSeries(gone);
+            delete gone;
+        }
+        at = drawnLines.erase(at);
+    }
+    // In the order of the keys, so that the legend lists each address's engines together.
+    for (const auto &[key, line] : wanted) {
+        Drawn &drawn = drawnLines[key];
+        if (!drawn.line) {
+            drawn.line = new QLineSeries;
+            drawn.marks = new QScatterSeries;
+            for (QXYSeries *made : std::initializer_list<QXYSeries *>{drawn.line, drawn.marks}) {
                 chart()->addSeries(made);
                 made->attachAxis(timeAxis);
                 made->attachAxis(placeAxis);
             }
-            // The legend names each engine by its marks, which show the shape as well.
-            for (QLegendMarker *marker : chart()->legend()->markers(series))
+            // The legend names each line by its marks, which show the shape as well.
+            for (QLegendMarker *marker : chart()->legend()->markers(drawn.line))
                 marker->setVisible(false);
-            QObject::connect(marks, &QXYSeries::hovered, this,
-                             [this, e](const QPointF &point, bool entered) { showPointTip(e, point, entered); });
-            colourEngine(e);
+            QObject::connect(
+                drawn.marks, &QXYSeries::hovered, this,
+                [this, key = key](const QPointF &point, bool entered) { showPointTip(key, point, entered); });
+            colourLine(key);
         }
-        engineNames[size_t(e)] = line->name;
-        series->setName(line->name);
-        marks->setName(line->name);
-        series->replace(line->points);
+        drawn.name = lineName(*line);
+        drawn.line->setName(drawn.name);
+        drawn.marks->setName(drawn.name);
+        drawn.line->replace(line->points);
         // A mark on each run while they can be told apart; a long history is a line.
-        marks->replace(line->points.size() <= 60 ? line->points : QList<QPointF>{});
+        drawn.marks->replace(line->points.size() <= 60 ? line->points : QList<QPointF>{});
     }
     // Smooth lines while they are few; thousands of points draw in time without.
     setRenderHint(QPainter::Antialiasing, points <= 500);

@@ -6,6 +6,7 @@
 
 #include <QAtomicInteger>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,7 +105,7 @@ QList<Pair> pairs(QSqlDatabase &db, QString *failure)
             " latest AS (SELECT p.address, p.term, p.n, (SELECT id FROM runs WHERE address = p.address"
             "   AND term = p.term ORDER BY start_utc DESC, id DESC LIMIT 1) AS id FROM pair AS p)"
             " SELECT l.address, l.term, l.n, r.start_utc, e.engine, e.best, e.best_page, %1, e.name,"
-            "  b.best, b.best_page, b.engine"
+            "  b.best, b.best_page, b.engine, r.address_order"
             " FROM latest AS l JOIN runs AS r ON r.id = l.id"
             " LEFT JOIN run_engines AS e ON e.run_id = r.id"
             " LEFT JOIN run_engines AS b ON b.engine = e.engine AND %1 AND b.run_id = ("
@@ -127,6 +128,7 @@ QList<Pair> pairs(QSqlDatabase &db, QString *failure)
             pair.term = key.second;
             pair.runs = query.value(2).toInt();
             pair.lastUtc = parseTime(query.value(3).toString());
+            pair.addressOrder = query.value(12).toInt();
             pairs.append(pair);
         }
         Pair &pair = pairs[*at];
@@ -148,17 +150,22 @@ QList<Pair> pairs(QSqlDatabase &db, QString *failure)
     return pairs;
 }
 
-QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &term, QString *failure)
+namespace {
+
+// The runs that where picks, with their engines, newest first.
+QList<RunSummary> runsWhere(QSqlDatabase &db, const QString &with, const QString &where, const QString &address,
+                            const QString &term, QString *failure)
 {
     if (!db.isOpen())
         return {};
     QSqlQuery query(db);
-    const QString sql = QStringLiteral("SELECT r.id, r.start_utc, r.ending, r.pages, e.engine, e.name, e.address,"
-                                       " e.best, e.best_page, %1"
+    const QString sql = QStringLiteral("%3SELECT r.id, r.start_utc, r.ending, r.pages, e.engine, e.name, e.address,"
+                                       " e.best, e.best_page, %1, r.fetch_run, r.address_order,"
+                                       " (SELECT count(*) FROM runs AS c WHERE c.fetch_run = r.id), r.address"
                                        " FROM runs AS r LEFT JOIN run_engines AS e ON e.run_id = r.id"
-                                       " WHERE r.address = :address AND r.term = :term"
+                                       " WHERE %2"
                                        " ORDER BY r.start_utc DESC, r.id DESC, e.engine")
-                            .arg(answered("e"));
+                            .arg(answered("e"), where, with);
     if (!ask(db, query, sql, {{QStringLiteral(":address"), address}, {QStringLiteral(":term"), term}}, failure))
         return {};
     QList<RunSummary> found;
@@ -170,6 +177,10 @@ QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &
             run.startUtc = parseTime(query.value(1).toString());
             run.ending = static_cast<RunEnding>(query.value(2).toInt());
             run.pages = query.value(3).toInt();
+            run.fetchRun = query.value(10).isNull() ? 0 : query.value(10).toLongLong();
+            run.addressOrder = query.value(11).toInt();
+            run.rivals = query.value(12).toInt();
+            run.address = query.value(13).toString();
             found.append(run);
         }
         RunSummary &run = found.last();
@@ -186,14 +197,33 @@ QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &
     return found;
 }
 
+} // namespace
+
+QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &term, QString *failure)
+{
+    return runsWhere(db, {}, QStringLiteral("r.address = :address AND r.term = :term"), address, term, failure);
+}
+
+QList<RunSummary> fetchRuns(QSqlDatabase &db, const QString &address, const QString &term, QString *failure)
+{
+    // Each fetch by its own run: a run of the pair is one, or names it.
+    return runsWhere(db,
+                     QStringLiteral("WITH fetch AS (SELECT DISTINCT coalesce(fetch_run, id) AS id FROM runs"
+                                    " WHERE address = :address AND term = :term) "),
+                     QStringLiteral("r.id IN (SELECT id FROM fetch) OR r.fetch_run IN (SELECT id FROM fetch)"), address,
+                     term, failure);
+}
+
 std::optional<RunRecord> run(QSqlDatabase &db, qint64 id, QString *failure)
 {
     if (!db.isOpen())
         return std::nullopt;
     const QList<std::pair<QString, QVariant>> key{{QStringLiteral(":id"), id}};
     QSqlQuery query(db);
-    if (!ask(db, query, QStringLiteral("SELECT start_utc, address, term, pages, ending FROM runs WHERE id = :id"), key,
-             failure))
+    if (!ask(db, query,
+             QStringLiteral("SELECT start_utc, address, term, pages, ending, fetch_run, address_order FROM runs"
+                            " WHERE id = :id"),
+             key, failure))
         return std::nullopt;
     if (!query.next()) {
         if (query.lastError().isValid())
@@ -207,6 +237,8 @@ std::optional<RunRecord> run(QSqlDatabase &db, qint64 id, QString *failure)
     record.term = query.value(2).toString();
     record.pagesPerEngine = query.value(3).toInt();
     record.ending = static_cast<RunEnding>(query.value(4).toInt());
+    record.fetchRun = query.value(5).isNull() ? 0 : query.value(5).toLongLong();
+    record.addressOrder = query.value(6).toInt();
 
     QSqlQuery engines(db);
     if (!ask(db, engines,
@@ -251,10 +283,38 @@ QList<RunRecord> history(QSqlDatabase &db, const QString &address, const QString
     QString failed;
     QList<RunRecord> records;
     const QList<RunSummary> summaries = runs(db, address, term, &failed);
+    // The fetches that have other addresses, by their own run: each fetch is told once, whole.
+    QList<RunSummary> others;
+    if (failed.isEmpty() && std::any_of(summaries.begin(), summaries.end(), [](const RunSummary &run) {
+            return run.fetchRun > 0 || run.rivals > 0;
+        }))
+        others = fetchRuns(db, address, term, &failed);
+    QHash<qint64, QList<const RunSummary *>> members;
+    for (const RunSummary &other : others)
+        members[other.fetchRun > 0 ? other.fetchRun : other.id].append(&other);
+    for (auto &fetch : members) {
+        std::stable_sort(fetch.begin(), fetch.end(),
+                         [](const RunSummary *a, const RunSummary *b) { return a->addressOrder < b->addressOrder; });
+    }
+    QSet<qint64> told;
     for (auto at = summaries.rbegin(); at != summaries.rend() && failed.isEmpty(); ++at) {
+        const qint64 fetch = at->fetchRun > 0 ? at->fetchRun : at->id;
+        QList<qint64> ids{at->id};
+        if (at->fetchRun > 0 || at->rivals > 0) {
+            if (told.contains(fetch))
+                continue;
+            told.insert(fetch);
+            ids.clear();
+            for (const RunSummary *member : members.value(fetch))
+                ids.append(member->id);
+        }
         // A run deleted meanwhile is left out; one that could not be read fails the whole.
-        if (std::optional<RunRecord> record = run(db, at->id, &failed))
-            records.append(std::move(*record));
+        for (qint64 id : ids) {
+            if (!failed.isEmpty())
+                break;
+            if (std::optional<RunRecord> record = run(db, id, &failed))
+                records.append(std::move(*record));
+        }
     }
     if (failed.isEmpty())
         return records;
@@ -306,6 +366,34 @@ QList<Series> series(const QList<RunSummary> &runs)
 QList<Series> series(QSqlDatabase &db, const QString &address, const QString &term)
 {
     return series(runs(db, address, term));
+}
+
+QList<Series> addressSeries(const QList<RunSummary> &runs)
+{
+    // Each address by the smallest place it had in a list: the own address before the competitors.
+    QStringList addresses;
+    QHash<QString, int> order;
+    QHash<QString, QList<RunSummary>> byAddress;
+    for (const RunSummary &run : runs) {
+        if (!byAddress.contains(run.address)) {
+            addresses.append(run.address);
+            order.insert(run.address, run.addressOrder);
+        }
+        order[run.address] = std::min(order.value(run.address), run.addressOrder);
+        byAddress[run.address].append(run);
+    }
+    std::stable_sort(addresses.begin(), addresses.end(), [&order](const QString &a, const QString &b) {
+        return order.value(a) != order.value(b) ? order.value(a) < order.value(b) : a < b;
+    });
+    QList<Series> lines;
+    for (int i = 0; i < int(addresses.size()); ++i) {
+        for (Series line : series(byAddress.value(addresses[i]))) {
+            line.address = addresses[i];
+            line.addressIndex = i;
+            lines.append(line);
+        }
+    }
+    return lines;
 }
 
 Completions completions(QSqlDatabase &db)
@@ -371,12 +459,17 @@ bool deletePair(QSqlDatabase &db, const QString &address, const QString &term, c
     // Each run by its id, and only while it is of the pair.
     const QString runOfPair = QStringLiteral(
         "(SELECT id FROM runs WHERE id = :id AND address = :address AND term = :term)");
+    // The competitors' runs read with it first, while it still names them.
+    const QString itsRivals = QStringLiteral("(SELECT id FROM runs WHERE fetch_run = ") + runOfPair + QLatin1Char(')');
     QList<QList<std::pair<QString, QVariant>>> runs;
     for (qint64 id : ids)
         runs.append(
             {{QStringLiteral(":id"), id}, {QStringLiteral(":address"), address}, {QStringLiteral(":term"), term}});
     return deleteInOne(db,
-                       {QStringLiteral("DELETE FROM jobs WHERE run_id = ") + runOfPair,
+                       {QStringLiteral("DELETE FROM jobs WHERE run_id IN ") + itsRivals,
+                        QStringLiteral("DELETE FROM run_engines WHERE run_id IN ") + itsRivals,
+                        QStringLiteral("DELETE FROM runs WHERE id IN ") + itsRivals,
+                        QStringLiteral("DELETE FROM jobs WHERE run_id = ") + runOfPair,
                         QStringLiteral("DELETE FROM run_engines WHERE run_id = ") + runOfPair,
                         QStringLiteral("DELETE FROM runs WHERE id = :id AND address = :address AND term = :term")},
                        runs);
@@ -384,11 +477,15 @@ bool deletePair(QSqlDatabase &db, const QString &address, const QString &term, c
 
 bool deleteRun(QSqlDatabase &db, qint64 id)
 {
-    return deleteInOne(db,
-                       {QStringLiteral("DELETE FROM jobs WHERE run_id = :id"),
-                        QStringLiteral("DELETE FROM run_engines WHERE run_id = :id"),
-                        QStringLiteral("DELETE FROM runs WHERE id = :id")},
-                       {{{QStringLiteral(":id"), id}}});
+    return deleteInOne(
+        db,
+        {QStringLiteral("DELETE FROM jobs WHERE run_id IN (SELECT id FROM runs WHERE fetch_run = :id)"),
+         QStringLiteral("DELETE FROM run_engines WHERE run_id IN (SELECT id FROM runs WHERE fetch_run = :id)"),
+         QStringLiteral("DELETE FROM runs WHERE fetch_run = :id"),
+         QStringLiteral("DELETE FROM jobs WHERE run_id = :id"),
+         QStringLiteral("DELETE FROM run_engines WHERE run_id = :id"),
+         QStringLiteral("DELETE FROM runs WHERE id = :id")},
+        {{{QStringLiteral(":id"), id}}});
 }
 
 namespace {

@@ -33,6 +33,8 @@ struct Pair {
     QString term;
     int runs = 0;
     QDateTime lastUtc;
+    // The address's place in the list of its last run: 0 the user's own, 1..5 a competitor's.
+    int addressOrder = 0;
     Bests last{};
     Bests previous{};                            // not asked where no earlier run answered
     std::array<QString, kEngineCount + 1> names; // the engines' names in the last run
@@ -41,7 +43,11 @@ struct Pair {
 // One run of a pair, without its jobs.
 struct RunSummary {
     qint64 id = 0;
+    QString address;
     QDateTime startUtc;
+    int addressOrder = 0; // 0 the own address, 1..5 a competitor's
+    qint64 fetchRun = 0;  // for a competitor's run, the own run it was read with; else 0
+    int rivals = 0;       // for an own run, the competitors' runs read with it
     RunEnding ending = RunEnding::Done;
     int pages = 0;
     Bests best{};
@@ -52,6 +58,10 @@ struct RunSummary {
 // place was known, or the engine gave no answer, leave no point.
 struct Series {
     int engine = 0;
+    // Set where the chart shows several addresses of a term: the line's address and its place
+    // among them (0 the first drawn); empty where it shows one pair.
+    QString address;
+    int addressIndex = 0;
     QString name;          // the engine's name in the pair's last run that asked it
     QList<QPointF> points; // x: milliseconds since 1970 (UTC), y: the place
 };
@@ -65,9 +75,13 @@ struct Series {
 QList<Pair> pairs(QSqlDatabase &db, QString *failure = nullptr);
 // The runs of a pair, the newest first.
 QList<RunSummary> runs(QSqlDatabase &db, const QString &address, const QString &term, QString *failure = nullptr);
+// The runs read from the same pages as the pair's runs: theirs and, for each, the other
+// addresses' of its fetch; newest first.
+QList<RunSummary> fetchRuns(QSqlDatabase &db, const QString &address, const QString &term, QString *failure = nullptr);
 // A whole run with its engines and jobs (engine, then page order); nothing when it is gone.
 std::optional<RunRecord> run(QSqlDatabase &db, qint64 id, QString *failure = nullptr);
-// The pair's runs with their jobs, oldest first: its history for the export.
+// The pair's runs with their jobs, oldest first: its history for the export. A run read with
+// other addresses comes with theirs, each of a fetch in the order of the list.
 QList<RunRecord> history(QSqlDatabase &db, const QString &address, const QString &term, QString *failure = nullptr);
 // Per engine, its best in the newest run of the pair in which it answered (a found or not-found
 // job); not asked where no run of the pair answered.
@@ -75,6 +89,9 @@ Bests lastAnswered(QSqlDatabase &db, const QString &address, const QString &term
 // The chart's lines, by engine slot, from the runs of a pair.
 QList<Series> series(const QList<RunSummary> &runs);
 QList<Series> series(QSqlDatabase &db, const QString &address, const QString &term);
+// The lines of every address in runs (as fetchRuns reads them), by address and then engine: the
+// user's own address first, then the competitors in the order of their lists.
+QList<Series> addressSeries(const QList<RunSummary> &runs);
 // The addresses and the terms that were run, each once, sorted.
 struct Completions {
     QStringList addresses;
@@ -82,7 +99,9 @@ struct Completions {
 };
 Completions completions(QSqlDatabase &db);
 // Each in one transaction; false when the file could not be changed. deletePair takes the runs
-// of ids that are still of the pair: those a question named, not a run kept since.
+// of ids that are still of the pair: those a question named, not a run kept since. The runs of
+// the competitors read from the same pages as an own run go with it: their places came from its
+// pages and mean nothing without it; a competitor's run goes alone.
 bool deletePair(QSqlDatabase &db, const QString &address, const QString &term, const QList<qint64> &ids);
 bool deleteRun(QSqlDatabase &db, qint64 id);
 

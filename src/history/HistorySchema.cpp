@@ -19,8 +19,14 @@ QStringList createStatements()
                        " address TEXT NOT NULL,"
                        " term TEXT NOT NULL,"
                        " pages INTEGER NOT NULL,"
-                       " ending INTEGER NOT NULL)"),
+                       " ending INTEGER NOT NULL,"
+                       " fetch_run INTEGER REFERENCES runs (id) ON DELETE CASCADE,"
+                       " address_order INTEGER NOT NULL DEFAULT 0)"),
         QStringLiteral("CREATE INDEX runs_by_pair ON runs (address, term, start_utc)"),
+        // fetch_run: for a competitor's address, the run of the user's own address whose pages its
+        // places were read from; NULL for that run itself and for a run without competitors.
+        // address_order: 0 the own address, 1..5 the competitors in the list's order.
+        QStringLiteral("CREATE INDEX runs_by_fetch ON runs (fetch_run) WHERE fetch_run IS NOT NULL"),
         // best: the engine's best overall place in the run (NULL when none is known); best_page:
         // its first page that held the address (NULL when none did). Kept with the run, so the
         // history window need not read every job.
@@ -45,7 +51,7 @@ QStringList createStatements()
                        " link_count INTEGER NOT NULL DEFAULT -1,"
                        " answer_size INTEGER NOT NULL DEFAULT 0,"
                        " PRIMARY KEY (run_id, engine, page)) WITHOUT ROWID"),
-        QStringLiteral("PRAGMA user_version = 2"),
+        QStringLiteral("PRAGMA user_version = 3"),
     };
 }
 

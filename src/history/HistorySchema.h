@@ -12,7 +12,7 @@ class QSqlError;
 namespace HistorySchema {
 
 // The version this program writes.
-constexpr int Version = 2;
+constexpr int Version = 3;
 
 // The statements that create the current tables in an empty file, in order.
 QStringList createStatements();

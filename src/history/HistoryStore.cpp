@@ -122,6 +122,42 @@ QStringList HistoryStore::firstVersionStatements()
     };
 }
 
+QStringList HistoryStore::secondVersionStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE runs ("
+                       " id INTEGER PRIMARY KEY,"
+                       " start_utc TEXT NOT NULL,"
+                       " address TEXT NOT NULL,"
+                       " term TEXT NOT NULL,"
+                       " pages INTEGER NOT NULL,"
+                       " ending INTEGER NOT NULL)"),
+        QStringLiteral("CREATE INDEX runs_by_pair ON runs (address, term, start_utc)"),
+        QStringLiteral("CREATE TABLE run_engines ("
+                       " run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+                       " engine INTEGER NOT NULL,"
+                       " name TEXT NOT NULL,"
+                       " address TEXT NOT NULL,"
+                       " best INTEGER,"
+                       " best_page INTEGER,"
+                       " PRIMARY KEY (run_id, engine)) WITHOUT ROWID"),
+        QStringLiteral("CREATE TABLE jobs ("
+                       " run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+                       " engine INTEGER NOT NULL,"
+                       " page INTEGER NOT NULL,"
+                       " outcome INTEGER NOT NULL,"
+                       " reason TEXT NOT NULL DEFAULT '',"
+                       " http_status INTEGER NOT NULL DEFAULT 0,"
+                       " position INTEGER NOT NULL DEFAULT 0,"
+                       " overall INTEGER NOT NULL DEFAULT 0,"
+                       " link TEXT NOT NULL DEFAULT '',"
+                       " link_count INTEGER NOT NULL DEFAULT -1,"
+                       " answer_size INTEGER NOT NULL DEFAULT 0,"
+                       " PRIMARY KEY (run_id, engine, page)) WITHOUT ROWID"),
+        QStringLiteral("PRAGMA user_version = 2"),
+    };
+}
+
 HistoryStore::HistoryStore(const QString &path, const QString &connectionName, Opening opening)
     : filePath(path)
     , connection(connectionName)
@@ -290,7 +326,7 @@ HistoryFault HistoryStore::useWal()
 
 HistoryFault HistoryStore::writeSchema()
 {
-    // Foreign keys are off while the tables of version 1 make way for those of version 2.
+    // Foreign keys are off while the tables of an older version make way for the current ones.
     if (const HistoryFault fault = exec(QStringLiteral("PRAGMA foreign_keys = OFF")); fault != HistoryFault::None)
         return fault;
     return inTransaction([this] {
@@ -304,8 +340,8 @@ HistoryFault HistoryStore::writeSchema()
             return HistoryFault::None;
         if (version > HistorySchema::Version)
             return HistoryFault::Newer;
-        if (version == 1)
-            return upgradeFromFirst();
+        if (version >= 1)
+            return upgradeFrom(version);
         for (const QString &statement : HistorySchema::createStatements()) {
             if (const HistoryFault fault = exec(statement); fault != HistoryFault::None)
                 return fault;
@@ -314,45 +350,58 @@ HistoryFault HistoryStore::writeSchema()
     });
 }
 
-HistoryFault HistoryStore::upgradeFromFirst()
+HistoryFault HistoryStore::upgradeFrom(int version)
 {
-    // The tables are made anew, so an upgraded file holds exactly the tables of a new one.
+    // The tables are made anew, so an upgraded file holds exactly the tables of a new one. Every
+    // old run is a run of the user's own address, with no competitors.
     const QStringList setAside = {
         QStringLiteral("DROP INDEX runs_by_pair"),
-        QStringLiteral("ALTER TABLE runs RENAME TO runs_v1"),
-        QStringLiteral("ALTER TABLE run_engines RENAME TO run_engines_v1"),
-        QStringLiteral("ALTER TABLE jobs RENAME TO jobs_v1"),
+        QStringLiteral("ALTER TABLE runs RENAME TO runs_old"),
+        QStringLiteral("ALTER TABLE run_engines RENAME TO run_engines_old"),
+        QStringLiteral("ALTER TABLE jobs RENAME TO jobs_old"),
     };
     for (const QString &statement : setAside + HistorySchema::createStatements()) {
         if (const HistoryFault fault = exec(statement); fault != HistoryFault::None)
             return fault;
     }
     if (const HistoryFault fault = exec(
-            QStringLiteral("INSERT INTO runs (id, start_utc, address, term, pages, ending)"
-                           " SELECT id, start_utc, address, term, pages, ending FROM runs_v1"));
+            QStringLiteral("INSERT INTO runs (id, start_utc, address, term, pages, ending, fetch_run, address_order)"
+                           " SELECT id, start_utc, address, term, pages, ending, NULL, 0 FROM runs_old"));
         fault != HistoryFault::None)
         return fault;
-    QSqlQuery engines(db);
-    engines.prepare(QStringLiteral(
-        "INSERT INTO run_engines (run_id, engine, name, address, best, best_page)"
-        " SELECT e.run_id, e.engine, e.name, e.address,"
-        " (SELECT min(j.overall) FROM jobs_v1 j"
-        "  WHERE j.run_id = e.run_id AND j.engine = e.engine AND j.outcome = :found1 AND j.overall > 0),"
-        " (SELECT min(j.page) FROM jobs_v1 j WHERE j.run_id = e.run_id AND j.engine = e.engine AND j.outcome = :found2)"
-        " FROM run_engines_v1 e"));
-    engines.bindValue(QStringLiteral(":found1"), int(JobOutcome::Found));
-    engines.bindValue(QStringLiteral(":found2"), int(JobOutcome::Found));
-    if (!engines.exec())
-        return failed(engines.lastError());
+    if (version == 1) {
+        // Version 1 kept no bests: they are read from the jobs.
+        QSqlQuery engines(db);
+        engines.prepare(QStringLiteral(
+            "INSERT INTO run_engines (run_id, engine, name, address, best, best_page)"
+            " SELECT e.run_id, e.engine, e.name, e.address,"
+            " (SELECT min(j.overall) FROM jobs_old j"
+            "  WHERE j.run_id = e.run_id AND j.engine = e.engine AND j.outcome = :found1 AND j.overall > 0),"
+            " (SELECT min(j.page) FROM jobs_old j WHERE j.run_id = e.run_id AND j.engine = e.engine"
+            "  AND j.outcome = :found2)"
+            " FROM run_engines_old e"));
+        engines.bindValue(QStringLiteral(":found1"), int(JobOutcome::Found));
+        engines.bindValue(QStringLiteral(":found2"), int(JobOutcome::Found));
+        if (!engines.exec())
+            return failed(engines.lastError());
+    } else if (const HistoryFault fault = exec(
+                   QStringLiteral("INSERT INTO run_engines (run_id, engine, name, address, best, best_page)"
+                                  " SELECT run_id, engine, name, address, best, best_page FROM run_engines_old"));
+               fault != HistoryFault::None) {
+        return fault;
+    }
+    // Version 1 did not count a page's links: they stay unread (-1).
+    const QString linkCount = version == 1 ? QStringLiteral("-1") : QStringLiteral("link_count");
     const QStringList rest = {
         QStringLiteral(
             "INSERT INTO jobs (run_id, engine, page, outcome, reason, http_status, position, overall, link,"
-            " answer_size)"
-            " SELECT run_id, engine, page, outcome, reason, http_status, position, overall, link, answer_size"
-            " FROM jobs_v1"),
-        QStringLiteral("DROP TABLE jobs_v1"),
-        QStringLiteral("DROP TABLE run_engines_v1"),
-        QStringLiteral("DROP TABLE runs_v1"),
+            " link_count, answer_size)"
+            " SELECT run_id, engine, page, outcome, reason, http_status, position, overall, link, %1, answer_size"
+            " FROM jobs_old")
+            .arg(linkCount),
+        QStringLiteral("DROP TABLE jobs_old"),
+        QStringLiteral("DROP TABLE run_engines_old"),
+        QStringLiteral("DROP TABLE runs_old"),
     };
     for (const QString &statement : rest) {
         if (const HistoryFault fault = exec(statement); fault != HistoryFault::None)
@@ -420,58 +469,79 @@ HistoryFault HistoryStore::exec(const QString &statement)
 
 qint64 HistoryStore::save(const RunRecord &run)
 {
-    if (!isOpen())
+    return save(QList<RunRecord>{run});
+}
+
+qint64 HistoryStore::save(const QList<RunRecord> &fetch)
+{
+    if (!isOpen() || fetch.isEmpty())
         return 0;
-    qint64 id = 0;
-    lastFault = inTransaction([this, &run, &id] {
-        QSqlQuery runs(db);
-        runs.prepare(QStringLiteral("INSERT INTO runs (start_utc, address, term, pages, ending)"
-                                    " VALUES (:start, :address, :term, :pages, :ending)"));
-        runs.bindValue(QStringLiteral(":start"), utcText(run.startUtc));
-        runs.bindValue(QStringLiteral(":address"), text(run.address));
-        runs.bindValue(QStringLiteral(":term"), text(run.term));
-        runs.bindValue(QStringLiteral(":pages"), run.pagesPerEngine);
-        runs.bindValue(QStringLiteral(":ending"), int(run.ending));
-        if (!runs.exec())
-            return failed(runs.lastError());
-        id = runs.lastInsertId().toLongLong();
-
-        QSqlQuery engines(db);
-        engines.prepare(QStringLiteral("INSERT INTO run_engines (run_id, engine, name, address, best, best_page)"
-                                       " VALUES (:run, :engine, :name, :address, :best, :bestPage)"));
-        for (const EngineRecord &engine : run.engines) {
-            const Best best = bestOf(run, engine.engine);
-            engines.bindValue(QStringLiteral(":run"), id);
-            engines.bindValue(QStringLiteral(":engine"), engine.engine);
-            engines.bindValue(QStringLiteral(":name"), text(engine.name));
-            engines.bindValue(QStringLiteral(":address"), text(engine.address));
-            engines.bindValue(QStringLiteral(":best"), nullWhenZero(best.overall));
-            engines.bindValue(QStringLiteral(":bestPage"), nullWhenZero(best.page));
-            if (!engines.exec())
-                return failed(engines.lastError());
-        }
-
-        QSqlQuery jobs(db);
-        jobs.prepare(QStringLiteral("INSERT INTO jobs (run_id, engine, page, outcome, reason, http_status, position,"
-                                    " overall, link, link_count, answer_size)"
-                                    " VALUES (:run, :engine, :page, :outcome, :reason, :status, :position, :overall,"
-                                    " :link, :linkCount, :size)"));
-        for (const JobRecord &job : run.jobs) {
-            jobs.bindValue(QStringLiteral(":run"), id);
-            jobs.bindValue(QStringLiteral(":engine"), job.engine);
-            jobs.bindValue(QStringLiteral(":page"), job.page);
-            jobs.bindValue(QStringLiteral(":outcome"), int(job.outcome));
-            jobs.bindValue(QStringLiteral(":reason"), text(job.reason));
-            jobs.bindValue(QStringLiteral(":status"), job.httpStatus);
-            jobs.bindValue(QStringLiteral(":position"), job.position);
-            jobs.bindValue(QStringLiteral(":overall"), job.overall);
-            jobs.bindValue(QStringLiteral(":link"), text(job.link));
-            jobs.bindValue(QStringLiteral(":linkCount"), job.linkCount);
-            jobs.bindValue(QStringLiteral(":size"), job.answerSize);
-            if (!jobs.exec())
-                return failed(jobs.lastError());
+    qint64 own = 0;
+    lastFault = inTransaction([this, &fetch, &own] {
+        own = 0;
+        for (const RunRecord &run : fetch) {
+            qint64 id = 0;
+            if (const HistoryFault fault = insert(run, own, id); fault != HistoryFault::None)
+                return fault;
+            if (own == 0)
+                own = id;
         }
         return HistoryFault::None;
     });
-    return lastFault == HistoryFault::None ? id : 0;
+    return lastFault == HistoryFault::None ? own : 0;
+}
+
+HistoryFault HistoryStore::insert(const RunRecord &run, qint64 fetchRun, qint64 &id)
+{
+    QSqlQuery runs(db);
+    runs.prepare(QStringLiteral("INSERT INTO runs (start_utc, address, term, pages, ending, fetch_run, address_order)"
+                                " VALUES (:start, :address, :term, :pages, :ending, :fetch, :order)"));
+    runs.bindValue(QStringLiteral(":start"), utcText(run.startUtc));
+    runs.bindValue(QStringLiteral(":address"), text(run.address));
+    runs.bindValue(QStringLiteral(":term"), text(run.term));
+    runs.bindValue(QStringLiteral(":pages"), run.pagesPerEngine);
+    runs.bindValue(QStringLiteral(":ending"), int(run.ending));
+    runs.bindValue(QStringLiteral(":fetch"),
+                   fetchRun > 0 ? QVariant(fetchRun) : QVariant(QMetaType::fromType<qint64>()));
+    runs.bindValue(QStringLiteral(":order"), fetchRun > 0 ? run.addressOrder : 0);
+    if (!runs.exec())
+        return failed(runs.lastError());
+    id = runs.lastInsertId().toLongLong();
+
+    QSqlQuery engines(db);
+    engines.prepare(QStringLiteral("INSERT INTO run_engines (run_id, engine, name, address, best, best_page)"
+                                   " VALUES (:run, :engine, :name, :address, :best, :bestPage)"));
+    for (const EngineRecord &engine : run.engines) {
+        const Best best = bestOf(run, engine.engine);
+        engines.bindValue(QStringLiteral(":run"), id);
+        engines.bindValue(QStringLiteral(":engine"), engine.engine);
+        engines.bindValue(QStringLiteral(":name"), text(engine.name));
+        engines.bindValue(QStringLiteral(":address"), text(engine.address));
+        engines.bindValue(QStringLiteral(":best"), nullWhenZero(best.overall));
+        engines.bindValue(QStringLiteral(":bestPage"), nullWhenZero(best.page));
+        if (!engines.exec())
+            return failed(engines.lastError());
+    }
+
+    QSqlQuery jobs(db);
+    jobs.prepare(QStringLiteral("INSERT INTO jobs (run_id, engine, page, outcome, reason, http_status, position,"
+                                " overall, link, link_count, answer_size)"
+                                " VALUES (:run, :engine, :page, :outcome, :reason, :status, :position, :overall,"
+                                " :link, :linkCount, :size)"));
+    for (const JobRecord &job : run.jobs) {
+        jobs.bindValue(QStringLiteral(":run"), id);
+        jobs.bindValue(QStringLiteral(":engine"), job.engine);
+        jobs.bindValue(QStringLiteral(":page"), job.page);
+        jobs.bindValue(QStringLiteral(":outcome"), int(job.outcome));
+        jobs.bindValue(QStringLiteral(":reason"), text(job.reason));
+        jobs.bindValue(QStringLiteral(":status"), job.httpStatus);
+        jobs.bindValue(QStringLiteral(":position"), job.position);
+        jobs.bindValue(QStringLiteral(":overall"), job.overall);
+        jobs.bindValue(QStringLiteral(":link"), text(job.link));
+        jobs.bindValue(QStringLiteral(":linkCount"), job.linkCount);
+        jobs.bindValue(QStringLiteral(":size"), job.answerSize);
+        if (!jobs.exec())
+            return failed(jobs.lastError());
+    }
+    return HistoryFault::None;
 }

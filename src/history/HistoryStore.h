@@ -68,10 +68,15 @@ public:
     // Saves run with its engines and jobs in one transaction. Its id, or 0 when it could not
     // be saved (fault() says why; a locked file is waited for and tried again first).
     qint64 save(const RunRecord &run);
+    // Saves the runs of one fetch in one transaction: the own address's run first, then each
+    // competitor's, tied to it. The own run's id, or 0 when none could be saved.
+    qint64 save(const QList<RunRecord> &fetch);
 
     // The tables of version 1, the first one: without run_engines.best and best_page and
     // without jobs.link_count. Kept for the upgrade's tests, which make such files.
     static QStringList firstVersionStatements();
+    // The tables of version 2: without runs.fetch_run and address_order.
+    static QStringList secondVersionStatements();
 
 private:
     HistoryFault open(Opening opening);
@@ -80,7 +85,9 @@ private:
     HistoryFault checkContents(bool &needsSchema);
     HistoryFault useWal();
     HistoryFault writeSchema();
-    HistoryFault upgradeFromFirst();
+    HistoryFault upgradeFrom(int version);
+    // Inserts run, tied to the run fetchRun when that is not 0; its id in id.
+    HistoryFault insert(const RunRecord &run, qint64 fetchRun, qint64 &id);
     // Runs work between BEGIN IMMEDIATE and COMMIT, rolled back when it fails; a lock held
     // by another program is waited for and tried again a few times.
     HistoryFault inTransaction(const std::function<HistoryFault()> &work);

@@ -20,6 +20,10 @@ inline const QString AddressColumn = QStringLiteral("Adresse");
 inline const QString TermColumn = QStringLiteral("Suchbegriff");
 inline const QString LastRunColumn = QStringLiteral("Letzter Lauf");
 inline const QString RunsColumn = QStringLiteral("Läufe");
+// Shown only once a competitor's places are kept: whose address a pair is.
+inline const QString RoleColumn = QStringLiteral("Rolle");
+inline const QString OwnRole = QStringLiteral("eigene Adresse");
+inline const QString RivalRole = QStringLiteral("Konkurrent");
 inline const QString TimeColumn = QStringLiteral("Zeit");
 inline const QString EndingColumn = QStringLiteral("Ende");
 inline const QString PagesColumn = QStringLiteral("Seiten");
@@ -94,6 +98,13 @@ inline QString placeOverall(int onPage, int overall)
 }
 
 inline const QString DeleteRunQuestion = QStringLiteral("Den Lauf vom %1 löschen?");
+// After the question, where runs of competitors were read from the same pages.
+inline QString rivalsDeletedToo(int runs)
+{
+    return runs == 1
+               ? QStringLiteral(" Der Lauf des Konkurrenten aus denselben Seiten wird mitgelöscht.")
+               : QStringLiteral(" Die %1 Läufe der Konkurrenten aus denselben Seiten werden mitgelöscht.").arg(runs);
+}
 inline QString deletePairQuestion(const QString &address, const QString &term, int runs)
 {
     return QStringLiteral("Alle Läufe für %1 mit „%2“ löschen (%3)?")
@@ -128,6 +139,12 @@ inline QString chartLine(const QString &engine, int points, int last, int best)
         .arg(best);
 }
 inline const QString ChartEmpty = QStringLiteral("Kein Platz bekannt.");
+// The choice to draw, for the selected pair's term, every address read from the same pages.
+inline const QString AllAddresses = QStringLiteral("Alle Adressen dieses Be&griffs");
+inline QString allAddressesHeading(const QString &term)
+{
+    return QStringLiteral("Platz über die Zeit für alle Adressen mit „%1“. ").arg(term);
+}
 // In the chart's place when its module could not be loaded, with why.
 inline QString chartUnavailable(const QString &why)
 {
@@ -160,6 +177,11 @@ inline QString pointTip(const QString &when, const QString &engine, int place)
 inline QString pairRow(const QString &address, const QString &term)
 {
     return QStringLiteral("%1 – „%2“").arg(address, term);
+}
+// A competitor's pair: "www.rivale.de – „sofa“ – Konkurrent".
+inline QString rivalPairRow(const QString &address, const QString &term)
+{
+    return QStringLiteral("%1 – „%2“ – Konkurrent").arg(address, term);
 }
 
 inline const QString RunGridTitle = QStringLiteral("Lauf vom %1");

@@ -58,13 +58,18 @@ void HistoryWriter::refuse(int timeoutMs)
 
 void HistoryWriter::save(RunRecord run, QString path)
 {
+    save(QList<RunRecord>{std::move(run)}, std::move(path));
+}
+
+void HistoryWriter::save(QList<RunRecord> fetch, QString path)
+{
     if (path.isEmpty())
         path = HistoryStore::defaultPath();
     {
         const std::lock_guard<std::mutex> guard(lock);
         if (refusing)
             return;
-        queue.push_back(Work{std::move(run), std::move(path), {}});
+        queue.push_back(Work{std::move(fetch), std::move(path), {}});
     }
     wake.notify_one();
     if (writer.joinable())
@@ -85,7 +90,7 @@ void HistoryWriter::afterSaved(std::function<void()> then)
         if (refusing)
             return;
         if (writer.joinable()) {
-            queue.push_back(Work{RunRecord{}, QString(), std::move(then)});
+            queue.push_back(Work{{}, QString(), std::move(then)});
             wake.notify_one();
             return;
         }
@@ -129,7 +134,7 @@ void HistoryWriter::writeOnThread()
             store.reset();
         if (!store)
             store = std::make_unique<HistoryStore>(work.path, connectionName);
-        const bool saved = store->save(work.run) > 0;
+        const bool saved = store->save(work.runs) > 0;
         if (saved && savedReport)
             QMetaObject::invokeMethod(
                 &receiver, [this] { savedReport(); }, Qt::QueuedConnection);

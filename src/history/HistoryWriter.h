@@ -38,6 +38,8 @@ public:
 
     // Queues run for the file at path; the program folder's file when path is empty.
     void save(RunRecord run, QString path = {});
+    // Queues the runs of one fetch, the own address's first, to be kept together (HistoryStore::save).
+    void save(QList<RunRecord> fetch, QString path = {});
     // Tells then on the GUI thread once every run queued before has been saved or given up, so
     // that a reading of the file sees them; never when the writer refuses or ends first.
     void afterSaved(std::function<void()> then);
@@ -54,7 +56,7 @@ public:
 
 private:
     struct Work {
-        RunRecord run;
+        QList<RunRecord> runs;
         QString path;
         std::function<void()> then; // set for afterSaved: no run, only the word back
     };

@@ -15,6 +15,7 @@
 
 #include <QAbstractTableModel>
 #include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QHBoxLayout>
@@ -127,14 +128,18 @@ class PairsModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void show(const QList<Pair> &shown, const QList<int> &engines, const QStringList &headers)
+    // roles: a column that tells the own address from a competitor's, after the address.
+    void show(const QList<Pair> &shown, const QList<int> &engines, const QStringList &headers, bool roles)
     {
         beginResetModel();
         pairs = shown;
         columns = engines;
         names = headers;
+        roleColumn = roles;
         endResetModel();
     }
+    // The first engine's column.
+    int firstEngineColumn() const { return roleColumn ? 5 : 4; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -149,12 +154,21 @@ public:
         if (!index.isValid())
             return QVariant();
         const Pair &pair = pairs[index.row()];
+        // Without the role column the columns stand as they always have.
+        int column = index.column();
+        if (roleColumn && column == 1) {
+            if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+                return QVariant();
+            return pair.addressOrder > 0 ? HistoryWindowText::RivalRole : HistoryWindowText::OwnRole;
+        }
+        if (roleColumn && column > 1)
+            --column;
         // An address or term longer than its column is cut short; the tip holds it whole.
-        if (role == Qt::ToolTipRole && index.column() < 2)
-            return index.column() == 0 ? pair.address : pair.term;
+        if (role == Qt::ToolTipRole && column < 2)
+            return column == 0 ? pair.address : pair.term;
         if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
             return QVariant();
-        switch (index.column()) {
+        switch (column) {
         case 0:
             return pair.address;
         case 1:
@@ -166,7 +180,7 @@ public:
         default:
             break;
         }
-        const int c = index.column() - 4;
+        const int c = column - 4;
         if (c >= columns.size())
             return QString();
         const int e = columns[c];
@@ -183,9 +197,12 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        // Screen readers name each row by its pair.
-        if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < pairs.size())
-            return HistoryWindowText::pairRow(pairs[section].address, pairs[section].term);
+        // Screen readers name each row by its pair, and a competitor's as one.
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < pairs.size()) {
+            const Pair &pair = pairs[section];
+            return pair.addressOrder > 0 ? HistoryWindowText::rivalPairRow(pair.address, pair.term)
+                                         : HistoryWindowText::pairRow(pair.address, pair.term);
+        }
         return columnHeader(names, section, orientation, role);
     }
 
@@ -193,6 +210,7 @@ private:
     QList<Pair> pairs;
     QList<int> columns;
     QStringList names;
+    bool roleColumn = false;
 };
 
 // The runs of the selected pair: a thousand runs are a thousand rows, whose texts are made only
@@ -351,6 +369,11 @@ void frmVerlauf::buildControls()
     tblLaeufe->setActivateActionName(QString(HistoryWindowText::ShowRun).remove(QLatin1Char('&')));
     lblLaeufe->setBuddy(tblLaeufe);
 
+    chkAlleAdressen = new QCheckBox(HistoryWindowText::AllAddresses, this);
+    chkAlleAdressen->setObjectName(QStringLiteral("chkAlleAdressen"));
+    chkAlleAdressen->setAccessibleName(QString(HistoryWindowText::AllAddresses).remove(QLatin1Char('&')));
+    chkAlleAdressen->setEnabled(false);
+
     butAnzeigen = newButton(this, "butAnzeigen", HistoryWindowText::ShowRun);
     butUebernehmen = newButton(this, "butUebernehmen", HistoryWindowText::TakeOver);
     butLaufLoeschen = newButton(this, "butLaufLoeschen", HistoryWindowText::DeleteRun);
@@ -369,7 +392,11 @@ void frmVerlauf::buildControls()
     auto *runsPart = new QWidget(this);
     auto *runsLayout = new QVBoxLayout(runsPart);
     runsLayout->setContentsMargins(0, 0, 0, 0);
-    runsLayout->addWidget(lblLaeufe);
+    auto *runsHeading = new QHBoxLayout;
+    runsHeading->addWidget(lblLaeufe);
+    runsHeading->addStretch(1);
+    runsHeading->addWidget(chkAlleAdressen);
+    runsLayout->addLayout(runsHeading);
     runsLayout->addWidget(tblLaeufe, 1);
     parts = new QSplitter(Qt::Vertical, this);
     parts->setObjectName(QStringLiteral("splVerlauf"));
@@ -393,7 +420,8 @@ void frmVerlauf::buildControls()
     layout->addWidget(parts, 1);
     layout->addLayout(buttons);
 
-    QWidget::setTabOrder(tblPaare, tblLaeufe);
+    QWidget::setTabOrder(tblPaare, chkAlleAdressen);
+    QWidget::setTabOrder(chkAlleAdressen, tblLaeufe);
     QWidget::setTabOrder(tblLaeufe, butAnzeigen);
     QWidget::setTabOrder(butAnzeigen, butUebernehmen);
     QWidget::setTabOrder(butUebernehmen, butLaufLoeschen);
@@ -404,6 +432,7 @@ void frmVerlauf::buildControls()
     connect(tblPaare->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmVerlauf::pairSelected);
     connect(tblLaeufe->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmVerlauf::updateButtons);
     connect(tblLaeufe, &QTableView::activated, this, &frmVerlauf::showRunClicked);
+    connect(chkAlleAdressen, &QCheckBox::toggled, this, &frmVerlauf::drawPairChart);
     connect(butAnzeigen, &QPushButton::clicked, this, &frmVerlauf::showRunClicked);
     connect(butUebernehmen, &QPushButton::clicked, this, &frmVerlauf::takeOverClicked);
     connect(butLaufLoeschen, &QPushButton::clicked, this, &frmVerlauf::deleteRunClicked);
@@ -471,8 +500,13 @@ void frmVerlauf::showPairs(const QList<Pair> &pairs, const QString &failure)
         runs.append({&pair.last, &pair.names});
     engineColumns = enginesOf(runs, names);
 
+    const bool roles = std::any_of(shownPairs.begin(), shownPairs.end(),
+                                   [](const Pair &pair) { return pair.addressOrder > 0; });
     QStringList headers{HistoryWindowText::AddressColumn, HistoryWindowText::TermColumn,
                         HistoryWindowText::LastRunColumn, HistoryWindowText::RunsColumn};
+    if (roles)
+        headers.insert(1, HistoryWindowText::RoleColumn);
+    const int termColumn = roles ? 2 : 1;
     for (int e : engineColumns)
         headers << names[size_t(e)];
     int selectRow = shownPairs.isEmpty() ? -1 : 0;
@@ -481,16 +515,16 @@ void frmVerlauf::showPairs(const QList<Pair> &pairs, const QString &failure)
             selectRow = r;
     }
     const QSignalBlocker quiet(tblPaare->selectionModel());
-    pairsModel->show(shownPairs, engineColumns, headers);
+    pairsModel->show(shownPairs, engineColumns, headers, roles);
     tblPaare->resizeColumnsToContents();
     // Long addresses and terms, and engines' names longer than their cells, are cut short.
     const QFontMetrics metrics(tblPaare->font());
     const int padding = metrics.horizontalAdvance(QStringLiteral("xx"));
     tblPaare->setColumnWidth(
         0, std::min(tblPaare->columnWidth(0), metrics.horizontalAdvance(QString(22, QLatin1Char('x')))));
-    tblPaare->setColumnWidth(
-        1, std::min(tblPaare->columnWidth(1), metrics.horizontalAdvance(QString(16, QLatin1Char('x')))));
-    for (int c = 4; c < int(headers.size()); ++c) {
+    tblPaare->setColumnWidth(termColumn, std::min(tblPaare->columnWidth(termColumn),
+                                                  metrics.horizontalAdvance(QString(16, QLatin1Char('x')))));
+    for (int c = pairsModel->firstEngineColumn(); c < int(headers.size()); ++c) {
         int cells = 0;
         for (int r = 0; r < std::min(50, int(shownPairs.size())); ++r)
             cells = std::max(cells, metrics.horizontalAdvance(pairsModel->index(r, c).data().toString()) + padding);
@@ -580,14 +614,44 @@ void frmVerlauf::showRuns(const QList<RunSummary> &runs)
         const int cells = metrics.horizontalAdvance(longest);
         tblLaeufe->setColumnWidth(c, (c < widest.size() ? std::max(cells, header) : cells) + padding);
     }
-    drawChart(HistoryQueries::series(runs));
+    drawPairChart();
     updateButtons();
     emit runsShown();
 }
 
-void frmVerlauf::drawChart(const QList<Series> &lines)
+void frmVerlauf::drawPairChart()
+{
+    const quint64 request = ++chartRequest;
+    // Only a pair whose runs were read with other addresses has others to draw.
+    const bool shared = std::any_of(shownRuns.begin(), shownRuns.end(),
+                                    [](const RunSummary &run) { return run.rivals > 0 || run.fetchRun > 0; });
+    chkAlleAdressen->setEnabled(shared);
+    if (!shared || !chkAlleAdressen->isChecked()) {
+        drawChart(HistoryQueries::series(shownRuns));
+        return;
+    }
+    reader.read(
+        [address = selectedAddress, term = selectedTerm](QSqlDatabase &db, const QString &unreadable) {
+            return HistoryQueries::answer(unreadable, [&](QString *failure) {
+                return HistoryQueries::addressSeries(HistoryQueries::fetchRuns(db, address, term, failure));
+            });
+        },
+        [this, request](const Answer<QList<Series>> &found) {
+            // Only the answer for the pair and choice of last counts.
+            if (request != chartRequest)
+                return;
+            if (!found.failure.isEmpty()) {
+                showStatus(found.failure);
+                return;
+            }
+            drawChart(found.value, true);
+        });
+}
+
+void frmVerlauf::drawChart(const QList<Series> &lines, bool allAddresses)
 {
     QString description = selectedAddress.isEmpty() ? QString()
+                          : allAddresses            ? HistoryWindowText::allAddressesHeading(selectedTerm)
                                                     : HistoryWindowText::chartHeading(selectedAddress, selectedTerm);
     QStringList said;
     for (const Series &line : lines) {
@@ -596,7 +660,8 @@ void frmVerlauf::drawChart(const QList<Series> &lines)
         int best = int(line.points.first().y());
         for (const QPointF &point : line.points)
             best = std::min(best, int(point.y()));
-        said << HistoryWindowText::chartLine(line.name, int(line.points.size()), int(line.points.last().y()), best);
+        const QString name = line.address.isEmpty() ? line.name : line.address + QStringLiteral(" – ") + line.name;
+        said << HistoryWindowText::chartLine(name, int(line.points.size()), int(line.points.last().y()), best);
     }
     description += said.isEmpty() ? HistoryWindowText::ChartEmpty : said.join(QStringLiteral("; "));
     chartLines = lines;
@@ -680,9 +745,11 @@ void frmVerlauf::deleteRunClicked()
         return;
     // Taken before the question: the list may be read again while it is open.
     const qint64 id = chosen->id;
+    QString question = HistoryWindowText::DeleteRunQuestion.arg(localTime(chosen->startUtc));
+    if (chosen->rivals > 0)
+        question += HistoryWindowText::rivalsDeletedToo(chosen->rivals);
     // Deleting cannot be undone: Enter keeps the run.
-    if (MsgBox::show(this, HistoryWindowText::DeleteRunQuestion.arg(localTime(chosen->startUtc)),
-                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo, MsgBox::Answer::No)
+    if (MsgBox::show(this, question, HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo, MsgBox::Answer::No)
         != MsgBox::Answer::Yes)
         return;
     reader.write([id](QSqlDatabase &db) { return HistoryQueries::deleteRun(db, id); },
@@ -698,10 +765,15 @@ void frmVerlauf::deletePairClicked()
     const QString address = selectedAddress;
     const QString term = selectedTerm;
     QList<qint64> named;
-    for (const RunSummary &run : shownRuns)
+    int rivals = 0;
+    for (const RunSummary &run : shownRuns) {
         named.append(run.id);
-    if (MsgBox::show(this, HistoryWindowText::deletePairQuestion(address, term, int(named.size())),
-                     HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo, MsgBox::Answer::No)
+        rivals += run.rivals;
+    }
+    QString question = HistoryWindowText::deletePairQuestion(address, term, int(named.size()));
+    if (rivals > 0)
+        question += HistoryWindowText::rivalsDeletedToo(rivals);
+    if (MsgBox::show(this, question, HistoryWindowText::DeleteTitle, MsgBox::Buttons::YesNo, MsgBox::Answer::No)
         != MsgBox::Answer::Yes)
         return;
     reader.write(

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class HistoryChart;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -62,7 +63,10 @@ private:
     void showStatus(const QString &text);
     void pairSelected();
     void showRuns(const QList<HistoryQueries::RunSummary> &runs);
-    void drawChart(const QList<HistoryQueries::Series> &lines);
+    // The pair's chart from its runs, or with "Alle Adressen dieses Begriffs" every address read
+    // from the same pages, read for it.
+    void drawPairChart();
+    void drawChart(const QList<HistoryQueries::Series> &lines, bool allAddresses = false);
     // Loads the chart module and puts the chart in the place kept for it.
     void loadChart();
     // The selected run, or the pair's newest when none is selected; nothing without a pair.
@@ -99,6 +103,8 @@ private:
     // What the chart shows, kept for a chart loaded after the runs were read.
     QList<HistoryQueries::Series> chartLines;
     QString chartDescription;
+    QCheckBox *chkAlleAdressen = nullptr;
+    quint64 chartRequest = 0;
     QPushButton *butAnzeigen = nullptr;
     QPushButton *butUebernehmen = nullptr;
     QPushButton *butLaufLoeschen = nullptr;

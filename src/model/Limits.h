@@ -9,6 +9,8 @@ constexpr int kCatalogueRows = 7; // row 1 name, rows 2..6 page templates
 constexpr int kJobSlots = 101;    // jobs 1..100
 constexpr int kFetchSlots = 3;
 constexpr int kMaxPages = 5;
+// Competitors' addresses read from a run's pages beside the user's own.
+constexpr int kMaxRivals = 5;
 
 // An answer larger than this is no result page; its job fails instead of eating memory.
 constexpr qsizetype kMaxAnswerBytes = qsizetype(64) * 1024 * 1024;

@@ -48,6 +48,12 @@ struct RunRecord {
     QString term;
     int pagesPerEngine = 0;
     RunEnding ending = RunEnding::Done;
+    // The address's place in the run's list of addresses: 0 the user's own, 1..5 a competitor's,
+    // whose record was judged from the same pages as the own one.
+    int addressOrder = 0;
+    // Read back from the history: the own address's run whose pages a competitor's record was
+    // judged from; 0 for the own run and for a run without competitors.
+    qint64 fetchRun = 0;
     QList<EngineRecord> engines;
     QList<JobRecord> jobs;
 };

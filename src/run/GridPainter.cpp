@@ -568,3 +568,30 @@ void GridPainter::count(Shown shown)
         break;
     }
 }
+
+QList<GridPainter::RivalRun> GridPainter::rivalRuns(const RunState &state, const QString &own,
+                                                    const QStringList &rivals, const QString &term)
+{
+    QList<RivalRun> found;
+    QStringList kept{pairAddress(state, own)};
+    for (const QString &given : rivals) {
+        if (found.size() >= kMaxRivals)
+            break;
+        const QString address = given.trimmed();
+        const QString pair = pairAddress(state, address);
+        if (address.isEmpty() || kept.contains(pair))
+            continue;
+        kept.append(pair);
+        // A painter of its own: the grid's keeps the verdicts of the own address.
+        GridPainter judge;
+        RivalRun rival;
+        rival.given = address;
+        rival.record = judge.runRecord(state, address, term);
+        rival.record.address = pair;
+        rival.record.addressOrder = int(found.size()) + 1;
+        for (const EngineRecord &engine : rival.record.engines)
+            rival.places[size_t(engine.engine)] = judge.enginePlace(state, engine.engine);
+        found.append(rival);
+    }
+    return found;
+}

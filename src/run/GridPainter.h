@@ -71,6 +71,19 @@ public:
     // typed where only built-in rows run, which look for it as it stands.
     static QString pairAddress(const RunState &state, const QString &address);
 
+    // A competitor's address read from the pages of a run: its record and each engine's best.
+    struct RivalRun {
+        QString given; // as the list holds it
+        RunRecord record;
+        std::array<EnginePlace, kEngineCount + 1> places{};
+    };
+    // The records of the competitors' addresses from the run's pages, without reading them again:
+    // each judged as an address edit judges it, row by row with its rule and the run's way of
+    // comparing addresses, kept under its pair's address and numbered 1.. in the list's order.
+    // Empty entries, repeats and the own address are left out, and those past the first five.
+    static QList<RivalRun> rivalRuns(const RunState &state, const QString &own, const QStringList &rivals,
+                                     const QString &term);
+
 private:
     // What job's cell shows; its colour and its words both follow from it.
     enum class Shown : std::uint8_t { NotRequested, Loading, Unfinished, Failed, Found, NotFound };

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QLocale>
 #include <QLockFile>
 #include <QSqlDatabase>
@@ -95,7 +96,12 @@ public:
     {
         began = true;
         pair = GridPainter::pairAddress(state, inputs.address);
-        readPreviousBests();
+        previousBests = readPreviousBests(pair);
+        for (const QString &rival : inputs.rivals) {
+            const QString rivalPair = GridPainter::pairAddress(state, rival.trimmed());
+            if (!rivalBests.contains(rivalPair))
+                rivalBests.insert(rivalPair, readPreviousBests(rivalPair));
+        }
     }
     void showMessage(const QString &text) override
     {
@@ -119,24 +125,28 @@ public:
     std::optional<RunEnding> ending;
     QString pair;
     HistoryQueries::Bests previousBests{};
+    // The same for each competitor's pair.
+    QHash<QString, HistoryQueries::Bests> rivalBests;
 
 private:
     // The engines' bests in the last run of the pair that they answered in, as the window's
     // change column compares with; nothing where the history cannot be read.
-    void readPreviousBests()
+    HistoryQueries::Bests readPreviousBests(const QString &address)
     {
+        HistoryQueries::Bests bests{};
         const QString name = QStringLiteral("zlv-lauf-lesen");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             if (HistorySchema::openExisting(db, history, QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"))) {
                 QString failure;
-                const HistoryQueries::Bests found = HistoryQueries::lastAnswered(db, pair, inputs.term, &failure);
+                const HistoryQueries::Bests found = HistoryQueries::lastAnswered(db, address, inputs.term, &failure);
                 if (failure.isEmpty())
-                    previousBests = found;
+                    bests = found;
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
+        return bests;
     }
 
     RunState &state;
@@ -365,6 +375,11 @@ int run(const QStringList &commandLine)
         complain(arguments.error);
         return refused(ShellText::HeadlessSeeHelp);
     }
+    return run(arguments);
+}
+
+int run(const Arguments &arguments)
+{
     Memory::keepLargeBlocksMapped();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
@@ -426,7 +441,15 @@ int run(const QStringList &commandLine)
     RunRecord kept = record;
     // The cells were judged with the address as given; the pair is its matched form.
     kept.address = view.pair;
-    if (store.save(kept) == 0)
+    QList<GridPainter::RivalRun> rivals = GridPainter::rivalRuns(*state, arguments.address, arguments.rivals,
+                                                                 arguments.term);
+    QList<RunRecord> fetch{kept};
+    for (GridPainter::RivalRun &rival : rivals) {
+        rival.record.startUtc = startUtc;
+        rival.record.ending = *view.ending;
+        fetch.append(rival.record);
+    }
+    if (store.save(fetch) == 0)
         return refused(store.faultText());
     if (view.closed)
         return 2;
@@ -438,10 +461,24 @@ int run(const QStringList &commandLine)
     bool allAnswered = true;
     for (const JobRecord &job : record.jobs)
         allAnswered = allAnswered && (job.outcome == JobOutcome::Found || job.outcome == JobOutcome::NotFound);
+    const auto ending = [&] {
+        if (stop.received() != 0 && kept.ending == RunEnding::Stopped)
+            return signalled(stop.received());
+        return allAnswered ? 0 : 1;
+    };
 
     if (arguments.csv) {
-        writeOut(stdout, CsvExport::csv({record}));
-    } else {
+        // Every address's rows, each address as it was given.
+        QList<RunRecord> rows{record};
+        for (GridPainter::RivalRun &rival : rivals) {
+            rival.record.address = rival.given;
+            rows.append(rival.record);
+        }
+        writeOut(stdout, CsvExport::csv(rows));
+        return ending();
+    }
+    const auto tell = [&record](const QString &address, const std::array<EnginePlace, kEngineCount + 1> &places,
+                                const HistoryQueries::Bests &previous) {
         for (const EngineRecord &engine : record.engines) {
             QList<JobRecord> unanswered;
             for (const JobRecord &job : record.jobs) {
@@ -449,14 +486,20 @@ int run(const QStringList &commandLine)
                     && job.outcome != JobOutcome::NotFound)
                     unanswered << job;
             }
-            const EnginePlace place = view.painter.enginePlace(*state, engine.engine);
-            say(engineLine(engine.name, place, changeShown(view.previousBests[size_t(engine.engine)], place),
-                           unanswered));
+            const EnginePlace &place = places[size_t(engine.engine)];
+            const QString line = engineLine(engine.name, place, changeShown(previous[size_t(engine.engine)], place),
+                                            unanswered);
+            say(address.isEmpty() ? line : ShellText::headlessAddressLine(address, line));
         }
-    }
-    if (stop.received() != 0 && kept.ending == RunEnding::Stopped)
-        return signalled(stop.received());
-    return allAnswered ? 0 : 1;
+    };
+    std::array<EnginePlace, kEngineCount + 1> own{};
+    for (const EngineRecord &engine : record.engines)
+        own[size_t(engine.engine)] = view.painter.enginePlace(*state, engine.engine);
+    // Without competitors the lines name no address, as they always have.
+    tell(rivals.isEmpty() ? QString() : arguments.address, own, view.previousBests);
+    for (const GridPainter::RivalRun &rival : rivals)
+        tell(rival.given, rival.places, view.rivalBests.value(rival.record.address));
+    return ending();
 }
 
 } // namespace HeadlessRun

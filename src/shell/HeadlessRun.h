@@ -18,6 +18,9 @@ struct Arguments {
     bool help = false;
     QString address;
     QString term;
+    // Competitors' addresses read from the same pages, each kept as a run of its own and told
+    // in lines of its own after the own address's; at most five count.
+    QStringList rivals;
     int pages = 3; // the window's page list starts at three pages
     bool csv = false;
     int waitSeconds = 300; // for another run holding the history's lock
@@ -32,5 +35,7 @@ Arguments parse(const QStringList &arguments);
 // error. 0: every ticked engine answered on every page; 1: some did not; 2: the run could not begin
 // or could not be kept; 128 + the signal's number when SIGTERM, SIGINT or SIGHUP ended it.
 int run(const QStringList &arguments);
+// The run of arguments that were parsed without an error and ask for no help.
+int run(const Arguments &arguments);
 
 } // namespace HeadlessRun

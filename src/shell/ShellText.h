@@ -168,6 +168,11 @@ inline QString headlessNoLock(const QString &lockFile)
 {
     return QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden.").arg(lockFile);
 }
+// An engine's line for one address of a run with competitors: "www.kunde.de – Google.de: Platz 4 (Seite 1)".
+inline QString headlessAddressLine(const QString &address, const QString &engineLine)
+{
+    return QStringLiteral("%1 – %2").arg(address, engineLine);
+}
 // What an engine's line says after its words of the grid: "... (zeitüberschritten)".
 inline QString headlessWhy(const QString &words, const QString &reason)
 {

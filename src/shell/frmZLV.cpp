@@ -537,7 +537,18 @@ void frmZLV::runEnded(RunEnding ending)
     record.address = runPair;
     record.startUtc = runStartUtc;
     record.ending = ending;
-    history.save(std::move(record));
+    QList<RunRecord> fetch{record};
+    for (GridPainter::RivalRun &rival : GridPainter::rivalRuns(state, runAddress, runRivals, runTerm)) {
+        rival.record.startUtc = runStartUtc;
+        rival.record.ending = ending;
+        fetch.append(std::move(rival.record));
+    }
+    history.save(std::move(fetch));
+}
+
+void frmZLV::setRivals(const QStringList &addresses)
+{
+    rivals = addresses;
 }
 
 void frmZLV::historyFault(const QString &message)
@@ -626,6 +637,7 @@ void frmZLV::startClicked()
         runStartUtc = QDateTime::currentDateTimeUtc();
         runAddress = addressText();
         runTerm = queryText();
+        runRivals = rivals;
     }
     // The whole run happens in here.
     driver.startClicked();

@@ -58,6 +58,10 @@ public:
     bool windowClosed() const override { return closed; }
     void runEnded(RunEnding ending) override;
 
+    // Up to five competitors' addresses whose places the next runs read from the same pages and
+    // keep beside the own address's; empty for none. They hold until set again.
+    void setRivals(const QStringList &rivals);
+
     // The history window while it is open.
     frmVerlauf *historyWindow() const { return verlauf; }
 
@@ -133,6 +137,9 @@ private:
     QDateTime runStartUtc;
     QString runAddress;
     QString runTerm;
+    // The competitors for the next runs, and those of the run under way (or the last one).
+    QStringList rivals;
+    QStringList runRivals;
     // The address the run is kept under in the history, once its engines are known.
     QString runPair;
     // Counts the runs' grids, so that an answer for an earlier one is dropped.

@@ -394,7 +394,7 @@ TEST(HistoryReaderTest, AFileOfAnotherVersionIsNeitherReadNorChanged)
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = 3")));
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = 4")));
         query.finish();
         db.close();
     }

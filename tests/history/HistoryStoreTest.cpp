@@ -87,7 +87,7 @@ TEST_F(StoreFolder, KeepsEveryFieldOfARunInANewFileOfItsOwn)
     EXPECT_EQ(describe(path() + QStringLiteral("-shm")), "nothing");
 
     HistoryFile file(path());
-    EXPECT_EQ(file.number("PRAGMA user_version"), 2);
+    EXPECT_EQ(file.number("PRAGMA user_version"), 3);
     EXPECT_EQ(rowTexts(file, QStringLiteral("PRAGMA journal_mode")), std::vector<std::string>{"wal"});
     EXPECT_EQ(
         rowTexts(file, QStringLiteral("SELECT id, start_utc, address, term, pages, ending FROM runs WHERE id = 1")),
@@ -129,7 +129,7 @@ TEST_P(EmptyFile, GetsTheTablesOfTheCurrentVersion)
         EXPECT_EQ(store.save(sampleRun(3)), 1);
     }
     HistoryFile file(path());
-    EXPECT_EQ(file.number("PRAGMA user_version"), 2);
+    EXPECT_EQ(file.number("PRAGMA user_version"), 3);
     EXPECT_EQ(file.number("SELECT count(*) FROM jobs"), 40);
 }
 
@@ -153,12 +153,12 @@ TEST_F(StoreFolder, UpgradesAFileOfTheFirstVersionKeepingItsRuns)
     }
 
     HistoryFile file(path());
-    EXPECT_EQ(file.number("PRAGMA user_version"), 2);
+    EXPECT_EQ(file.number("PRAGMA user_version"), 3);
     EXPECT_EQ(rowTexts(file, QStringLiteral("PRAGMA integrity_check")), std::vector<std::string>{"ok"});
     EXPECT_TRUE(rowTexts(file, QStringLiteral("PRAGMA foreign_key_check")).empty());
     EXPECT_EQ(rowTexts(file, QStringLiteral("SELECT * FROM runs WHERE id < 9 ORDER BY id")),
-              (std::vector<std::string>{"7|2026-11-30T09:15:00.000Z|www.kunde.de|gartenbau|3|1",
-                                        "8|2026-12-01T09:15:00.000Z|www.kunde.de|gartenbau|1|2"}));
+              (std::vector<std::string>{"7|2026-11-30T09:15:00.000Z|www.kunde.de|gartenbau|3|1|NULL|0",
+                                        "8|2026-12-01T09:15:00.000Z|www.kunde.de|gartenbau|1|2|NULL|0"}));
     // best: the smallest overall place of a found job; best_page: the first page that held it.
     EXPECT_EQ(rowTexts(file, QStringLiteral("SELECT run_id, engine, name, address, best, best_page FROM run_engines"
                                             " WHERE run_id < 9 ORDER BY run_id, engine")),

@@ -120,7 +120,7 @@ void damage(const QString &file)
 void makeNewer(const QString &file)
 {
     HistoryFile other(file, false);
-    other.exec(QStringLiteral("PRAGMA user_version = 3"));
+    other.exec(QStringLiteral("PRAGMA user_version = 4"));
 }
 
 // The main window over the test's program folder, and its history window opened from the menu.
@@ -733,7 +733,7 @@ TEST_F(HistoryFileOpened, AFileOfTheFirstVersionIsUpgradedAndShown)
     ASSERT_TRUE(pumpUntil([&] { return address->completer() != nullptr; }));
     EXPECT_EQ(address->completer()->model()->index(0, 0).data().toString().toStdString(), "www.kunde.de");
     HistoryFile upgraded(file);
-    EXPECT_EQ(upgraded.number("PRAGMA user_version"), 2);
+    EXPECT_EQ(upgraded.number("PRAGMA user_version"), 3);
     EXPECT_EQ(upgraded.number("SELECT best FROM run_engines WHERE run_id = 7 AND engine = 2"), 17);
 }
 
