@@ -317,19 +317,22 @@ bool Selector::attributeMatches(const Simple &simple, const ElementStack::Elemen
 
 inline bool Selector::simpleMatches(const Simple &simple, const ElementStack::Element &e)
 {
-    switch (simple.kind) {
-    case Simple::Kind::Type:
+    // Type and class tests first, without a jump table: selectors are made of them.
+    if (simple.kind == Simple::Kind::Type)
         return sameText(e.tag, simple.name);
-    case Simple::Kind::Id:
-        return e.hasId && sameText(e.id, simple.name);
-    case Simple::Kind::Class:
-        return e.hasClass && hasWord(e.classes, simple.name);
-    default:
-        return attributeMatches(simple, e);
+    if (simple.kind == Simple::Kind::Class) {
+        // A class attribute no longer than the class is that class alone or holds it not at all.
+        if (!e.hasClass || e.classes.size() < simple.name.size())
+            return false;
+        return e.classes.size() == simple.name.size() ? sameText(e.classes, simple.name)
+                                                      : hasWord(e.classes, simple.name);
     }
+    if (simple.kind == Simple::Kind::Id)
+        return e.hasId && sameText(e.id, simple.name);
+    return attributeMatches(simple, e);
 }
 
-bool Selector::compoundMatches(const Compound &compound, const ElementStack::Element &e)
+inline bool Selector::compoundMatches(const Compound &compound, const ElementStack::Element &e)
 {
     for (const Simple &s : compound.has)
         if (!simpleMatches(s, e))
@@ -343,19 +346,26 @@ bool Selector::compoundMatches(const Compound &compound, const ElementStack::Ele
 // part is matched at chain[index]; the parts before it against its ancestors, right to left.
 bool Selector::complexMatches(const Complex &complex, std::size_t part, const Chain &chain, std::size_t index)
 {
-    if (!compoundMatches(complex[part], chain.at(index)))
-        return false;
-    if (part == 0)
-        return true;
-    if (complex[part].childOfNext)
-        return index > 0 && complexMatches(complex, part - 1, chain, index - 1);
+    // Parts joined by > in a loop: only a descendant combinator tries more than one ancestor.
+    for (;;) {
+        if (!compoundMatches(complex[part], chain.at(index)))
+            return false;
+        if (part == 0)
+            return true;
+        if (!complex[part].childOfNext)
+            break;
+        if (index == 0)
+            return false;
+        --part;
+        --index;
+    }
     for (std::size_t i = index; i > 0; --i)
         if (complexMatches(complex, part - 1, chain, i - 1))
             return true;
     return false;
 }
 
-bool Selector::chainMatches(const Chain &chain, std::size_t index) const
+inline bool Selector::chainMatches(const Chain &chain, std::size_t index) const
 {
     for (const Complex &complex : alternatives_)
         if (complexMatches(complex, complex.size() - 1, chain, index))
