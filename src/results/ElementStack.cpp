@@ -305,10 +305,21 @@ bool equalsLower(std::string_view text, std::string_view lowerCase)
 
 enum Scope { kDefaultScope, kListScope, kButtonScope, kTableScope, kSelectScope };
 
+// Tags, ids and classes are short: a loop of their own beats a call of memcmp.
+bool sameBytes(const std::string &s, std::string_view value)
+{
+    if (s.size() != value.size())
+        return false;
+    for (std::size_t i = 0; i < value.size(); ++i)
+        if (s[i] != value[i])
+            return false;
+    return true;
+}
+
 // A slot of the stack often holds the same id or class as before (the next result's).
 void setTo(std::string &s, std::string_view value)
 {
-    if (s.size() != value.size() || std::memcmp(s.data(), value.data(), value.size()) != 0)
+    if (!sameBytes(s, value))
         s.assign(value.data(), value.size());
 }
 
@@ -394,7 +405,7 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
         elements_.emplace_back();
     Element &e = elements_[depth_++];
     // The slot often held the same tag before (the next <p> of a list of results).
-    if (e.tag.size() != tag.size() || std::memcmp(e.tag.data(), tag.data(), tag.size()) != 0)
+    if (!sameBytes(e.tag, tag))
         e.tag.assign(tag.data(), tag.size());
     e.hasId = e.hasClass = false;
     e.hrefSize = 0;

@@ -238,7 +238,15 @@ TextModel HtmlTokenizer::emitTag(Sink &sink)
         sink.endTag(view(tagName_));
         return TextModel::Markup;
     }
-    keepFirstAttributes();
+    // A tag of one attribute or none, as most are, has no second of a name to drop.
+    if (pending_.empty()) {
+        attributeCount_ = 0;
+    } else if (pending_.size() == 1 && !attributes_.empty()) {
+        attributes_[0] = {view(pending_[0].name), view(pending_[0].value)};
+        attributeCount_ = 1;
+    } else {
+        keepFirstAttributes();
+    }
     StartTag tag;
     tag.name = view(tagName_);
     tag.attributes = attributes_.data();

@@ -360,7 +360,7 @@ ResultPage readResults(std::string_view pageUtf8, std::string_view jobUrl, const
             containers.push_back(container);
             lastContainer = container;
         }
-        page.targets.emplace_back(target);
+        page.targets.push_back(target);
         return true;
     };
     const PageLinks::FoundLink found = [&](const ElementStack::Element &link,

@@ -3,8 +3,10 @@
 #include "results/Selector.h"
 #include "results/Unwrap.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,74 @@ std::optional<ResultRule> rowRule(std::string_view host, std::string_view result
 // Whether host (lower case) is one of rule's own domains or under one.
 bool isOwnHost(const ResultRule &rule, std::string_view host);
 
+// Addresses in order, the bytes of all in one buffer: a page's results cost no allocation each.
+class ResultTargets
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string_view *;
+        using reference = std::string_view;
+
+        const_iterator(const ResultTargets *targets, std::size_t index)
+            : targets_(targets)
+            , index_(index)
+        {
+        }
+        std::string_view operator*() const { return (*targets_)[index_]; }
+        const_iterator &operator++()
+        {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return index_ == o.index_; }
+        bool operator!=(const const_iterator &o) const { return index_ != o.index_; }
+
+    private:
+        const ResultTargets *targets_;
+        std::size_t index_;
+    };
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+
+    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    void push_back(std::string_view address)
+    {
+        bytes_.append(address.data(), address.size());
+        ends_.push_back(bytes_.size());
+    }
+    void clear()
+    {
+        bytes_.clear();
+        ends_.clear();
+    }
+    bool operator==(const std::vector<std::string> &other) const
+    {
+        if (other.size() != size())
+            return false;
+        for (std::size_t i = 0; i < size(); ++i)
+            if ((*this)[i] != other[i])
+                return false;
+        return true;
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_; // where each address ends in bytes_
+};
+
 struct ResultPage {
     enum class Verdict : std::uint8_t {
         Results,
@@ -57,7 +127,7 @@ struct ResultPage {
         UnknownLayout, // the rule finds no result, but the page has links
     };
     Verdict verdict = Verdict::NoResults;
-    std::vector<std::string> targets; // the organic results' addresses in order; the place is index + 1
+    ResultTargets targets; // the organic results' addresses in order; the place is index + 1
 };
 
 // What a reader of a page wants beside its results.

@@ -278,13 +278,6 @@ Selector Selector::parse(std::string_view text, std::string &error)
     return out;
 }
 
-struct Selector::Chain {
-    const std::vector<const ElementStack::Element *> &ancestors;
-    const ElementStack::Element *last; // after the ancestors, or null
-    std::size_t size() const { return ancestors.size() + (last != nullptr ? 1 : 0); }
-    const ElementStack::Element &at(std::size_t i) const { return i < ancestors.size() ? *ancestors[i] : *last; }
-};
-
 // The attribute tests, apart from the type, id and class tests that most selectors are made of.
 bool Selector::attributeMatches(const Simple &simple, const ElementStack::Element &e)
 {
@@ -317,19 +310,22 @@ bool Selector::attributeMatches(const Simple &simple, const ElementStack::Elemen
 
 inline bool Selector::simpleMatches(const Simple &simple, const ElementStack::Element &e)
 {
-    switch (simple.kind) {
-    case Simple::Kind::Type:
+    // Type and class tests first, without a jump table: selectors are made of them.
+    if (simple.kind == Simple::Kind::Type)
         return sameText(e.tag, simple.name);
-    case Simple::Kind::Id:
-        return e.hasId && sameText(e.id, simple.name);
-    case Simple::Kind::Class:
-        return e.hasClass && hasWord(e.classes, simple.name);
-    default:
-        return attributeMatches(simple, e);
+    if (simple.kind == Simple::Kind::Class) {
+        // A class attribute no longer than the class is that class alone or holds it not at all.
+        if (!e.hasClass || e.classes.size() < simple.name.size())
+            return false;
+        return e.classes.size() == simple.name.size() ? sameText(e.classes, simple.name)
+                                                      : hasWord(e.classes, simple.name);
     }
+    if (simple.kind == Simple::Kind::Id)
+        return e.hasId && sameText(e.id, simple.name);
+    return attributeMatches(simple, e);
 }
 
-bool Selector::compoundMatches(const Compound &compound, const ElementStack::Element &e)
+inline bool Selector::compoundMatches(const Compound &compound, const ElementStack::Element &e)
 {
     for (const Simple &s : compound.has)
         if (!simpleMatches(s, e))
@@ -340,38 +336,48 @@ bool Selector::compoundMatches(const Compound &compound, const ElementStack::Ele
     return true;
 }
 
-// part is matched at chain[index]; the parts before it against its ancestors, right to left.
-bool Selector::complexMatches(const Complex &complex, std::size_t part, const Chain &chain, std::size_t index)
+// The parts before part, whose own compound matched the element after chain[0..count), against
+// those ancestors, right to left. Parts joined by > in a loop: only a descendant combinator tries
+// more than one ancestor.
+bool Selector::ancestorsMatch(const Complex &complex, std::size_t part, const ElementStack::Element *const *chain,
+                              std::size_t count)
 {
-    if (!compoundMatches(complex[part], chain.at(index)))
-        return false;
-    if (part == 0)
-        return true;
-    if (complex[part].childOfNext)
-        return index > 0 && complexMatches(complex, part - 1, chain, index - 1);
-    for (std::size_t i = index; i > 0; --i)
-        if (complexMatches(complex, part - 1, chain, i - 1))
+    while (complex[part].childOfNext) {
+        if (count == 0 || !compoundMatches(complex[part - 1], *chain[count - 1]))
+            return false;
+        --count;
+        if (--part == 0)
             return true;
-    return false;
-}
-
-bool Selector::chainMatches(const Chain &chain, std::size_t index) const
-{
-    for (const Complex &complex : alternatives_)
-        if (complexMatches(complex, complex.size() - 1, chain, index))
+    }
+    for (std::size_t i = count; i > 0; --i) {
+        if (compoundMatches(complex[part - 1], *chain[i - 1])
+            && (part == 1 || ancestorsMatch(complex, part - 1, chain, i - 1)))
             return true;
+    }
     return false;
 }
 
 bool Selector::matches(const ElementStack::Element &element,
                        const std::vector<const ElementStack::Element *> &ancestors) const
 {
-    const Chain chain{ancestors, &element};
-    return chainMatches(chain, ancestors.size());
+    for (const Complex &complex : alternatives_) {
+        const std::size_t last = complex.size() - 1;
+        if (compoundMatches(complex[last], element)
+            && (last == 0 || ancestorsMatch(complex, last, ancestors.data(), ancestors.size())))
+            return true;
+    }
+    return false;
 }
 
 bool Selector::matchesAt(const std::vector<const ElementStack::Element *> &chain, std::size_t index) const
 {
-    const Chain c{chain, nullptr};
-    return index < chain.size() && chainMatches(c, index);
+    if (index >= chain.size())
+        return false;
+    for (const Complex &complex : alternatives_) {
+        const std::size_t last = complex.size() - 1;
+        if (compoundMatches(complex[last], *chain[index])
+            && (last == 0 || ancestorsMatch(complex, last, chain.data(), index)))
+            return true;
+    }
+    return false;
 }

@@ -41,9 +41,8 @@ private:
     static bool simpleMatches(const Simple &simple, const ElementStack::Element &e);
     static bool attributeMatches(const Simple &simple, const ElementStack::Element &e);
     static bool compoundMatches(const Compound &compound, const ElementStack::Element &e);
-    struct Chain;
-    static bool complexMatches(const Complex &complex, std::size_t part, const Chain &chain, std::size_t index);
-    bool chainMatches(const Chain &chain, std::size_t index) const;
+    static bool ancestorsMatch(const Complex &complex, std::size_t part, const ElementStack::Element *const *chain,
+                               std::size_t count);
 
     friend class SelectorParser;
     std::vector<Complex> alternatives_;

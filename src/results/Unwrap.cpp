@@ -5,6 +5,7 @@
 #include "system/HexDigit.h"
 
 #include <array>
+#include <cstring>
 
 namespace Unwrap {
 
@@ -170,10 +171,18 @@ constexpr std::array<unsigned char, 256> kAuthorityBytes = authorityBytes();
 
 std::string_view hostOf(std::string_view absolute, std::string &buffer)
 {
-    std::size_t at = schemeEnd(absolute);
-    if (absolute.substr(at, 2) != "//")
-        return std::string_view();
-    at += 2;
+    std::size_t at = 0;
+    // The schemes of nearly every link, without a look at each of their bytes.
+    if (absolute.size() >= 8 && std::memcmp(absolute.data(), "http://", 7) == 0) {
+        at = 7;
+    } else if (absolute.size() >= 9 && std::memcmp(absolute.data(), "https://", 8) == 0) {
+        at = 8;
+    } else {
+        at = schemeEnd(absolute);
+        if (absolute.substr(at, 2) != "//")
+            return std::string_view();
+        at += 2;
+    }
     // One pass to the authority's end, which marks where the user ends and the port begins.
     std::size_t begin = at;
     std::size_t colon = std::string_view::npos;
@@ -228,8 +237,39 @@ Base::Base(std::string_view address)
     directory = path.substr(0, path.rfind('/') + 1);
 }
 
+namespace {
+
+// href is an absolute http(s) address in lower case with no blank at its end, as most links
+// of a page are: it stands as it is.
+bool isPlainHttp(std::string_view href)
+{
+    if (href.size() < 8 || std::memcmp(href.data(), "http", 4) != 0)
+        return false;
+    const char *rest = href.data() + 4;
+    const bool http = std::memcmp(rest, "://", 3) == 0 || std::memcmp(rest, "s://", 4) == 0;
+    const char last = href.back();
+    return http && last != ' ' && last != '\t' && last != '\n' && last != '\r';
+}
+
+// buffer made prefix + rest + href; a prefix that buffer holds already from the link before
+// stays, so the links of a page that are alike cost one copy each.
+void joined(std::string &buffer, std::string_view prefix, std::string_view rest, std::string_view href)
+{
+    const std::size_t kept = prefix.size() + rest.size();
+    if (buffer.size() < kept || std::memcmp(buffer.data(), prefix.data(), prefix.size()) != 0
+        || (!rest.empty() && std::memcmp(buffer.data() + prefix.size(), rest.data(), rest.size()) != 0)) {
+        buffer.assign(prefix.data(), prefix.size());
+        buffer.append(rest.data(), rest.size());
+    }
+    buffer.replace(kept, std::string::npos, href.data(), href.size());
+}
+
+} // namespace
+
 std::string_view resolve(std::string_view rawHref, const Base &base, std::string &buffer)
 {
+    if (isPlainHttp(rawHref))
+        return rawHref;
     const std::string_view href = stripBlanks(rawHref);
     if (href.empty() || href.front() == '#')
         return std::string_view();
@@ -237,14 +277,12 @@ std::string_view resolve(std::string_view rawHref, const Base &base, std::string
         return isHttp(href) ? href : std::string_view();
     if (base.schemePart.empty())
         return std::string_view();
-    buffer.clear();
     if (href.size() >= 2 && href[0] == '/' && href[1] == '/')
-        buffer.append(base.schemePart);
+        joined(buffer, base.schemePart, std::string_view(), href);
     else if (href.front() == '/')
-        buffer.append(base.origin);
+        joined(buffer, base.origin, std::string_view(), href);
     else
-        buffer.append(base.origin).append(href.front() == '?' ? base.path : base.directory);
-    buffer.append(href);
+        joined(buffer, base.origin, href.front() == '?' ? base.path : base.directory, href);
     return buffer;
 }
 

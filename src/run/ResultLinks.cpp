@@ -683,7 +683,7 @@ RuledLinks takeWithRule(const QByteArray &answer, const QString &jobUrl, TermCha
     const QByteArray base = jobUrl.toUtf8();
     const ResultPage read = readResults(std::string_view(page.constData(), size_t(page.size())),
                                         std::string_view(base.constData(), size_t(base.size())), rule, watch);
-    for (const std::string &target : read.targets)
+    for (const std::string_view target : read.targets)
         keep(links.results, target);
     links.results.squeeze();
     links.others.squeeze();

@@ -178,7 +178,7 @@ int main(int argc, char **argv)
             const QJsonArray expected = page.value(QStringLiteral("peer_organic")).toArray();
             const std::size_t rows = std::max(read.targets.size(), std::size_t(expected.size()));
             for (std::size_t i = 0; i < rows; ++i) {
-                const std::string ours = i < read.targets.size() ? read.targets[i] : "-";
+                const std::string ours = i < read.targets.size() ? std::string(read.targets[i]) : "-";
                 const std::string theirs =
                     i < std::size_t(expected.size())
                         ? expected[qsizetype(i)].toObject().value(QStringLiteral("target")).toString().toStdString()
