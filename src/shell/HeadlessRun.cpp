@@ -14,6 +14,7 @@
 #include "run/RunView.h"
 #include "settings/EnginesFile.h"
 #include "settings/OptionsFile.h"
+#include "shell/HeadlessList.h"
 #include "shell/ShellText.h"
 #include "system/FileService.h"
 #include "system/GridCells.h"
@@ -256,7 +257,8 @@ Arguments parse(const QStringList &arguments)
         } else if (option == QLatin1String("--csv") && !inlineValue) {
             parsed.csv = true;
         } else if (option == QLatin1String("--adresse") || option == QLatin1String("--begriff")
-                   || option == QLatin1String("--seiten") || option == QLatin1String("--warten")) {
+                   || option == QLatin1String("--seiten") || option == QLatin1String("--warten")
+                   || option == QLatin1String("--liste")) {
             const std::optional<QString> given = value();
             if (!given) {
                 parsed.error = ShellText::headlessValueMissing(option);
@@ -264,6 +266,8 @@ Arguments parse(const QStringList &arguments)
             }
             if (option == QLatin1String("--adresse")) {
                 parsed.address = *given;
+            } else if (option == QLatin1String("--liste")) {
+                parsed.listFile = *given;
             } else if (option == QLatin1String("--begriff")) {
                 parsed.term = *given;
             } else if (option == QLatin1String("--seiten")) {
@@ -290,6 +294,12 @@ Arguments parse(const QStringList &arguments)
         return parsed;
     if (!lauf)
         parsed.error = ShellText::headlessUnknownArgument(arguments.value(1));
+    else if (!parsed.listFile.isEmpty() && (!parsed.address.isEmpty() || !parsed.term.isEmpty()))
+        parsed.error = ShellText::HeadlessListWithTerm;
+    else if (!parsed.listFile.isEmpty())
+        return parsed;
+    else if (parsed.address.isEmpty() && parsed.term.isEmpty())
+        parsed.storedList = true;
     else if (parsed.address.trimmed().isEmpty())
         parsed.error = ShellText::HeadlessAddressMissing;
     else if (parsed.term.isEmpty())
@@ -308,6 +318,13 @@ int run(const QStringList &commandLine)
         complain(arguments.error);
         return refused(ShellText::HeadlessSeeHelp);
     }
+    if (!arguments.listFile.isEmpty() || arguments.storedList)
+        return HeadlessList::run(arguments);
+    return runTerm(arguments);
+}
+
+int runTerm(const Arguments &arguments)
+{
     Memory::keepLargeBlocksMapped();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 

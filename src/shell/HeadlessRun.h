@@ -18,7 +18,10 @@ struct Arguments {
     bool help = false;
     QString address;
     QString term;
-    int pages = 3; // the window's page list starts at three pages
+    QStringList rivals;      // the competitors' addresses
+    QString listFile;        // --liste: a list of terms in place of --adresse and --begriff
+    bool storedList = false; // neither: the list beside the options file
+    int pages = 3;           // the window's page list starts at three pages
     bool csv = false;
     int waitSeconds = 300; // for another run holding the history's lock
     QString error;         // why the command line cannot be run; empty when it can
@@ -30,5 +33,8 @@ Arguments parse(const QStringList &arguments);
 // error. 0: every ticked engine answered on every page; 1: some did not; 2: the run could not begin
 // or could not be kept.
 int run(const QStringList &arguments);
+
+// One run of arguments' address and term (parse has passed them), with the same results.
+int runTerm(const Arguments &arguments);
 
 } // namespace HeadlessRun

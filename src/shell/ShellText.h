@@ -11,6 +11,26 @@ namespace ShellText {
 inline const QString Ready = QStringLiteral("Bereit");
 // The menu entry, with S as its access key.
 inline const QString EnginesMenu = QStringLiteral("&Suchmaschinen ...");
+// The menu entry of the list of terms, with L as its access key.
+inline const QString TermListMenu = QStringLiteral("Begriffs&liste ...");
+// The status bar while a list runs: "Begriff 3 von 12", before the run's own status.
+inline QString listStep(int index, int count)
+{
+    return QStringLiteral("Begriff %1 von %2").arg(index).arg(count);
+}
+inline QString listStatus(const QString &step, const QString &status)
+{
+    return status.isEmpty() ? step : step + QStringLiteral(" – ") + status;
+}
+inline QString listPause(int seconds)
+{
+    return QStringLiteral("Pause von %1 s vor dem nächsten Begriff").arg(seconds);
+}
+// The box at the end of a list, in place of one at the end of each run.
+inline QString listFinished(int done, int count)
+{
+    return QStringLiteral("Begriffsliste beendet: %1 von %2 Begriffen abgefragt.").arg(done).arg(count);
+}
 // text with "&" before the first occurrence of letter, which becomes its access key.
 inline QString withAccessKey(const QString &text, QChar letter)
 {
@@ -72,21 +92,28 @@ inline const QString SysInfoUnavailable = QStringLiteral("Systeminformationen si
 // The run without the window: "zelvano-tavolin --lauf ...".
 inline const QString HeadlessUsage = QStringLiteral(
     "Aufruf: zelvano-tavolin --lauf --adresse ADRESSE --begriff BEGRIFF [--seiten N] [--csv] [--warten SEKUNDEN]\n"
+    "        zelvano-tavolin --lauf [--liste DATEI] [--seiten N] [--csv] [--warten SEKUNDEN]\n"
     "\n"
     "Fragt die Suchmaschinen ohne Fenster nach BEGRIFF ab und sucht ADRESSE in ihren Ergebnissen, mit\n"
     "denselben Optionen, Suchmaschinen und demselben Verlauf wie das Fenster. Alle acht Suchmaschinen\n"
     "werden abgefragt; der Lauf wird im Verlauf gespeichert.\n"
     "\n"
+    "Mit --liste DATEI fragt es jeden Begriff der Begriffsliste DATEI ab, einen nach dem anderen, mit der\n"
+    "Pause der Liste dazwischen; ohne --liste, --adresse und --begriff die Begriffsliste begriffsliste.txt\n"
+    "neben optionen.ini (die Liste von „Datei → Begriffsliste ...“).\n"
+    "\n"
     "  --adresse ADRESSE   die gesuchte Seite, z. B. http://www.example.de/\n"
     "  --begriff BEGRIFF   der Suchbegriff\n"
+    "  --liste DATEI       eine Begriffsliste im Format von begriffsliste.txt\n"
     "  --seiten N          Ergebnisseiten je Suchmaschine, 1 bis 5 (sonst 3)\n"
     "  --csv               die Ergebnisse im CSV-Format des Exports statt einer Zeile je Suchmaschine\n"
     "  --warten SEKUNDEN   so lange auf einen anderen Lauf warten, der gerade in den Verlauf schreibt\n"
     "                      (sonst 300)\n"
     "  --help              diese Hilfe\n"
     "\n"
-    "Rückgabewert: 0, wenn jede Suchmaschine auf jede Seite geantwortet hat; 1, wenn eine nicht\n"
-    "geantwortet hat; 2, wenn der Lauf nicht beginnen oder nicht gespeichert werden konnte.\n");
+    "Rückgabewert: 0, wenn jede Suchmaschine auf jede Seite geantwortet hat (bei einer Liste in jedem\n"
+    "Lauf); 1, wenn eine nicht geantwortet hat; 2, wenn der Lauf nicht beginnen oder nicht gespeichert\n"
+    "werden konnte oder die Begriffsliste fehlt oder fehlerhaft ist.\n");
 inline const QString HeadlessSeeHelp = QStringLiteral("Mehr dazu: zelvano-tavolin --help");
 inline QString headlessUnknownArgument(const QString &argument)
 {
@@ -114,6 +141,14 @@ inline QString headlessBusy(const QString &lockFile, int seconds)
 inline QString headlessNoLock(const QString &lockFile)
 {
     return QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden.").arg(lockFile);
+}
+inline const QString HeadlessListWithTerm = QStringLiteral(
+    "--liste nimmt weder --adresse noch --begriff: Adressen und Begriffe stehen in der Liste.");
+inline const QString HeadlessListEmpty = QStringLiteral("Die Begriffsliste %1 enthält keinen Suchbegriff.");
+// The line before the engines' lines of each term of a list: "Begriff 2 von 3: gartenbau".
+inline QString headlessListTerm(int index, int count, const QString &term)
+{
+    return QStringLiteral("Begriff %1 von %2: %3").arg(index).arg(count).arg(term);
 }
 // What an engine's line says after its words of the grid: "... (zeitüberschritten)".
 inline QString headlessWhy(const QString &words, const QString &reason)
