@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,7 +59,8 @@ protected:
         // to, Abacho never holds the address, the others hold it at the place asked for.
         server.setHandler([this](const QByteArray &request) -> HttpTestServer::Reply {
             if (request.contains("www.google.de")
-                && (googleFails || (secondGooglePageFails && request.contains("start=10"))))
+                && (googleFails || (secondGooglePageFails && request.contains("start=10"))
+                    || (googleFailsForGartenbau && request.contains("gartenbau"))))
                 return {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"};
             if (silent)
                 return {QByteArray(), HttpTestServer::Fault::NeverAnswer};
@@ -125,6 +128,7 @@ protected:
     HttpTestServer server;
     std::atomic<bool> googleFails{false};
     std::atomic<bool> secondGooglePageFails{false};
+    std::atomic<bool> googleFailsForGartenbau{false};
     std::atomic<bool> silent{false};
     std::atomic<int> altavistaPlace{2};
 };
@@ -245,9 +249,81 @@ TEST_F(HeadlessRun, HelpDescribesTheRunWithoutStartingIt)
     EXPECT_TRUE(done.out.startsWith("Aufruf: zelvano-tavolin --lauf --adresse ADRESSE --begriff BEGRIFF"))
         << done.out.constData();
     EXPECT_TRUE(done.out.contains("  --csv "));
+    EXPECT_TRUE(done.out.contains("\n  --liste DATEI       eine Begriffsliste im Format von begriffsliste.txt\n"));
     EXPECT_EQ(done.err.toStdString(), "");
     EXPECT_TRUE(server.requests().empty());
 }
+
+struct ListRun : NamedRow {
+    QByteArray list;       // begriffsliste.txt, or the file of --liste
+    QStringList arguments; // after --lauf; "%1" stands for the program folder
+    bool googleFailsForGartenbau;
+    int exitCode;
+    std::string out;
+    std::vector<std::string> terms; // the runs in the history, in order
+};
+
+class HeadlessList : public HeadlessRun, public ::testing::WithParamInterface<ListRun>
+{};
+
+TEST_P(HeadlessList, RunsEveryTermInTurnAndEndsWithTheWorstOfTheRuns)
+{
+    const ListRun &row = GetParam();
+    googleFailsForGartenbau = row.googleFailsForGartenbau;
+    const bool ownFile = row.arguments.contains(QStringLiteral("--liste"));
+    writeFile(folder() + (ownFile ? QStringLiteral("/liste.txt") : QStringLiteral("/begriffsliste.txt")), row.list);
+    QStringList arguments = QStringList{QStringLiteral("--lauf")} + row.arguments;
+    arguments.replaceInStrings(QStringLiteral("%1"), folder());
+    const Finished done = runProgram(arguments);
+    EXPECT_EQ(done.err.toStdString(), "");
+    EXPECT_EQ(done.out.toStdString(), row.out);
+    EXPECT_EQ(done.exitCode, row.exitCode);
+    HistoryFile file(historyPath());
+    std::vector<std::string> terms;
+    for (const QVariantList &run : file.rows(QStringLiteral("SELECT address, term FROM runs ORDER BY id")))
+        terms.push_back(run[0].toString().toStdString() + " " + run[1].toString().toStdString());
+    EXPECT_EQ(terms, row.terms);
+}
+
+const char kEightPlaces[] = "Altavista.de: Platz 2 (Seite 1)\n"
+                            "Google.de: Platz 2 (Seite 1)\n"
+                            "Fireball.de: Platz 2 (Seite 1)\n"
+                            "Infoseek.de: Platz 2 (Seite 1)\n"
+                            "Excite.de: Platz 2 (Seite 1)\n"
+                            "Lycos.de: Platz 2 (Seite 1)\n"
+                            "Hotbot deutsch: Platz 2 (Seite 1)\n"
+                            "Abacho: nicht gefunden\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HeadlessList,
+    ::testing::Values(
+        // One failed engine in one term's run is enough for 1.
+        ListRun{{"TwoTermsOfAFile"},
+                "Pause=10\n[Begriffe]\ngartenbau\nteichbau\n[Adressen]\nhttp://www.kunde.de/\nwww.rivale.de\n",
+                {QStringLiteral("--liste"), QStringLiteral("%1/liste.txt"), QStringLiteral("--seiten"),
+                 QStringLiteral("1")},
+                true,
+                1,
+                std::string("Begriff 1 von 2: gartenbau\n"
+                            "Altavista.de: Platz 2 (Seite 1)\n"
+                            "Google.de: keine Antwort (HTTP 500 Internal Server Error)\n"
+                            "Fireball.de: Platz 2 (Seite 1)\n"
+                            "Infoseek.de: Platz 2 (Seite 1)\n"
+                            "Excite.de: Platz 2 (Seite 1)\n"
+                            "Lycos.de: Platz 2 (Seite 1)\n"
+                            "Hotbot deutsch: Platz 2 (Seite 1)\n"
+                            "Abacho: nicht gefunden\n"
+                            "Begriff 2 von 2: teichbau\n")
+                    + kEightPlaces,
+                {"http://www.kunde.de/ gartenbau", "http://www.kunde.de/ teichbau"}},
+        ListRun{{"TheStoredList"},
+                "[Begriffe]\ngartenbau\n[Adressen]\nhttp://www.kunde.de/\n",
+                {QStringLiteral("--seiten"), QStringLiteral("1")},
+                false,
+                0,
+                std::string("Begriff 1 von 1: gartenbau\n") + kEightPlaces,
+                {"http://www.kunde.de/ gartenbau"}}),
+    RowName());
 
 // A second run waits while the lock beside the history is held, and starts once it is free.
 TEST_F(HeadlessRun, ASecondRunWaitsForTheLockOfTheFirst)
@@ -322,7 +398,9 @@ TEST_P(HeadlessCannotStart, EndsWithTwoAndSaysWhy)
     const CannotStart &row = GetParam();
     if (row.prepare)
         row.prepare(folder());
-    const Finished done = runProgram(row.arguments);
+    QStringList arguments = row.arguments;
+    arguments.replaceInStrings(QStringLiteral("%1"), folder());
+    const Finished done = runProgram(arguments);
     EXPECT_EQ(done.exitCode, 2);
     EXPECT_EQ(done.out.toStdString(), "");
     EXPECT_EQ(done.err.toStdString(),
@@ -383,6 +461,31 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "Verlauf kann nicht gespeichert werden: %1/verlauf.sqlite ist keine gewöhnliche Datei, sondern eine "
             "Verknüpfung, ein Ordner oder etwas anderes; es bleibt, wie es ist.\n"},
+        CannotStart{{"DamagedList"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--liste"), QStringLiteral("%1/liste.txt")},
+                    [](const QString &folder) {
+                        writeFile(folder + QStringLiteral("/liste.txt"), "[Begriffe]\ngartenbau\nx\n");
+                    },
+                    "Die Begriffsliste %1/liste.txt ist fehlerhaft, Zeile 3: der Suchbegriff muss mindestens 2 "
+                    "Zeichen haben.\n"},
+        CannotStart{{"NoStoredList"},
+                    {QStringLiteral("--lauf")},
+                    {},
+                    "Die Begriffsliste %1/begriffsliste.txt gibt es nicht.\n"},
+        CannotStart{{"StoredListALink"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--seiten"), QStringLiteral("1")},
+                    [](const QString &folder) {
+                        writeFile(folder + QStringLiteral("/fremd.txt"), "[Begriffe]\ngartenbau\n");
+                        QFile::link(folder + QStringLiteral("/fremd.txt"),
+                                    folder + QStringLiteral("/begriffsliste.txt"));
+                    },
+                    "Die Begriffsliste %1/begriffsliste.txt kann nicht gelesen werden: sie ist eine Verknüpfung.\n"},
+        CannotStart{{"ListWithATerm"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--liste"), QStringLiteral("%1/liste.txt"),
+                     QStringLiteral("--begriff"), QStringLiteral("gartenbau")},
+                    {},
+                    "--liste nimmt weder --adresse noch --begriff: Adressen und Begriffe stehen in der Liste.\n"
+                    "Mehr dazu: zelvano-tavolin --help\n"},
         CannotStart{
             {"HistoryOfANewerVersion"},
             kRun,
