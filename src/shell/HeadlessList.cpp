@@ -39,7 +39,9 @@ int run(const HeadlessRun::Arguments &arguments)
     int worst = 0;
     QEventLoop loop;
     ListRunner runner({[&](int index, int count, const QString &term) {
-                           writeLine(stdout, ShellText::headlessListTerm(index, count, term));
+                           // The CSV names each row's term itself, and a line between would break it.
+                           if (!arguments.csv)
+                               writeLine(stdout, ShellText::headlessListTerm(index, count, term));
                            HeadlessRun::Arguments one = arguments;
                            one.address = list.addresses.first();
                            one.rivals = list.addresses.mid(1);

@@ -8,7 +8,7 @@ namespace HeadlessList {
 
 // Runs every term of the list one after another, each as one run of HeadlessRun::runTerm for
 // the list's own address, with the list's pause between two terms; before each term's lines a
-// line names it. 0 when every engine answered in every run, 1 when some did not, 2 when the
+// line names it (not for --csv). 0 when every engine answered in every run, 1 when some did not, 2 when the
 // list is missing or damaged, or a run could not begin or be kept (the list ends there).
 int run(const HeadlessRun::Arguments &arguments);
 
