@@ -18,13 +18,16 @@ struct Arguments {
     bool help = false;
     QString address;
     QString term;
-    QStringList rivals;      // the competitors' addresses
-    QString listFile;        // --liste: a list of terms in place of --adresse and --begriff
-    bool storedList = false; // neither: the list beside the options file
-    int pages = 3;           // the window's page list starts at three pages
+    int pages = 3; // the window's page list starts at three pages
     bool csv = false;
     int waitSeconds = 300; // for another run holding the history's lock
     QString error;         // why the command line cannot be run; empty when it can
+
+    QStringList rivals; // the competitors' addresses
+    // --liste: a list of terms in place of --adresse and --begriff; storedList: neither of them,
+    // the list beside the options file.
+    QString listFile;
+    bool storedList = false;
 };
 // arguments as QCoreApplication::arguments() gives them, the program's name first.
 Arguments parse(const QStringList &arguments);
