@@ -114,4 +114,46 @@ inline const QString FileNotRegular = QStringLiteral("sie ist keine gewöhnliche
 inline const QString FileTooLarge = QStringLiteral("sie ist größer als 64 KiB");
 inline const QString FileNotReadable = QStringLiteral("das System verweigert den Zugriff");
 
+// The list of terms and addresses, begriffsliste.txt, and its dialog.
+inline const QString TermListTitle = QStringLiteral("Begriffsliste");
+inline const QString TermsLabel = QStringLiteral("Such&begriffe (einer je Zeile, bis zu 200)");
+inline const QString AddressesLabel = QStringLiteral(
+    "&Adressen (eine je Zeile: zuerst die eigene, dann bis zu fünf der Mitbewerber)");
+inline const QString PauseLabel = QStringLiteral("&Pause zwischen zwei Begriffen");
+inline const QString PauseSuffix = QStringLiteral(" s");
+inline const QString TermListUses = QStringLiteral(
+    "Jeder Begriff wird mit den Suchmaschinen und der Seitenzahl des Hauptfensters abgefragt.");
+inline const QString StartList = QStringLiteral("Liste s&tarten");
+inline const QString SaveList = QStringLiteral("&Speichern");
+inline const QString TermsField = QStringLiteral("Suchbegriffe");
+inline const QString AddressesField = QStringLiteral("Adressen");
+// Where the dialog's lists are wrong: the list and its line.
+inline const QString ListLineProblem = QStringLiteral("%1, Zeile %2: %3.");
+inline const QString ListNoTerm = QStringLiteral("Die Liste enthält keinen Suchbegriff.");
+// What is wrong with a line of begriffsliste.txt or of the dialog's lists.
+inline const QString TooManyTerms = QStringLiteral("mehr als 200 Suchbegriffe");
+inline const QString TooManyAddresses = QStringLiteral(
+    "mehr als sechs Adressen (die eigene und höchstens fünf der Mitbewerber)");
+inline const QString OwnAddressMissing = QStringLiteral("es fehlt die eigene Adresse");
+inline const QString TermControl = QStringLiteral("der Suchbegriff enthält ein Steuerzeichen");
+inline const QString TermTooShort = QStringLiteral("der Suchbegriff muss mindestens 2 Zeichen haben");
+inline const QString TermMarked = QStringLiteral("der Suchbegriff darf nicht mit # oder [ beginnen");
+inline const QString ListAddressCharacters = QStringLiteral(
+    "die Adresse darf keine Leerzeichen oder Steuerzeichen enthalten");
+inline const QString ListAddressTooLong = QStringLiteral("die Adresse ist länger als 2000 Zeichen");
+inline const QString PauseInvalid = QStringLiteral("die Pause muss eine ganze Zahl von 10 bis 3600 Sekunden sein");
+inline const QString ListLineOutside = QStringLiteral("vor [Begriffe] und [Adressen] darf nur Pause= stehen");
+inline const QString ListSectionUnknown = QStringLiteral(
+    "unbekannter Abschnitt (erlaubt sind [Begriffe] und [Adressen])");
+// The message about a damaged begriffsliste.txt: its path, the line, what is wrong.
+inline const QString TermListDamaged = QStringLiteral("Die Begriffsliste %1 ist fehlerhaft, Zeile %2: %3.");
+inline const QString TermListUnreadable = QStringLiteral("Die Begriffsliste %1 kann nicht gelesen werden: %2.");
+inline const QString TermListMissing = QStringLiteral("Die Begriffsliste %1 gibt es nicht.");
+inline const QString TermListNotAFile = QStringLiteral(
+    "Die Begriffsliste wurde nicht gespeichert: unter %1 steht keine gewöhnliche Datei, sondern zum Beispiel ein "
+    "Ordner oder eine Verknüpfung; sie bleibt unverändert.");
+inline const QString TermListReadOnly = QStringLiteral(
+    "Die Begriffsliste wurde nicht gespeichert: %1 ist schreibgeschützt und bleibt unverändert.");
+inline const QString TermListSaveFailed = QStringLiteral("Die Begriffsliste konnte nicht in %1 gespeichert werden.");
+
 } // namespace SettingsText

@@ -14,6 +14,7 @@
 #include "run/RunView.h"
 #include "settings/EnginesFile.h"
 #include "settings/OptionsFile.h"
+#include "shell/HeadlessList.h"
 #include "shell/PlaceNotice.h"
 #include "shell/ShellText.h"
 #include "shell/StopSignal.h"
@@ -28,6 +29,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 
 #include <algorithm>
@@ -316,7 +318,7 @@ Arguments parse(const QStringList &arguments)
             parsed.notify = true;
         } else if (option == QLatin1String("--adresse") || option == QLatin1String("--begriff")
                    || option == QLatin1String("--seiten") || option == QLatin1String("--warten")
-                   || option == QLatin1String("--schwelle")) {
+                   || option == QLatin1String("--schwelle") || option == QLatin1String("--liste")) {
             const std::optional<QString> given = value();
             if (!given) {
                 parsed.error = ShellText::headlessValueMissing(option);
@@ -324,6 +326,8 @@ Arguments parse(const QStringList &arguments)
             }
             if (option == QLatin1String("--adresse")) {
                 parsed.address = *given;
+            } else if (option == QLatin1String("--liste")) {
+                parsed.listFile = *given;
             } else if (option == QLatin1String("--begriff")) {
                 parsed.term = *given;
             } else if (option == QLatin1String("--seiten")) {
@@ -357,6 +361,12 @@ Arguments parse(const QStringList &arguments)
         return parsed;
     if (!lauf)
         parsed.error = ShellText::headlessUnknownArgument(arguments.value(1));
+    else if (!parsed.listFile.isEmpty() && (!parsed.address.isEmpty() || !parsed.term.isEmpty()))
+        parsed.error = ShellText::HeadlessListWithTerm;
+    else if (!parsed.listFile.isEmpty())
+        return parsed;
+    else if (parsed.address.isEmpty() && parsed.term.isEmpty())
+        parsed.storedList = true;
     else if (parsed.address.trimmed().isEmpty())
         parsed.error = ShellText::HeadlessAddressMissing;
     else if (parsed.term.isEmpty())
@@ -380,11 +390,21 @@ int run(const QStringList &commandLine)
 
 int run(const Arguments &arguments)
 {
+    if (!arguments.listFile.isEmpty() || arguments.storedList)
+        return HeadlessList::run(arguments);
+    return runTerm(arguments);
+}
+
+int runTerm(const Arguments &arguments, StopSignal *listStop)
+{
     Memory::keepLargeBlocksMapped();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     // From here a stop signal ends the run as Stop does, and the history stays whole.
-    StopSignal stop;
+    std::optional<StopSignal> ownStop;
+    StopSignal &stop = listStop ? *listStop : ownStop.emplace();
+    // The handler reaches into this run's driver, which ends with this function.
+    const auto unhook = qScopeGuard([&stop] { stop.setHandler({}); });
     auto state = std::make_unique<RunState>();
     if (!optionsLoaded(*state) || !enginesLoaded(*state))
         return 2;

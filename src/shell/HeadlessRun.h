@@ -7,6 +7,8 @@
 // --adresse A --begriff T". It reads the same options, engines and history as the window, runs
 // the same three slots in the same passes, keeps the run in the history as the window keeps
 // it, and prints one line per engine (or the export's CSV) on standard output.
+class StopSignal;
+
 namespace HeadlessRun {
 
 // True when the program is started for a run without the window (or for its help): then no
@@ -27,6 +29,11 @@ struct Arguments {
     bool notify = false;   // tell the desktop of places that moved or were lost
     int threshold = 3;     // places an engine's best must move by for a notice
     QString error;         // why the command line cannot be run; empty when it can
+
+    // --liste: a list of terms in place of --adresse and --begriff; storedList: neither of them,
+    // the list beside the options file.
+    QString listFile;
+    bool storedList = false;
 };
 // arguments as QCoreApplication::arguments() gives them, the program's name first.
 Arguments parse(const QStringList &arguments);
@@ -37,5 +44,10 @@ Arguments parse(const QStringList &arguments);
 int run(const QStringList &arguments);
 // The run of arguments that were parsed without an error and ask for no help.
 int run(const Arguments &arguments);
+
+// One run of arguments' address and term (parse has passed them), with the same results. stop:
+// the signals' owner of a list that runs several terms, so that a signal between two terms ends
+// the list too; without one the run owns the signals itself.
+int runTerm(const Arguments &arguments, StopSignal *stop = nullptr);
 
 } // namespace HeadlessRun

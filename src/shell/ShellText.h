@@ -11,6 +11,26 @@ namespace ShellText {
 inline const QString Ready = QStringLiteral("Bereit");
 // The menu entry, with S as its access key.
 inline const QString EnginesMenu = QStringLiteral("&Suchmaschinen ...");
+// The menu entry of the list of terms, with L as its access key.
+inline const QString TermListMenu = QStringLiteral("Begriffs&liste ...");
+// The status bar while a list runs: "Begriff 3 von 12", before the run's own status.
+inline QString listStep(int index, int count)
+{
+    return QStringLiteral("Begriff %1 von %2").arg(index).arg(count);
+}
+inline QString listStatus(const QString &step, const QString &status)
+{
+    return status.isEmpty() ? step : step + QStringLiteral(" – ") + status;
+}
+inline QString listPause(int seconds)
+{
+    return QStringLiteral("Pause von %1 s vor dem nächsten Begriff").arg(seconds);
+}
+// The box at the end of a list, in place of one at the end of each run.
+inline QString listFinished(int done, int count)
+{
+    return QStringLiteral("Begriffsliste beendet: %1 von %2 Begriffen abgefragt.").arg(done).arg(count);
+}
 // text with "&" before the first occurrence of letter, which becomes its access key.
 inline QString withAccessKey(const QString &text, QChar letter)
 {
@@ -73,13 +93,20 @@ inline const QString SysInfoUnavailable = QStringLiteral("Systeminformationen si
 inline const QString HeadlessUsage = QStringLiteral(
     "Aufruf: zelvano-tavolin --lauf --adresse ADRESSE --begriff BEGRIFF [--seiten N] [--csv] [--warten SEKUNDEN]\n"
     "                       [--melden [--schwelle N]]\n"
+    "        zelvano-tavolin --lauf [--liste DATEI] [--seiten N] [--csv] [--warten SEKUNDEN]\n"
+    "                       [--melden [--schwelle N]]\n"
     "\n"
     "Fragt die Suchmaschinen ohne Fenster nach BEGRIFF ab und sucht ADRESSE in ihren Ergebnissen, mit\n"
     "denselben Optionen, Suchmaschinen und demselben Verlauf wie das Fenster. Alle acht Suchmaschinen\n"
     "werden abgefragt; der Lauf wird im Verlauf gespeichert.\n"
     "\n"
+    "Mit --liste DATEI fragt es jeden Begriff der Begriffsliste DATEI ab, einen nach dem anderen, mit der\n"
+    "Pause der Liste dazwischen; ohne --liste, --adresse und --begriff die Begriffsliste begriffsliste.txt\n"
+    "neben optionen.ini (die Liste von „Datei → Begriffsliste ...“).\n"
+    "\n"
     "  --adresse ADRESSE   die gesuchte Seite, z. B. http://www.example.de/\n"
     "  --begriff BEGRIFF   der Suchbegriff\n"
+    "  --liste DATEI       eine Begriffsliste im Format von begriffsliste.txt\n"
     "  --seiten N          Ergebnisseiten je Suchmaschine, 1 bis 5 (sonst 3)\n"
     "  --csv               die Ergebnisse im CSV-Format des Exports statt einer Zeile je Suchmaschine\n"
     "  --warten SEKUNDEN   so lange auf einen anderen Lauf warten, der gerade in den Verlauf schreibt\n"
@@ -94,10 +121,10 @@ inline const QString HeadlessUsage = QStringLiteral(
     "SIGTERM, SIGINT und SIGHUP beenden den Lauf wie die Schaltfläche \"Stop\": was bis dahin ankam,\n"
     "wird als angehaltener Lauf im Verlauf gespeichert.\n"
     "\n"
-    "Rückgabewert: 0, wenn jede Suchmaschine auf jede Seite geantwortet hat; 1, wenn eine nicht\n"
-    "geantwortet hat; 2, wenn der Lauf nicht beginnen oder nicht gespeichert werden konnte;\n"
-    "128 + Signalnummer (143 bei SIGTERM, 130 bei SIGINT, 129 bei SIGHUP), wenn ein Signal ihn\n"
-    "beendet hat.\n");
+    "Rückgabewert: 0, wenn jede Suchmaschine auf jede Seite geantwortet hat (bei einer Liste in jedem\n"
+    "Lauf); 1, wenn eine nicht geantwortet hat; 2, wenn der Lauf nicht beginnen oder nicht gespeichert\n"
+    "werden konnte oder die Begriffsliste fehlt oder fehlerhaft ist; 128 + Signalnummer (143 bei\n"
+    "SIGTERM, 130 bei SIGINT, 129 bei SIGHUP), wenn ein Signal ihn beendet hat.\n");
 inline const QString HeadlessSeeHelp = QStringLiteral("Mehr dazu: zelvano-tavolin --help");
 inline QString headlessUnknownArgument(const QString &argument)
 {
@@ -131,6 +158,12 @@ inline QString headlessSignalled(int number)
 {
     return QStringLiteral("Der Lauf wurde durch %1 beendet; was bis dahin ankam, ist als angehaltener Lauf im "
                           "Verlauf gespeichert.")
+        .arg(signalName(number));
+}
+// A signal between two terms of a list.
+inline QString headlessListSignalled(int number)
+{
+    return QStringLiteral("Die Begriffsliste wurde durch %1 in der Pause vor dem nächsten Begriff beendet.")
         .arg(signalName(number));
 }
 inline QString headlessSignalledBeforeRun(int number)
@@ -172,6 +205,14 @@ inline QString headlessNoLock(const QString &lockFile)
 inline QString headlessAddressLine(const QString &address, const QString &engineLine)
 {
     return QStringLiteral("%1 – %2").arg(address, engineLine);
+}
+inline const QString HeadlessListWithTerm = QStringLiteral(
+    "--liste nimmt weder --adresse noch --begriff: Adressen und Begriffe stehen in der Liste.");
+inline const QString HeadlessListEmpty = QStringLiteral("Die Begriffsliste %1 enthält keinen Suchbegriff.");
+// The line before the engines' lines of each term of a list: "Begriff 2 von 3: gartenbau".
+inline QString headlessListTerm(int index, int count, const QString &term)
+{
+    return QStringLiteral("Begriff %1 von %2: %3").arg(index).arg(count).arg(term);
 }
 // What an engine's line says after its words of the grid: "... (zeitüberschritten)".
 inline QString headlessWhy(const QString &words, const QString &reason)

@@ -9,11 +9,14 @@
 #include "history/HistoryWindowText.h"
 #include "model/EngineCatalogue.h"
 #include "run/CellText.h"
+#include "run/RunText.h"
 #include "run/UpdateCheck.h"
 #include "settings/EnginesFile.h"
+#include "settings/frmBegriffsliste.h"
 #include "settings/frmEinstellungen.h"
 #include "settings/frmSuchmaschinen.h"
 #include "settings/OptionsFile.h"
+#include "settings/TermListFile.h"
 #include "shell/Application.h"
 #include "shell/frmAbout.h"
 #include "shell/ShellText.h"
@@ -103,6 +106,9 @@ frmZLV::frmZLV(QWidget *parent)
     , driver(*this, state)
     , viewer(*this)
     , history([this](const QString &message) { historyFault(message); }, [this] { runSaved(); })
+    , termList({[this](int index, int count, const QString &term) { return runListTerm(index, count, term); },
+                [this](int, int) { setStatusText(ShellText::listPause(runningList.pauseSeconds)); },
+                [this](int done, int count) { listEnded(done, count); }})
 {
     setObjectName(QStringLiteral("frmZLV"));
     setWindowTitle(AppInfo::AppTitle);
@@ -223,7 +229,11 @@ void frmZLV::buildControls()
     keepTextsWhole(client);
 
     connect(butStart, &QPushButton::clicked, this, &frmZLV::startClicked);
-    connect(butStop, &QPushButton::clicked, this, [this] { driver.stopClicked(); });
+    connect(butStop, &QPushButton::clicked, this, [this] {
+        driver.stopClicked();
+        // A list ends after the run under way, or at once in its pause.
+        termList.stop();
+    });
 
     // Enter starts a run from the fields, the check boxes and the list, as the default button
     // would in a dialog; a main window does not do that by itself. On the grid, Enter opens
@@ -244,6 +254,7 @@ void frmZLV::buildMenus()
     QMenu *mnuDatei = named(menuBar()->addMenu(QStringLiteral("&Datei")), "mnuDatei");
     QAction *mnuEinstellungen = named(mnuDatei->addAction(QStringLiteral("&Einstellungen ...")), "mnuEinstellungen");
     QAction *mnuSuchmaschinen = named(mnuDatei->addAction(ShellText::EnginesMenu), "mnuSuchmaschinen");
+    QAction *mnuBegriffsliste = named(mnuDatei->addAction(ShellText::TermListMenu), "mnuBegriffsliste");
     QAction *mnuVerlauf = named(mnuDatei->addAction(ShellText::withAccessKey(HistoryWindowText::Menu, u'V')),
                                 "mnuVerlauf");
     QAction *mnuExportieren = named(mnuDatei->addAction(ShellText::withAccessKey(HistoryWindowText::ExportMenu, u'x')),
@@ -256,6 +267,7 @@ void frmZLV::buildMenus()
 
     connect(mnuEinstellungen, &QAction::triggered, this, &frmZLV::openSettings);
     connect(mnuSuchmaschinen, &QAction::triggered, this, &frmZLV::openEngines);
+    connect(mnuBegriffsliste, &QAction::triggered, this, &frmZLV::openTermList);
     connect(mnuVerlauf, &QAction::triggered, this, &frmZLV::openHistory);
     connect(mnuExportieren, &QAction::triggered, this, &frmZLV::exportResults);
     connect(mnuBeenden, &QAction::triggered, this, &frmZLV::CloseMainWindow);
@@ -363,7 +375,14 @@ void frmZLV::focusQuery()
 void frmZLV::setStatusText(const QString &text)
 {
     statusBar()->clearMessage();
-    statusTexts->setStatus(text);
+    runStatus = text;
+    statusTexts->setStatus(listStep.isEmpty() ? text : ShellText::listStatus(listStep, text));
+}
+
+void frmZLV::showListStep(const QString &step)
+{
+    listStep = step;
+    setStatusText(runStatus);
 }
 
 void frmZLV::setProgressText(const QString &text)
@@ -470,6 +489,9 @@ void frmZLV::paintChanges()
 
 void frmZLV::showMessage(const QString &text)
 {
+    // A box after each term would hold the list until answered: one box says when it ends.
+    if (termList.running() && text == RunText::Finished)
+        return;
     MsgBox::show(dialogParent(), text);
 }
 
@@ -507,6 +529,8 @@ bool frmZLV::endRunAndPages()
     // Taken while the window still shows it: a run under way is kept as closed.
     driver.tellEndNow();
     closed = true;
+    // No further term of a list; the run under way ends as the close ends it.
+    termList.stop();
     driver.closeSlotSockets();
     history.finish(HistoryWriter::kEndWaitMs);
     return true;
@@ -631,6 +655,14 @@ void frmZLV::gridClicked()
 
 void frmZLV::startClicked()
 {
+    // The list starts its runs itself, one after another.
+    if (termList.running())
+        return;
+    startRun();
+}
+
+void frmZLV::startRun()
+{
     if (!driver.runActive()) {
         // The last run is kept before its inputs give way to this one's.
         driver.tellEndNow();
@@ -642,6 +674,48 @@ void frmZLV::startClicked()
     // The whole run happens in here.
     driver.startClicked();
     showHeldMessages();
+}
+
+void frmZLV::openTermList()
+{
+    // The list is small and the dialog waits for it anyway, as the engines dialog reads its rows.
+    const TermListFile::Loaded loaded = TermListFile::load(TermListFile::path());
+    if (loaded.status == TermListFile::Loaded::Status::Damaged
+        || loaded.status == TermListFile::Loaded::Status::Unreadable)
+        MsgBox::show(this, loaded.message);
+    frmBegriffsliste dialog(loaded.list, !driver.runActive() && !termList.running(), this);
+    if (dialog.exec() == frmBegriffsliste::StartRequested)
+        startList(dialog.list());
+}
+
+void frmZLV::startList(const TermList &list)
+{
+    if (termList.running() || driver.runActive() || closed || list.terms.isEmpty() || list.addresses.isEmpty())
+        return;
+    runningList = list;
+    rivalsBeforeList = rivals;
+    termList.start(list.terms, list.pauseSeconds);
+}
+
+bool frmZLV::runListTerm(int index, int count, const QString &term)
+{
+    if (closed)
+        return false;
+    txtURL->setText(runningList.addresses.first());
+    txtQuery->setText(term);
+    setRivals(runningList.addresses.mid(1));
+    showListStep(ShellText::listStep(index, count));
+    startRun();
+    return !closed;
+}
+
+void frmZLV::listEnded(int done, int count)
+{
+    setRivals(rivalsBeforeList);
+    if (closed)
+        return;
+    showListStep(QString());
+    showMessage(ShellText::listFinished(done, count));
 }
 
 void frmZLV::runSaved()

@@ -15,6 +15,8 @@
 #include "run/PageViewer.h"
 #include "run/RunDriver.h"
 #include "run/RunView.h"
+#include "settings/TermListFormat.h"
+#include "shell/ListRunner.h"
 
 class ClickLabel;
 class FlexGrid;
@@ -101,8 +103,19 @@ private:
     // The check boxes and the grid's rows show the catalogue's names.
     void showEngineNames();
     void openAbout();
+    // "Datei → Begriffsliste ...": the dialog, and the list it starts.
+    void openTermList();
+    // Runs terms one after another, each as Start runs it, for the list's addresses.
+    void startList(const TermList &list);
+    // One term of the list: the fields take the term and the own address, then Start's run.
+    bool runListTerm(int index, int count, const QString &term);
+    void listEnded(int done, int count);
+    // The status shows which term of the list is asked, before the run's own status.
+    void showListStep(const QString &step);
     void gridClicked();
     void startClicked();
+    // What a Start click runs, and each term of a list.
+    void startRun();
     // A run is in the history file: completion and the history window read it.
     void runSaved();
     void openHistory();
@@ -149,6 +162,12 @@ private:
     QStringList heldMessages;
     // Made after the first paint, when first needed: the start-up reads nothing of the history.
     HistoryQueries::Reader *historyReader = nullptr;
+    // The list under way: its addresses, the competitors before it, which term is asked.
+    TermList runningList;
+    QStringList rivalsBeforeList;
+    QString listStep;
+    QString runStatus; // the run's own status, shown after listStep
+    ListRunner termList;
     QPointer<frmVerlauf> verlauf;
 
     SelectAllLineEdit *txtURL = nullptr;

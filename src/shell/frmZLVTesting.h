@@ -14,4 +14,8 @@ struct frmZLVTesting {
     // The history is read from the first paint on.
     static bool readsHistory(const frmZLV &window) { return window.historyReader != nullptr; }
     static HistoryQueries::Reader *completionReader(frmZLV &window) { return window.historyReader; }
+    // Runs a list as "Liste starten" does; listRunning says whether it is under way.
+    static void startList(frmZLV &window, const TermList &list) { window.startList(list); }
+    static bool listRunning(const frmZLV &window) { return window.termList.running(); }
+    static QStringList rivals(const frmZLV &window) { return window.rivals; }
 };

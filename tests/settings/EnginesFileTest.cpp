@@ -716,8 +716,8 @@ TEST(EnginesRoundTrip, DialogFileNextStartDialog)
         QStringList fileMenu;
         for (QAction *a : window.findChild<QMenu *>(QStringLiteral("mnuDatei"))->actions())
             fileMenu << a->text();
-        EXPECT_EQ(fileMenu, (QStringList{"&Einstellungen ...", "&Suchmaschinen ...", "&Verlauf ...",
-                                         "Ergebnisse e&xportieren ...", "&Beenden"}));
+        EXPECT_EQ(fileMenu, (QStringList{"&Einstellungen ...", "&Suchmaschinen ...", "Begriffs&liste ...",
+                                         "&Verlauf ...", "Ergebnisse e&xportieren ...", "&Beenden"}));
         // In force at once: the check boxes show the new names.
         auto *box = window.findChild<QCheckBox *>(engineBoxName(1));
         EXPECT_EQ(box->toolTip(), kLongName);

@@ -112,4 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"FileNotReadable", SettingsText::FileNotReadable, "das System verweigert den Zugriff"}),
     RowName());
 
+// The list of terms: what the behaviour tests do not show.
+INSTANTIATE_TEST_SUITE_P(
+    TermListText, Wording,
+    ::testing::Values(
+        WordingCase{"TermListReadOnly", SettingsText::TermListReadOnly,
+                    "Die Begriffsliste wurde nicht gespeichert: %1 ist schreibgeschützt und bleibt unverändert."},
+        WordingCase{"TermListSaveFailed", SettingsText::TermListSaveFailed,
+                    "Die Begriffsliste konnte nicht in %1 gespeichert werden."},
+        WordingCase{"PauseLabel", SettingsText::PauseLabel, "&Pause zwischen zwei Begriffen"},
+        WordingCase{"TermsLabel", SettingsText::TermsLabel, "Such&begriffe (einer je Zeile, bis zu 200)"},
+        WordingCase{"AddressesLabel", SettingsText::AddressesLabel,
+                    "&Adressen (eine je Zeile: zuerst die eigene, dann bis zu fünf der Mitbewerber)"}),
+    RowName());
+
 } // namespace

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,7 +67,8 @@ protected:
         // to, Abacho never holds the address, the others hold it at the place asked for.
         server.setHandler([this](const QByteArray &request) -> HttpTestServer::Reply {
             if (request.contains("www.google.de")
-                && (googleFails || (secondGooglePageFails && request.contains("start=10"))))
+                && (googleFails || (secondGooglePageFails && request.contains("start=10"))
+                    || (googleFailsForGartenbau && request.contains("gartenbau"))))
                 return {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n"};
             if (silent)
                 return {QByteArray(), HttpTestServer::Fault::NeverAnswer};
@@ -146,6 +149,7 @@ protected:
     HttpTestServer server;
     std::atomic<bool> googleFails{false};
     std::atomic<bool> secondGooglePageFails{false};
+    std::atomic<bool> googleFailsForGartenbau{false};
     std::atomic<bool> silent{false};
     std::atomic<int> altavistaPlace{2};
     std::atomic<int> googlePlace{2};
@@ -272,9 +276,106 @@ TEST_F(HeadlessRun, HelpDescribesTheRunWithoutStartingIt)
     EXPECT_TRUE(done.out.startsWith("Aufruf: zelvano-tavolin --lauf --adresse ADRESSE --begriff BEGRIFF"))
         << done.out.constData();
     EXPECT_TRUE(done.out.contains("  --csv "));
+    EXPECT_TRUE(done.out.contains("\n  --liste DATEI       eine Begriffsliste im Format von begriffsliste.txt\n"));
     EXPECT_EQ(done.err.toStdString(), "");
     EXPECT_TRUE(server.requests().empty());
 }
+
+struct ListRun : NamedRow {
+    QByteArray list;       // begriffsliste.txt, or the file of --liste
+    QStringList arguments; // after --lauf; "%1" stands for the program folder
+    bool googleFailsForGartenbau;
+    int exitCode;
+    std::string out;
+    std::vector<std::string> terms; // the runs in the history, in order
+};
+
+class HeadlessList : public HeadlessRun, public ::testing::WithParamInterface<ListRun>
+{};
+
+TEST_P(HeadlessList, RunsEveryTermInTurnAndEndsWithTheWorstOfTheRuns)
+{
+    const ListRun &row = GetParam();
+    googleFailsForGartenbau = row.googleFailsForGartenbau;
+    const bool ownFile = row.arguments.contains(QStringLiteral("--liste"));
+    writeFile(folder() + (ownFile ? QStringLiteral("/liste.txt") : QStringLiteral("/begriffsliste.txt")), row.list);
+    QStringList arguments = QStringList{QStringLiteral("--lauf")} + row.arguments;
+    arguments.replaceInStrings(QStringLiteral("%1"), folder());
+    const Finished done = runProgram(arguments);
+    EXPECT_EQ(done.err.toStdString(), "");
+    EXPECT_EQ(done.out.toStdString(), row.out);
+    EXPECT_EQ(done.exitCode, row.exitCode);
+    HistoryFile file(historyPath());
+    std::vector<std::string> terms;
+    for (const QVariantList &run : file.rows(QStringLiteral("SELECT address, term FROM runs ORDER BY id")))
+        terms.push_back(run[0].toString().toStdString() + " " + run[1].toString().toStdString());
+    EXPECT_EQ(terms, row.terms);
+}
+
+const char kEightPlaces[] = "Altavista.de: Platz 2 (Seite 1)\n"
+                            "Google.de: Platz 2 (Seite 1)\n"
+                            "Fireball.de: Platz 2 (Seite 1)\n"
+                            "Infoseek.de: Platz 2 (Seite 1)\n"
+                            "Excite.de: Platz 2 (Seite 1)\n"
+                            "Lycos.de: Platz 2 (Seite 1)\n"
+                            "Hotbot deutsch: Platz 2 (Seite 1)\n"
+                            "Abacho: nicht gefunden\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HeadlessList,
+    ::testing::Values(
+        // One failed engine in one term's run is enough for 1.
+        ListRun{{"TwoTermsOfAFile"},
+                "Pause=10\n[Begriffe]\ngartenbau\nteichbau\n[Adressen]\nhttp://www.kunde.de/\nwww.rivale.de\n",
+                {QStringLiteral("--liste"), QStringLiteral("%1/liste.txt"), QStringLiteral("--seiten"),
+                 QStringLiteral("1")},
+                true,
+                1,
+                // The competitor's places come from the same pages, in lines of its own.
+                std::string("Begriff 1 von 2: gartenbau\n"
+                            "http://www.kunde.de/ – Altavista.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Google.de: keine Antwort (HTTP 500 Internal Server Error)\n"
+                            "http://www.kunde.de/ – Fireball.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Infoseek.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Excite.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Lycos.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Hotbot deutsch: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Abacho: nicht gefunden\n"
+                            "www.rivale.de – Altavista.de: nicht gefunden\n"
+                            "www.rivale.de – Google.de: keine Antwort (HTTP 500 Internal Server Error)\n"
+                            "www.rivale.de – Fireball.de: nicht gefunden\n"
+                            "www.rivale.de – Infoseek.de: nicht gefunden\n"
+                            "www.rivale.de – Excite.de: nicht gefunden\n"
+                            "www.rivale.de – Lycos.de: nicht gefunden\n"
+                            "www.rivale.de – Hotbot deutsch: nicht gefunden\n"
+                            "www.rivale.de – Abacho: nicht gefunden\n"
+                            "Begriff 2 von 2: teichbau\n"
+                            "http://www.kunde.de/ – Altavista.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Google.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Fireball.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Infoseek.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Excite.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Lycos.de: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Hotbot deutsch: Platz 2 (Seite 1)\n"
+                            "http://www.kunde.de/ – Abacho: nicht gefunden\n"
+                            "www.rivale.de – Altavista.de: nicht gefunden\n"
+                            "www.rivale.de – Google.de: nicht gefunden\n"
+                            "www.rivale.de – Fireball.de: nicht gefunden\n"
+                            "www.rivale.de – Infoseek.de: nicht gefunden\n"
+                            "www.rivale.de – Excite.de: nicht gefunden\n"
+                            "www.rivale.de – Lycos.de: nicht gefunden\n"
+                            "www.rivale.de – Hotbot deutsch: nicht gefunden\n"
+                            "www.rivale.de – Abacho: nicht gefunden\n"),
+                {"http://www.kunde.de/ gartenbau", "www.rivale.de gartenbau", "http://www.kunde.de/ teichbau",
+                 "www.rivale.de teichbau"}},
+        ListRun{{"TheStoredList"},
+                "[Begriffe]\ngartenbau\n[Adressen]\nhttp://www.kunde.de/\n",
+                {QStringLiteral("--seiten"), QStringLiteral("1")},
+                false,
+                0,
+                std::string("Begriff 1 von 1: gartenbau\n") + kEightPlaces,
+                {"http://www.kunde.de/ gartenbau"}}),
+    RowName());
 
 // A second run waits while the lock beside the history is held, and starts once it is free.
 TEST_F(HeadlessRun, ASecondRunWaitsForTheLockOfTheFirst)
@@ -387,6 +488,36 @@ TEST_F(HeadlessRun, AStopSignalKeepsTheCutShortRunAsStopped)
         ASSERT_EQ(kept.size(), runs);
         EXPECT_EQ(kept.last().ending, RunEnding::Stopped);
     }
+}
+
+// A signal in the pause between two terms ends the list there: the term asked is kept, the next
+// one is never asked. The lines of the first term come once its run is kept, so the signal always
+// lands in the pause, however long the run took.
+TEST_F(HeadlessRun, AStopSignalInTheListsPauseEndsTheList)
+{
+    writeFile(folder() + QStringLiteral("/liste.txt"),
+              "Pause=3600\n[Begriffe]\ngartenbau\nteichbau\n[Adressen]\nhttp://www.kunde.de/\n");
+    QProcess program;
+    start(program, {QStringLiteral("--lauf"), QStringLiteral("--liste"), folder() + QStringLiteral("/liste.txt"),
+                    QStringLiteral("--seiten"), QStringLiteral("1")});
+    QByteArray out;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            out += program.readAllStandardOutput();
+            return out.contains("Abacho: ") || program.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    const Finished done = finish(program);
+    EXPECT_EQ(done.exitCode, 143);
+    EXPECT_EQ(done.err.toStdString(),
+              "Die Begriffsliste wurde durch SIGTERM in der Pause vor dem nächsten Begriff beendet.\n");
+    EXPECT_EQ((out + done.out).toStdString(), std::string("Begriff 1 von 2: gartenbau\n") + kEightPlaces);
+    EXPECT_EQ(server.requests().size(), 8u);
+    HistoryFile file(historyPath());
+    EXPECT_EQ(file.rows(QStringLiteral("SELECT term, ending FROM runs")),
+              (std::vector<QVariantList>{{QStringLiteral("gartenbau"), 1}}));
+    EXPECT_FALSE(QFile::exists(historyPath() + QStringLiteral(".lock")));
 }
 
 // Two runs started at once: the second waits for the first's lock; a SIGTERM ends the first,
@@ -632,7 +763,9 @@ TEST_P(HeadlessCannotStart, EndsWithTwoAndSaysWhy)
     const CannotStart &row = GetParam();
     if (row.prepare)
         row.prepare(folder());
-    const Finished done = runProgram(row.arguments);
+    QStringList arguments = row.arguments;
+    arguments.replaceInStrings(QStringLiteral("%1"), folder());
+    const Finished done = runProgram(arguments);
     EXPECT_EQ(done.exitCode, 2);
     EXPECT_EQ(done.out.toStdString(), "");
     EXPECT_EQ(done.err.toStdString(),
@@ -697,6 +830,31 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "Verlauf kann nicht gespeichert werden: %1/verlauf.sqlite ist keine gewöhnliche Datei, sondern eine "
             "Verknüpfung, ein Ordner oder etwas anderes; es bleibt, wie es ist.\n"},
+        CannotStart{{"DamagedList"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--liste"), QStringLiteral("%1/liste.txt")},
+                    [](const QString &folder) {
+                        writeFile(folder + QStringLiteral("/liste.txt"), "[Begriffe]\ngartenbau\nx\n");
+                    },
+                    "Die Begriffsliste %1/liste.txt ist fehlerhaft, Zeile 3: der Suchbegriff muss mindestens 2 "
+                    "Zeichen haben.\n"},
+        CannotStart{{"NoStoredList"},
+                    {QStringLiteral("--lauf")},
+                    {},
+                    "Die Begriffsliste %1/begriffsliste.txt gibt es nicht.\n"},
+        CannotStart{{"StoredListALink"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--seiten"), QStringLiteral("1")},
+                    [](const QString &folder) {
+                        writeFile(folder + QStringLiteral("/fremd.txt"), "[Begriffe]\ngartenbau\n");
+                        QFile::link(folder + QStringLiteral("/fremd.txt"),
+                                    folder + QStringLiteral("/begriffsliste.txt"));
+                    },
+                    "Die Begriffsliste %1/begriffsliste.txt kann nicht gelesen werden: sie ist eine Verknüpfung.\n"},
+        CannotStart{{"ListWithATerm"},
+                    {QStringLiteral("--lauf"), QStringLiteral("--liste"), QStringLiteral("%1/liste.txt"),
+                     QStringLiteral("--begriff"), QStringLiteral("gartenbau")},
+                    {},
+                    "--liste nimmt weder --adresse noch --begriff: Adressen und Begriffe stehen in der Liste.\n"
+                    "Mehr dazu: zelvano-tavolin --help\n"},
         CannotStart{
             {"HistoryOfANewerVersion"},
             kRun,

@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, AltAndALetterOpenEachMenuAndEachEntryHasALetterOfItsOwn)
     auto *datei = child<QMenu>("mnuDatei");
     auto *hilfe = child<QMenu>("mnuHilfe");
     EXPECT_EQ(keysOf(window.menuBar()->actions()), (QStringList{"Alt+D", "Alt+H"}));
-    EXPECT_EQ(keysOf(datei->actions()), (QStringList{"Alt+E", "Alt+S", "Alt+V", "Alt+X", "Alt+B"}));
+    EXPECT_EQ(keysOf(datei->actions()), (QStringList{"Alt+E", "Alt+S", "Alt+L", "Alt+V", "Alt+X", "Alt+B"}));
     EXPECT_EQ(keysOf(hilfe->actions()), (QStringList{"Alt+I", "Alt+Z"}));
 
     showActive();

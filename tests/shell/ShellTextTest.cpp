@@ -56,4 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "keine Antwort"}),
     RowName());
 
+// The list of terms in the window and without it.
+INSTANTIATE_TEST_SUITE_P(
+    TermListText, Wording,
+    ::testing::Values(WordingCase{"TermListMenu", ShellText::TermListMenu, "Begriffs&liste ..."},
+                      WordingCase{"ListStep", ShellText::listStep(3, 12), "Begriff 3 von 12"},
+                      WordingCase{"HeadlessListEmpty", ShellText::HeadlessListEmpty,
+                                  "Die Begriffsliste %1 enthält keinen Suchbegriff."},
+                      WordingCase{"HeadlessListTerm", ShellText::headlessListTerm(2, 3, QStringLiteral("gartenbau")),
+                                  "Begriff 2 von 3: gartenbau"}),
+    RowName());
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/TimeLimitTesting.h"
 #include "run/ResultLinksTesting.h"
 #include "run/RunDriverTesting.h"
+#include "shell/ListRunnerTesting.h"
 #include "system/ByteSearchTesting.h"
 #include "system/FileServiceTesting.h"
 #include "system/MemoryTesting.h"
@@ -69,6 +70,8 @@ using AttachFailure = SeamGuard<&Sockets::setAttachFailure>;
 using SendBufferSize = SeamGuard<&Sockets::setSendBufferSize>;
 // Watching the run: each job handed out, each slot freed.
 using DispatchWatch = SeamGuard<&RunDriverTesting::setDispatchObserver>;
+// The pause between two terms of a list told to a function, which lets the list go on.
+using ListPauseHold = SeamGuard<&ListRunnerTesting::setPauseHold>;
 using SlotFreedWatch = SeamGuard<&FetcherTesting::setSlotFreedObserver>;
 using LinksWatch = SeamGuard<&RunDriverTesting::setLinksObserver>;
 // Told each result link before it is kept, on the thread that reads the page.
