@@ -7,6 +7,7 @@
 #include "run/RunDriverTesting.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
+#include "system/Memory.h"
 #include "system/Sockets.h"
 #include "system/TlsModule.h"
 
@@ -184,6 +185,7 @@ void RunDriver::finishRun()
     // took goes back to the system.
     fetch.dropAllSlots();
     state.SpareAnswers.releaseAll();
+    Memory::returnUnused();
     untold = state.StopRequested ? RunEnding::Stopped : RunEnding::Done;
     if (links.busy())
         linkWait.start();
