@@ -7,7 +7,6 @@
 #include "run/RunDriverTesting.h"
 #include "run/RunText.h"
 #include "run/RunView.h"
-#include "system/Memory.h"
 #include "system/Sockets.h"
 #include "system/TlsModule.h"
 
@@ -185,7 +184,6 @@ void RunDriver::finishRun()
     // took goes back to the system.
     fetch.dropAllSlots();
     state.SpareAnswers.releaseAll();
-    Memory::returnUnused();
     untold = state.StopRequested ? RunEnding::Stopped : RunEnding::Done;
     if (links.busy())
         linkWait.start();

@@ -10,11 +10,8 @@ namespace Memory {
 // Keeps large blocks (long answers) in memory of their own: they then grow without being
 // copied and go back to the system when freed. Left to itself the allocator soon moves
 // such blocks onto its heap, where every growth of a long answer copies it.
-// Also keeps freed small blocks mapped until returnUnused(), for the next answers.
+// Also keeps a few mebibytes of freed small blocks mapped for the next answers.
 void keepLargeBlocksMapped();
-
-// Gives the freed memory that keepLargeBlocksMapped() keeps back to the system.
-void returnUnused();
 
 // Maps the memory under a buffer that is about to be filled in one go, instead of one
 // page fault per 4 KiB while it fills.
