@@ -227,6 +227,11 @@ void keepLargeBlocksMapped()
 #if defined(__GLIBC__)
     // A fixed threshold also stops the allocator from raising it after each large free.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // The answers of the last run are freed when the next run starts, just before its own answers
+    // need as much again. Kept mapped, that memory takes them without a page fault every 4 KiB, and
+    // a growing answer extends in place instead of being copied. The allocator would give back all
+    // but 128 KiB of it; up to this much stays (larger answers are mapped blocks of their own).
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 #endif
 }
 
