@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -1402,8 +1403,10 @@ void historySizeRows()
 }
 
 // A verlauf.sqlite of pairs x runsPerPair runs, each of eight engines with five pages (40 jobs),
-// one run a day, every engine found somewhere, written as the store writes them.
-void fillHistory(const QString &path, int pairs, int runsPerPair)
+// one run a day, every engine found somewhere, written as the store writes them. With more than
+// one address, each run is a list's fetch: the own address's run and one run per competitor,
+// read from the same pages, so terms x addresses pairs.
+void fillHistory(const QString &path, int pairs, int runsPerPair, int addresses = 1)
 {
     const QString name = QStringLiteral("bench-history-fill");
     {
@@ -1416,8 +1419,8 @@ void fillHistory(const QString &path, int pairs, int runsPerPair)
             query.exec(statement);
         db.transaction();
         QSqlQuery run(db);
-        run.prepare(
-            QStringLiteral("INSERT INTO runs (id, start_utc, address, term, pages, ending) VALUES (?, ?, ?, ?, 5, 1)"));
+        run.prepare(QStringLiteral("INSERT INTO runs (id, start_utc, address, term, pages, ending, fetch_run,"
+                                   " address_order) VALUES (?, ?, ?, ?, 5, 1, ?, ?)"));
         QSqlQuery engine(db);
         engine.prepare(QStringLiteral("INSERT INTO run_engines VALUES (?, ?, ?, 'http://www.beispiel.de/', ?, ?)"));
         QSqlQuery job(db);
@@ -1426,31 +1429,39 @@ void fillHistory(const QString &path, int pairs, int runsPerPair)
         qint64 id = 0;
         for (int p = 0; p < pairs; ++p) {
             for (int r = 0; r < runsPerPair; ++r) {
-                ++id;
-                run.addBindValue(id);
-                run.addBindValue(first.addDays(r).addSecs(p).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
-                run.addBindValue(QStringLiteral("www.kunde%1.de").arg(p));
-                run.addBindValue(QStringLiteral("begriff %1").arg(p));
-                run.exec();
-                for (int e = 1; e <= 8; ++e) {
-                    const int place = 1 + (r * 7 + e * 3 + p) % 50;
-                    engine.addBindValue(id);
-                    engine.addBindValue(e);
-                    engine.addBindValue(QStringLiteral("Suchmaschine %1").arg(e));
-                    engine.addBindValue(place);
-                    engine.addBindValue((place - 1) / 10 + 1);
-                    engine.exec();
-                    for (int page = 1; page <= 5; ++page) {
-                        const bool found = page == (place - 1) / 10 + 1;
-                        job.addBindValue(id);
-                        job.addBindValue(e);
-                        job.addBindValue(page);
-                        job.addBindValue(found ? 1 : 2);
-                        job.addBindValue(found ? (place - 1) % 10 + 1 : 0);
-                        job.addBindValue(found ? place : 0);
-                        job.addBindValue(found ? QStringLiteral("http://www.kunde%1.de/seite").arg(p)
-                                               : QStringLiteral(""));
-                        job.exec();
+                const qint64 own = id + 1;
+                for (int a = 0; a < addresses; ++a) {
+                    ++id;
+                    run.addBindValue(id);
+                    run.addBindValue(first.addDays(r).addSecs(p).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+                    // One list's addresses share every term; a single address is a pair's own.
+                    run.addBindValue(addresses == 1 ? QStringLiteral("www.kunde%1.de").arg(p)
+                                                    : QStringLiteral("www.kunde%1.de").arg(a));
+                    run.addBindValue(QStringLiteral("begriff %1").arg(p));
+                    run.addBindValue(a == 0 ? QVariant() : QVariant(own));
+                    run.addBindValue(a);
+                    run.exec();
+                    for (int e = 1; e <= 8; ++e) {
+                        const int place = 1 + (r * 7 + e * 3 + p + a * 11) % 50;
+                        engine.addBindValue(id);
+                        engine.addBindValue(e);
+                        engine.addBindValue(QStringLiteral("Suchmaschine %1").arg(e));
+                        engine.addBindValue(place);
+                        engine.addBindValue((place - 1) / 10 + 1);
+                        engine.exec();
+                        for (int page = 1; page <= 5; ++page) {
+                            const bool found = page == (place - 1) / 10 + 1;
+                            job.addBindValue(id);
+                            job.addBindValue(e);
+                            job.addBindValue(page);
+                            job.addBindValue(found ? 1 : 2);
+                            job.addBindValue(found ? (place - 1) % 10 + 1 : 0);
+                            job.addBindValue(found ? place : 0);
+                            job.addBindValue(
+                                found ? QStringLiteral("http://www.kunde%1.de/seite").arg(addresses == 1 ? p : a)
+                                      : QStringLiteral(""));
+                            job.exec();
+                        }
                     }
                 }
             }
@@ -1459,6 +1470,96 @@ void fillHistory(const QString &path, int pairs, int runsPerPair)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The history of a list of terms kept for a site and its competitors: the history window's table of
+// pairs over 50 terms x 3 addresses, and the chart of one term with its 4 addresses' lines of
+// every engine, drawn once "Alle Adressen dieses Begriffs" is ticked.
+void listHistoryRows()
+{
+    progress(QStringLiteral("history window of a term list"));
+    Seams seams;
+    const QString file = seams.folder() + QStringLiteral("/verlauf.sqlite");
+    fillHistory(file, 50, 100, 3);
+    const QString chartFile = seams.folder() + QStringLiteral("/begriff.sqlite");
+    fillHistory(chartFile, 1, 365, 4);
+
+    Samples open;
+    int shownPairs = 0;
+    {
+        frmZLV window;
+        window.show();
+        static_cast<void>(QTest::qWaitForWindowExposed(&window));
+        QAction *menu = window.findChild<QAction *>(QStringLiteral("mnuVerlauf"));
+        for (int r = 0; r < rounds(9); ++r) {
+            const std::int64_t t0 = monotonicNs();
+            menu->trigger();
+            frmVerlauf *history = window.historyWindow();
+            bool shown = false;
+            QObject::connect(history, &frmVerlauf::pairsShown, history, [&shown] { shown = true; });
+            while (!shown)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            auto *table = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
+            table->viewport()->repaint();
+            open.add(double(monotonicNs() - t0) / 1e6);
+            shownPairs = table->model()->rowCount();
+            history->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        window.CloseMainWindow();
+    }
+    addRow({QStringLiteral("History window with a list of 50 terms and 3 addresses (150 pairs, 15 000 runs): menu "
+                           "action to the table filled and painted%1")
+                .arg(shownPairs == 150 ? "" : " (pairs missing)"),
+            spread(open, QStringLiteral("ms"), 1), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("< 200 ms"),
+            yesNo(shownPairs == 150 && open.max() < 200)});
+
+    Samples chart;
+    int lines = 0;
+    {
+        frmVerlauf history(chartFile);
+        history.resize(900, 640);
+        history.show();
+        static_cast<void>(QTest::qWaitForWindowExposed(&history));
+        auto *pairs = history.findChild<QTableView *>(QStringLiteral("tblPaare"));
+        auto *all = history.findChild<QCheckBox *>(QStringLiteral("chkAlleAdressen"));
+        bool chartShown = false;
+        QObject::connect(&history, &frmVerlauf::chartShown, &history, [&chartShown] { chartShown = true; });
+        bool runsShown = false;
+        QObject::connect(&history, &frmVerlauf::runsShown, &history, [&runsShown] { runsShown = true; });
+        while (pairs->model()->rowCount() < 4 || !chartShown)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        pairs->selectRow(0);
+        while (!runsShown)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        auto *view = qobject_cast<QChartView *>(history.chartView());
+        const auto lineCount = [view] {
+            const QList<QAbstractSeries *> series = view->chart()->series();
+            return int(std::count_if(series.begin(), series.end(), [](const QAbstractSeries *one) {
+                return one->type() == QAbstractSeries::SeriesTypeLine;
+            }));
+        };
+        for (int r = 0; view && all && all->isEnabled() && r < rounds(9); ++r) {
+            all->setChecked(false);
+            QCoreApplication::processEvents();
+            const std::int64_t t0 = monotonicNs();
+            all->setChecked(true);
+            // The fetch's runs are read on the window's reading thread; the chart is redrawn once
+            // they are in. Bounded: a chart that never gets its lines ends the row as missing them.
+            const std::int64_t limit = t0 + std::int64_t(10) * 1000000000;
+            while (lineCount() < 32 && monotonicNs() < limit)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            view->viewport()->repaint();
+            chart.add(double(monotonicNs() - t0) / 1e6);
+            lines = lineCount();
+        }
+    }
+    addRow({QStringLiteral("Chart of a term with 4 addresses (32 lines of 365 runs): ticking all addresses to the "
+                           "chart painted, the fetches' runs read%1")
+                .arg(lines == 32 ? "" : " (lines missing)"),
+            spread(chart, QStringLiteral("ms"), 1), QStringLiteral("-"), QStringLiteral("-"),
+            QStringLiteral("< 100 ms"), yesNo(lines == 32 && chart.max() < 100)});
 }
 
 // The history window: from the menu action to its table of pairs filled and painted, over
@@ -1479,7 +1580,7 @@ void historyRows()
         db.open();
         QSqlQuery query(db);
         query.exec(QStringLiteral(
-            "INSERT INTO runs VALUES (1000001, '2027-01-01T08:00:00.000Z', 'www.kurz.de', 'kurz', 1, 1)"));
+            "INSERT INTO runs (id, start_utc, address, term, pages, ending) VALUES (1000001, '2027-01-01T08:00:00.000Z', 'www.kurz.de', 'kurz', 1, 1)"));
         query.exec(QStringLiteral("INSERT INTO run_engines VALUES (1000001, 1, 'Suchmaschine 1', '', 3, 1)"));
         db.close();
     }
@@ -1664,6 +1765,7 @@ int main(int argc, char *argv[])
         historySizeRows();
     if (wanted("history"))
         historyRows();
+    listHistoryRows();
 
     std::printf("Measured %s on %s: %d cores of an %s, %s, Qt %s, windows on %s.\n\n",
                 qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd"))),
