@@ -171,7 +171,10 @@ void HistoryChartView::colourLine(const LineKey &key)
     if (QLineSeries *line = at->second.line) {
         QPen pen = line->pen();
         pen.setColor(colour);
-        pen.setWidthF(2);
+        // A competitor's line is thin: dashes of a wider pen are stroked as one shape each, which
+        // made a term's chart of four addresses five times slower to paint than its solid lines.
+        pen.setWidthF(key.first > 0 ? 1 : 2);
+        pen.setCosmetic(key.first > 0);
         pen.setStyle(addressDash(key.first));
         line->setPen(pen);
     }
