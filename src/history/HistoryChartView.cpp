@@ -260,6 +260,28 @@ void HistoryChartView::draw(const QList<Series> &lines)
         // A mark on each run while they can be told apart; a long history is a line.
         drawn.marks->replace(line->points.size() <= 60 ? line->points : QList<QPointF>{});
     }
+    // With several addresses the legend names each engine once, by its marks, and the title says
+    // which dash is whose: a legend of every address and engine would not fit beside the plot.
+    const bool addresses = std::any_of(wanted.begin(), wanted.end(),
+                                       [](const auto &one) { return !one.second->address.isEmpty(); });
+    std::array<bool, kEngineCount + 1> named{};
+    QStringList dashes;
+    int lastAddress = -1;
+    for (const auto &[key, drawn] : drawnLines) {
+        const Series &line = *wanted.at(key);
+        const bool firstOfEngine = !std::exchange(named[size_t(key.second)], true);
+        for (QLegendMarker *marker : chart()->legend()->markers(drawn.marks)) {
+            marker->setVisible(!addresses || firstOfEngine);
+            marker->setLabel(addresses ? line.name : drawn.name);
+        }
+        if (addresses && key.first != lastAddress) {
+            lastAddress = key.first;
+            dashes << line.address + QLatin1Char(' ')
+                          + HistoryWindowText::AddressDashes.value(
+                              std::max(0, key.first) % int(HistoryWindowText::AddressDashes.size()));
+        }
+    }
+    chart()->setTitle(addresses ? HistoryWindowText::addressDashesTitle(dashes) : QString());
     // Smooth lines while they are few; thousands of points draw in time without.
     setRenderHint(QPainter::Antialiasing, points <= 500);
     if (points == 0)

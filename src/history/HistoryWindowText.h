@@ -145,6 +145,14 @@ inline QString allAddressesHeading(const QString &term)
 {
     return QStringLiteral("Platz über die Zeit für alle Adressen mit „%1“. ").arg(term);
 }
+// Above a chart of several addresses: which line is whose. The legend names each engine once.
+inline const QStringList AddressDashes{QStringLiteral("durchgezogen"), QStringLiteral("gestrichelt"),
+                                       QStringLiteral("gepunktet"), QStringLiteral("Strich-Punkt"),
+                                       QStringLiteral("Strich-Punkt-Punkt")};
+inline QString addressDashesTitle(const QStringList &addressesWithDashes)
+{
+    return QStringLiteral("Linien: %1").arg(addressesWithDashes.join(QStringLiteral(", ")));
+}
 // In the chart's place when its module could not be loaded, with why.
 inline QString chartUnavailable(const QString &why)
 {

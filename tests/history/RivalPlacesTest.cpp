@@ -19,6 +19,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTableView>
@@ -143,6 +145,15 @@ TEST(RivalPlaces, OneFetchKeepsEveryAddressesPlacesAndTheWindowShowsThem)
     EXPECT_EQ(lineTexts(chart), (std::vector<std::string>{"www.kunde.de – Google.de: 14 solid",
                                                           "www.rivale-eins.de – Google.de: 2 dashed",
                                                           "www.rivale-zwei.de – Google.de: 17 dotted"}));
+    // The legend names the engine once; the title says whose line is which.
+    std::vector<std::string> legend;
+    for (QLegendMarker *marker : chart->legend()->markers()) {
+        if (marker->isVisible())
+            legend.push_back(marker->label().toStdString());
+    }
+    EXPECT_EQ(legend, std::vector<std::string>{"Google.de"});
+    EXPECT_EQ(chart->title().toStdString(),
+              "Linien: www.kunde.de durchgezogen, www.rivale-eins.de gestrichelt, www.rivale-zwei.de gepunktet");
     EXPECT_EQ(history.chartView()->accessibleDescription().toStdString(),
               "Platz über die Zeit für alle Adressen mit „Gartenbau“. "
               "www.kunde.de – Google.de: 1 Läufe mit Platz, zuletzt Platz 14, am besten Platz 14; "
