@@ -1472,6 +1472,38 @@ void fillHistory(const QString &path, int pairs, int runsPerPair, int addresses 
     QSqlDatabase::removeDatabase(name);
 }
 
+// The main window's "Datei → Verlauf ..." over the history in the program folder, rounds times: from
+// the menu action to the history window's table of pairs filled and painted; the window closed
+// again, then between runs. shownPairs: the rows of the last table.
+Samples historyOpenings(int &shownPairs, const std::function<void()> &between = {})
+{
+    Samples open;
+    frmZLV window;
+    window.show();
+    static_cast<void>(QTest::qWaitForWindowExposed(&window));
+    QAction *menu = window.findChild<QAction *>(QStringLiteral("mnuVerlauf"));
+    for (int r = 0; r < rounds(9); ++r) {
+        const std::int64_t t0 = monotonicNs();
+        menu->trigger();
+        frmVerlauf *history = window.historyWindow();
+        bool shown = false;
+        QObject::connect(history, &frmVerlauf::pairsShown, history, [&shown] { shown = true; });
+        while (!shown)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        auto *table = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
+        table->viewport()->repaint();
+        open.add(double(monotonicNs() - t0) / 1e6);
+        shownPairs = table->model()->rowCount();
+        history->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (between)
+            between();
+    }
+    window.CloseMainWindow();
+    return open;
+}
+
 // The history of a list of terms kept for a site and its competitors: the history window's table of
 // pairs over 50 terms x 3 addresses, and the chart of one term with its 4 addresses' lines of
 // every engine, drawn once "Alle Adressen dieses Begriffs" is ticked.
@@ -1484,31 +1516,8 @@ void listHistoryRows()
     const QString chartFile = seams.folder() + QStringLiteral("/begriff.sqlite");
     fillHistory(chartFile, 1, 365, 4);
 
-    Samples open;
     int shownPairs = 0;
-    {
-        frmZLV window;
-        window.show();
-        static_cast<void>(QTest::qWaitForWindowExposed(&window));
-        QAction *menu = window.findChild<QAction *>(QStringLiteral("mnuVerlauf"));
-        for (int r = 0; r < rounds(9); ++r) {
-            const std::int64_t t0 = monotonicNs();
-            menu->trigger();
-            frmVerlauf *history = window.historyWindow();
-            bool shown = false;
-            QObject::connect(history, &frmVerlauf::pairsShown, history, [&shown] { shown = true; });
-            while (!shown)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            auto *table = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
-            table->viewport()->repaint();
-            open.add(double(monotonicNs() - t0) / 1e6);
-            shownPairs = table->model()->rowCount();
-            history->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-        window.CloseMainWindow();
-    }
+    const Samples open = historyOpenings(shownPairs);
     addRow({QStringLiteral("History window with a list of 50 terms and 3 addresses (150 pairs, 15 000 runs): menu "
                            "action to the table filled and painted%1")
                 .arg(shownPairs == 150 ? "" : " (pairs missing)"),
@@ -1586,43 +1595,20 @@ void historyRows()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-one-more"));
 
-    Samples open;
     Samples query;
     int shownPairs = 0;
-    {
-        frmZLV window;
-        window.show();
-        static_cast<void>(QTest::qWaitForWindowExposed(&window));
-        QAction *menu = window.findChild<QAction *>(QStringLiteral("mnuVerlauf"));
-        for (int r = 0; r < rounds(9); ++r) {
-            const std::int64_t t0 = monotonicNs();
-            menu->trigger();
-            frmVerlauf *history = window.historyWindow();
-            bool shown = false;
-            QObject::connect(history, &frmVerlauf::pairsShown, history, [&shown] { shown = true; });
-            while (!shown)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            auto *table = history->findChild<QTableView *>(QStringLiteral("tblPaare"));
-            table->viewport()->repaint();
-            open.add(double(monotonicNs() - t0) / 1e6);
-            shownPairs = table->model()->rowCount();
-            history->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-
-            // The same query alone, on a connection of its own.
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-pairs"));
-            db.setDatabaseName(file);
-            db.open();
-            const std::int64_t q0 = monotonicNs();
-            HistoryQueries::pairs(db);
-            query.add(double(monotonicNs() - q0) / 1e6);
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("bench-pairs"));
-        }
-        window.CloseMainWindow();
-    }
+    const Samples open = historyOpenings(shownPairs, [&file, &query] {
+        // The same query alone, on a connection of its own.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-pairs"));
+        db.setDatabaseName(file);
+        db.open();
+        const std::int64_t q0 = monotonicNs();
+        HistoryQueries::pairs(db);
+        query.add(double(monotonicNs() - q0) / 1e6);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-pairs"));
+    });
     addRow({QStringLiteral(
                 "History window with 10 000 stored runs (100 pairs): menu action to the table filled and painted%1")
                 .arg(shownPairs == 100 ? "" : " (pairs missing)"),

@@ -15,17 +15,7 @@ QString path()
 
 Saved save(const EngineDefinitions &engines)
 {
-    if (FileService::isWriteProtected(path()))
-        return Saved::ReadOnly;
-    switch (FileService::replaceRegular(path(), EnginesFormat::serializeEngines(engines))) {
-    case FileService::Replaced::Yes:
-        return Saved::Yes;
-    case FileService::Replaced::NotAFile:
-        return Saved::NotAFile;
-    case FileService::Replaced::Failed:
-        break;
-    }
-    return Saved::Failed;
+    return UserFile::save(path(), EnginesFormat::serializeEngines(engines));
 }
 
 } // namespace EnginesFile

@@ -3,6 +3,8 @@
 #include "model/EngineCatalogue.h"
 #include "settings/OptionsFile.h"
 
+#include "settings/UserFile.h"
+
 #include <QString>
 
 struct RunState;
@@ -14,7 +16,7 @@ namespace EnginesFile {
 // The program folder followed directly by "/suchmaschinen.ini".
 QString path();
 
-enum class Saved { Yes, NotAFile, ReadOnly, Failed };
+using Saved = UserFile::Saved;
 // Replaces the file whole or not at all, never through a link, and never one that is
 // write-protected: the user has made it so.
 Saved save(const EngineDefinitions &engines);

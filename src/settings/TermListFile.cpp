@@ -13,17 +13,7 @@ QString path()
 
 Saved save(const TermList &list)
 {
-    if (FileService::isWriteProtected(path()))
-        return Saved::ReadOnly;
-    switch (FileService::replaceRegular(path(), TermListFormat::serialize(list))) {
-    case FileService::Replaced::Yes:
-        return Saved::Yes;
-    case FileService::Replaced::NotAFile:
-        return Saved::NotAFile;
-    case FileService::Replaced::Failed:
-        break;
-    }
-    return Saved::Failed;
+    return UserFile::save(path(), TermListFormat::serialize(list));
 }
 
 QString savedMessage(Saved saved)

@@ -2,6 +2,8 @@
 
 #include "settings/TermListFormat.h"
 
+#include "settings/UserFile.h"
+
 #include <QString>
 
 // The list of terms and addresses beside the options file in "begriffsliste.txt" (its form:
@@ -11,7 +13,7 @@ namespace TermListFile {
 // The program folder followed directly by "/begriffsliste.txt".
 QString path();
 
-enum class Saved { Yes, NotAFile, ReadOnly, Failed };
+using Saved = UserFile::Saved;
 // Replaces the file whole or not at all, never through a link, and never one that is
 // write-protected: the user has made it so.
 Saved save(const TermList &list);

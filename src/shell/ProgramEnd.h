@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+class StopSignal;
 class frmZLV;
 
 // The ordinary ends the window does not see coming. SIGTERM (the session ends), SIGHUP (the
@@ -25,5 +25,5 @@ private:
     void signalled();
 
     frmZLV &window;
-    QSocketNotifier *notifier = nullptr;
+    StopSignal *stop = nullptr;
 };

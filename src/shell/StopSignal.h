@@ -7,9 +7,10 @@
 class QSocketNotifier;
 
 // SIGTERM (systemd stops the service, the session ends), SIGINT (Ctrl+C) and SIGHUP (the
-// terminal closes) during a run without the window: the run ends as Stop ends it instead of the
-// process dying with the history half written. A signal the program was started with ignored
-// (nohup) stays ignored. While it lives it is the one owner of the three signals.
+// terminal closes), taken to the event loop: a run without the window ends as Stop ends it, the
+// window as "Beenden" ends it, instead of the process dying with the history half written. A
+// signal the program was started with ignored (nohup) stays ignored. While it lives it is the one
+// owner of the three signals; at its end they are as they were before it.
 class StopSignal : public QObject
 {
     Q_OBJECT
