@@ -728,6 +728,20 @@ void ElementStack::ancestors(std::size_t index, std::vector<const Element *> &ou
     out.clear();
     std::uint32_t parent = elements_[index].parent;
     std::size_t below = index;
+    // Mostly each element on the stack is the child of the one below it: the ancestors are the
+    // stack's bottom, taken as they stand, up to the first that is not.
+    while (below > 0 && below <= depth_ && elements_[below - 1].serial == parent) {
+        parent = elements_[below - 1].parent;
+        --below;
+    }
+    if (parent == 0) {
+        out.resize(index - below);
+        for (std::size_t i = below; i < index; ++i)
+            out[i - below] = &elements_[i];
+        return;
+    }
+    parent = elements_[index].parent;
+    below = index;
     // Parents stand below their children on the stack, so the search only goes down; mostly
     // the parent is the element right below.
     while (parent != 0 && out.size() <= depth_ + detached_.size()) {
