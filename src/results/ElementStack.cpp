@@ -408,7 +408,8 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
     if (depth_ == elements_.size())
         elements_.emplace_back();
     Element &e = elements_[depth_++];
-    e.tag = keptName(kind, tag, space);
+    // An HTML element's known kind was read from its name, which is the kind's own.
+    e.tag = kind != kOther && space == Space::Html ? kKindTable.names[kind] : keptName(kind, tag);
     e.hasId = e.hasClass = false;
     e.hrefSize = 0;
     e.space = space;
@@ -421,12 +422,11 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
 }
 
 // tag as a view that lasts: the tokenizer's is gone with its token, while reopened copies and
-// the detached elements keep theirs. An HTML element's known kind was read from its name, which
-// is the kind's own: no copy, no compare.
-std::string_view ElementStack::keptName(std::uint16_t kind, std::string_view tag, Space space)
+// the detached elements keep theirs. A known kind's name costs no copy.
+std::string_view ElementStack::keptName(std::uint16_t kind, std::string_view tag)
 {
     const std::string_view own = kKindTable.names[kind];
-    if (kind != kOther && (space == Space::Html || sameBytes(own, tag)))
+    if (kind != kOther && sameBytes(own, tag))
         return own;
     const auto kept = names_.find(tag);
     if (kept != names_.end())

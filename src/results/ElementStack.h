@@ -200,5 +200,5 @@ private:
     bool everyElement_ = false;
     // The tag names of the page that are not the program's own, for the elements to view.
     std::set<std::string, std::less<>> names_;
-    std::string_view keptName(std::uint16_t kind, std::string_view tag, Space space);
+    std::string_view keptName(std::uint16_t kind, std::string_view tag);
 };
