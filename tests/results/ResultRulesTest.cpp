@@ -439,3 +439,15 @@ TEST(RowRules, ReadingEndsWhereItIsToldToStop)
 }
 
 } // namespace
+
+TEST(OwnHost, TheDomainAndItsSubdomainsOnly)
+{
+    ResultRule rule;
+    rule.ownDomains = {"google.*", "suche.example"};
+    const std::pair<const char *, bool> cases[] = {
+        {"suche.example", true}, {"www.suche.example", true}, {"xsuche.example", false},  {"suche.example.net", false},
+        {"uche.example", false}, {"example", false},          {"www.google.co.uk", true}, {"google.example.net", false},
+    };
+    for (const auto &[host, own] : cases)
+        EXPECT_EQ(isOwnHost(rule, host), own) << host;
+}
