@@ -288,9 +288,7 @@ void joined(std::string &buffer, std::string_view prefix, std::string_view rest,
         buffer.assign(prefix.data(), prefix.size());
         buffer.append(rest.data(), rest.size());
     }
-    // Sized once and copied into: cheaper than a replace, which weighs overlaps and growth.
-    buffer.resize(kept + href.size());
-    std::memcpy(&buffer[kept], href.data(), href.size());
+    buffer.replace(kept, std::string::npos, href.data(), href.size());
 }
 
 } // namespace
