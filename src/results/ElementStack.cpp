@@ -211,11 +211,14 @@ std::size_t slotOf(const NameKey &k)
 struct KindTable {
     std::array<NameKey, 256> keys{};
     std::array<Kind, 256> kinds{};
+    std::array<std::string_view, kKindCount> names{}; // a name of each kind
 
     KindTable()
     {
         kinds.fill(kOther);
         for (const Name &n : kNames) {
+            if (names[n.kind].empty())
+                names[n.kind] = n.name;
             const NameKey k = keyOf(n.name);
             std::size_t at = slotOf(k);
             while (kinds[at] != kOther)
@@ -306,7 +309,7 @@ bool equalsLower(std::string_view text, std::string_view lowerCase)
 enum Scope { kDefaultScope, kListScope, kButtonScope, kTableScope, kSelectScope };
 
 // Tags, ids and classes are short: a loop of their own beats a call of memcmp.
-bool sameBytes(const std::string &s, std::string_view value)
+bool sameBytes(std::string_view s, std::string_view value)
 {
     if (s.size() != value.size())
         return false;
@@ -369,6 +372,7 @@ ElementStack::ElementStack()
 void ElementStack::clear()
 {
     depth_ = 0;
+    names_.clear();
     formattingSize_ = 0;
     detached_.clear();
     mode_ = Mode::Initial;
@@ -404,9 +408,8 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
     if (depth_ == elements_.size())
         elements_.emplace_back();
     Element &e = elements_[depth_++];
-    // The slot often held the same tag before (the next <p> of a list of results).
-    if (!sameBytes(e.tag, tag))
-        e.tag.assign(tag.data(), tag.size());
+    // An HTML element's known kind was read from its name, which is the kind's own.
+    e.tag = kind != kOther && space == Space::Html ? kKindTable.names[kind] : keptName(kind, tag);
     e.hasId = e.hasClass = false;
     e.hrefSize = 0;
     e.space = space;
@@ -416,6 +419,19 @@ ElementStack::Element &ElementStack::place(std::uint16_t kind, std::string_view 
     e.integrationPoint = false;
     e.inFormatting = false;
     return e;
+}
+
+// tag as a view that lasts: the tokenizer's is gone with its token, while reopened copies and
+// the detached elements keep theirs. A known kind's name costs no copy.
+std::string_view ElementStack::keptName(std::uint16_t kind, std::string_view tag)
+{
+    const std::string_view own = kKindTable.names[kind];
+    if (kind != kOther && sameBytes(own, tag))
+        return own;
+    const auto kept = names_.find(tag);
+    if (kept != names_.end())
+        return *kept;
+    return *names_.emplace(tag).first;
 }
 
 void ElementStack::announce(std::size_t index)
@@ -712,6 +728,20 @@ void ElementStack::ancestors(std::size_t index, std::vector<const Element *> &ou
     out.clear();
     std::uint32_t parent = elements_[index].parent;
     std::size_t below = index;
+    // Mostly each element on the stack is the child of the one below it: the ancestors are the
+    // stack's bottom, taken as they stand, up to the first that is not.
+    while (below > 0 && below <= depth_ && elements_[below - 1].serial == parent) {
+        parent = elements_[below - 1].parent;
+        --below;
+    }
+    if (parent == 0) {
+        out.resize(index - below);
+        for (std::size_t i = below; i < index; ++i)
+            out[i - below] = &elements_[i];
+        return;
+    }
+    parent = elements_[index].parent;
+    below = index;
     // Parents stand below their children on the stack, so the search only goes down; mostly
     // the parent is the element right below.
     while (parent != 0 && out.size() <= depth_ + detached_.size()) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ public:
     enum class Space : std::uint8_t { Html, Svg, MathMl };
 
     struct Element {
-        std::string tag; // lower case; svg's own mixed case for svg elements (foreignObject)
+        // Lower case; svg's own mixed case for svg elements (foreignObject). It views a name of
+        // the program's own or one the stack keeps until it is cleared.
+        std::string_view tag;
         std::string id;
         std::string classes; // the class attribute as it stands
         bool hasId = false;
@@ -195,4 +198,7 @@ private:
     Html::TextModel model_ = Html::TextModel::Markup;
     Watcher *watcher_ = nullptr;
     bool everyElement_ = false;
+    // The tag names of the page that are not the program's own, for the elements to view.
+    std::set<std::string, std::less<>> names_;
+    std::string_view keptName(std::uint16_t kind, std::string_view tag);
 };

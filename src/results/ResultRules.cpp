@@ -133,15 +133,16 @@ std::vector<ResultRule> makeRules()
     return rules;
 }
 
-bool endsWith(std::string_view s, std::string_view suffix)
-{
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-// host is the domain or one of its subdomains.
+// host is the domain or one of its subdomains. Compared from the end, where a host not under the
+// domain mostly differs within a byte or two.
 bool isOrUnder(std::string_view host, std::string_view domain)
 {
-    return host == domain || (endsWith(host, domain) && host[host.size() - domain.size() - 1] == '.');
+    if (host.size() < domain.size())
+        return false;
+    for (std::size_t i = 1; i <= domain.size(); ++i)
+        if (host[host.size() - i] != domain[domain.size() - i])
+            return false;
+    return host.size() == domain.size() || host[host.size() - domain.size() - 1] == '.';
 }
 
 // google.de, www.google.co.uk, google.com.br: a label "google" followed by a country's suffix.
@@ -266,7 +267,7 @@ std::optional<ResultRule> rowRule(std::string_view host, std::string_view result
 bool isOwnHost(const ResultRule &rule, std::string_view host)
 {
     for (const std::string &domain : rule.ownDomains) {
-        if (endsWith(domain, ".*")) {
+        if (domain.size() >= 2 && domain.back() == '*' && domain[domain.size() - 2] == '.') {
             if (isLabelAboveSuffix(host, std::string_view(domain).substr(0, domain.size() - 2)))
                 return true;
         } else if (isOrUnder(host, domain)) {

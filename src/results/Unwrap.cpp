@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Unwrap {
 
 namespace {
@@ -167,6 +171,29 @@ constexpr std::array<unsigned char, 256> authorityBytes()
 
 constexpr std::array<unsigned char, 256> kAuthorityBytes = authorityBytes();
 
+// Where the bytes from at on stop being lower-case letters, digits, dots and dashes, which say
+// nothing in an authority: most of a host name, skipped sixteen at a time.
+std::size_t plainHostBytes(std::string_view s, std::size_t at)
+{
+#if defined(__SSE2__)
+    const auto within = [](__m128i v, char low, char high) {
+        const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(low));
+        return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(char(high - low))), offset);
+    };
+    while (s.size() - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s.data() + at));
+        const __m128i plain = _mm_or_si128(
+            _mm_or_si128(within(v, 'a', 'z'), within(v, '0', '9')),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+        const unsigned other = ~unsigned(_mm_movemask_epi8(plain)) & 0xFFFFu;
+        if (other != 0)
+            return at + std::size_t(__builtin_ctz(other));
+        at += 16;
+    }
+#endif
+    return at;
+}
+
 } // namespace
 
 std::string_view hostOf(std::string_view absolute, std::string &buffer)
@@ -187,7 +214,7 @@ std::string_view hostOf(std::string_view absolute, std::string &buffer)
     std::size_t begin = at;
     std::size_t colon = std::string_view::npos;
     bool upper = false;
-    std::size_t i = at;
+    std::size_t i = plainHostBytes(absolute, at);
     for (; i < absolute.size(); ++i) {
         const unsigned char role = kAuthorityBytes[static_cast<unsigned char>(absolute[i])];
         if (role == kPlain)

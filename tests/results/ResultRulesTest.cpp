@@ -176,6 +176,11 @@ TEST(UnwrapHost, LowerCaseWithoutUserAndPort)
         {"http://h.example#f:1", "h.example"},
         {"http://[::1]:80/", "[::1]:80"},
         {"mailto:a@b.example", ""},
+        // A user, a port or a capital after sixteen bytes and more of a plain host name.
+        {"http://www.landschaftsbau-1234.example:8080/p", "www.landschaftsbau-1234.example"},
+        {"https://subdomain.long-name.example.COM/x", "subdomain.long-name.example.com"},
+        {"http://user.name.long-enough.x@host.example/", "host.example"},
+        {"http://www.gartenbau-und-pflanzen.example", "www.gartenbau-und-pflanzen.example"},
     };
     for (const auto &[address, host] : cases)
         EXPECT_EQ(Unwrap::hostOf(address), host) << address;
@@ -434,3 +439,15 @@ TEST(RowRules, ReadingEndsWhereItIsToldToStop)
 }
 
 } // namespace
+
+TEST(OwnHost, TheDomainAndItsSubdomainsOnly)
+{
+    ResultRule rule;
+    rule.ownDomains = {"google.*", "suche.example"};
+    const std::pair<const char *, bool> cases[] = {
+        {"suche.example", true}, {"www.suche.example", true}, {"xsuche.example", false},  {"suche.example.net", false},
+        {"uche.example", false}, {"example", false},          {"www.google.co.uk", true}, {"google.example.net", false},
+    };
+    for (const auto &[host, own] : cases)
+        EXPECT_EQ(isOwnHost(rule, host), own) << host;
+}
