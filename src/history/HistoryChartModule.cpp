@@ -33,19 +33,9 @@ QStringList candidates()
 Loaded load()
 {
     const ProgramModule::Found found = ProgramModule::load(candidates(), QStringLiteral(ZLV_HISTORY_CHART_IID));
-    switch (found.problem) {
-    case ProgramModule::Found::Problem::Missing:
-        return {nullptr, HistoryWindowText::chartModuleMissing(found.fileName, found.folders)};
-    case ProgramModule::Found::Problem::OtherVersion:
-        return {nullptr, HistoryWindowText::chartModuleOtherVersion(found.shown)};
-    case ProgramModule::Found::Problem::Broken:
-        return {nullptr, HistoryWindowText::chartModuleBroken(found.shown, found.error)};
-    case ProgramModule::Found::Problem::None:
-        break;
-    }
     auto *maker = qobject_cast<HistoryChartMaker *>(found.root);
     if (!maker)
-        return {nullptr, HistoryWindowText::chartModuleOtherVersion(found.shown)};
+        return {nullptr, ProgramModule::whyNotLoaded(found) + QLatin1Char('.')};
     return {maker, QString()};
 }
 

@@ -158,18 +158,6 @@ inline QString chartUnavailable(const QString &why)
 {
     return QStringLiteral("Verlaufsdiagramm nicht verfügbar: %1").arg(why);
 }
-inline QString chartModuleMissing(const QString &file, const QStringList &folders)
-{
-    return QStringLiteral("%1 wurde nicht gefunden (gesucht in %2).").arg(file, folders.join(QStringLiteral(", ")));
-}
-inline QString chartModuleBroken(const QString &file, const QString &reason)
-{
-    return QStringLiteral("%1 lässt sich nicht laden (%2).").arg(file, reason);
-}
-inline QString chartModuleOtherVersion(const QString &file)
-{
-    return QStringLiteral("%1 gehört zu einer anderen Version des Programms.").arg(file);
-}
 inline QString chartHeading(const QString &address, const QString &term)
 {
     return QStringLiteral("Platz über die Zeit für %1 mit „%2“. ").arg(address, term);

@@ -1,5 +1,7 @@
 #include "system/ProgramModule.h"
 
+#include "system/ProgramModuleText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +48,20 @@ Found load(const QStringList &files, const QString &iid)
         found.error = loader.errorString();
     }
     return found;
+}
+
+QString whyNotLoaded(const Found &found)
+{
+    switch (found.problem) {
+    case Found::Problem::Missing:
+        return ProgramModuleText::missing(found.fileName, found.folders);
+    case Found::Problem::Broken:
+        return ProgramModuleText::broken(found.shown, found.error);
+    case Found::Problem::OtherVersion:
+    case Found::Problem::None:
+        break;
+    }
+    return ProgramModuleText::otherVersion(found.shown);
 }
 
 } // namespace ProgramModule

@@ -27,4 +27,8 @@ struct Found {
 // The first of files that exists, loaded when its interface is iid.
 Found load(const QStringList &files, const QString &iid);
 
+// Why found gives no module of the interface asked for, in the user's words without a closing
+// period: its problem, or for a root of another kind the module of another version.
+QString whyNotLoaded(const Found &found);
+
 } // namespace ProgramModule

@@ -3,7 +3,6 @@
 #include "system/ProgramModule.h"
 #include "system/TlsEngine.h"
 #include "system/TlsModuleTesting.h"
-#include "system/TlsModuleText.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -46,20 +45,10 @@ Module &module()
 Loaded loadFrom(const QStringList &files)
 {
     const ProgramModule::Found found = ProgramModule::load(files, QStringLiteral(ZLV_TLS_ENGINE_IID));
-    switch (found.problem) {
-    case ProgramModule::Found::Problem::Missing:
-        return {nullptr, TlsModuleText::missing(found.fileName, found.folders)};
-    case ProgramModule::Found::Problem::OtherVersion:
-        return {nullptr, TlsModuleText::otherVersion(found.shown)};
-    case ProgramModule::Found::Problem::Broken:
-        return {nullptr, TlsModuleText::broken(found.shown, found.error)};
-    case ProgramModule::Found::Problem::None:
-        break;
-    }
     QObject *root = found.root;
     auto *engine = qobject_cast<TlsEngine *>(root);
     if (!engine)
-        return {nullptr, TlsModuleText::otherVersion(found.shown)};
+        return {nullptr, ProgramModule::whyNotLoaded(found)};
     // Made on the loading thread, which ends; the engine is used on the GUI thread.
     QCoreApplication *application = QCoreApplication::instance();
     if (application && root->thread() == QThread::currentThread())

@@ -3,9 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// Why the TLS module could not be loaded, as the cells of https:// jobs say after
-// "HTTPS nicht verfügbar: ".
-namespace TlsModuleText {
+// Why one of the program's modules could not be loaded, without a closing period: the cells of
+// https:// jobs say it after "HTTPS nicht verfügbar: ", the history window after "Verlaufsdiagramm
+// nicht verfügbar: ".
+namespace ProgramModuleText {
 
 inline QString missing(const QString &file, const QStringList &folders)
 {
@@ -20,4 +21,4 @@ inline QString otherVersion(const QString &file)
     return QStringLiteral("%1 gehört zu einer anderen Version des Programms").arg(file);
 }
 
-} // namespace TlsModuleText
+} // namespace ProgramModuleText
