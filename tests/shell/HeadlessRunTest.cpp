@@ -117,6 +117,19 @@ protected:
         ASSERT_TRUE(program.waitForStarted(10000));
     }
 
+    // Starts a run while the lock beside the history is held and returns once it has said so on
+    // standard error (or ended): err holds what it said.
+    void startWaitingForTheLock(QProcess &program, QByteArray &err)
+    {
+        start(program, lauf());
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                err += program.readAllStandardError();
+                return err.contains('\n') || program.state() == QProcess::NotRunning;
+            },
+            60000));
+    }
+
     Finished finish(QProcess &program)
     {
         if (program.state() != QProcess::NotRunning && !program.waitForFinished(120000)) {
@@ -384,14 +397,8 @@ TEST_F(HeadlessRun, ASecondRunWaitsForTheLockOfTheFirst)
     QLockFile held(lockPath);
     ASSERT_TRUE(held.tryLock(0));
     QProcess program;
-    start(program, lauf());
     QByteArray err;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            err += program.readAllStandardError();
-            return err.contains('\n') || program.state() == QProcess::NotRunning;
-        },
-        60000));
+    ASSERT_NO_FATAL_FAILURE(startWaitingForTheLock(program, err));
     EXPECT_EQ(err.toStdString(), "Ein anderer Lauf schreibt gerade in den Verlauf (" + lockPath.toStdString()
                                      + "); es wird gewartet ...\n");
     EXPECT_TRUE(server.requests().empty());
@@ -728,14 +735,8 @@ TEST_F(HeadlessRun, AStopSignalEndsTheWaitForTheLock)
     QLockFile lockOfAnother(lockPath);
     ASSERT_TRUE(lockOfAnother.tryLock(0));
     QProcess program;
-    start(program, lauf());
     QByteArray err;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            err += program.readAllStandardError();
-            return err.contains('\n') || program.state() == QProcess::NotRunning;
-        },
-        60000));
+    ASSERT_NO_FATAL_FAILURE(startWaitingForTheLock(program, err));
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
     const Finished done = finish(program);
     EXPECT_EQ(done.exitCode, 143);
