@@ -1472,6 +1472,15 @@ void fillHistory(const QString &path, int pairs, int runsPerPair, int addresses 
     QSqlDatabase::removeDatabase(name);
 }
 
+// The lines a chart draws: each engine's line has its marks beside it as a series of their own.
+int chartLines(QChartView &view)
+{
+    const QList<QAbstractSeries *> series = view.chart()->series();
+    return int(std::count_if(series.begin(), series.end(), [](const QAbstractSeries *one) {
+        return one->type() == QAbstractSeries::SeriesTypeLine;
+    }));
+}
+
 // The main window's "Datei → Verlauf ..." over the history in the program folder, rounds times: from
 // the menu action to the history window's table of pairs filled and painted; the window closed
 // again, then between runs. shownPairs: the rows of the last table.
@@ -1543,12 +1552,7 @@ void listHistoryRows()
         while (!runsShown)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         auto *view = qobject_cast<QChartView *>(history.chartView());
-        const auto lineCount = [view] {
-            const QList<QAbstractSeries *> series = view->chart()->series();
-            return int(std::count_if(series.begin(), series.end(), [](const QAbstractSeries *one) {
-                return one->type() == QAbstractSeries::SeriesTypeLine;
-            }));
-        };
+        const auto lineCount = [view] { return chartLines(*view); };
         for (int r = 0; view && all && all->isEnabled() && r < rounds(9); ++r) {
             all->setChecked(false);
             QCoreApplication::processEvents();
@@ -1642,11 +1646,7 @@ void historyRows()
             view->viewport()->repaint();
             if (row == 1) {
                 chart.add(double(monotonicNs() - t0) / 1e6);
-                // Each engine's line has its marks beside it as a series of their own.
-                const QList<QAbstractSeries *> series = view->chart()->series();
-                lines = int(std::count_if(series.begin(), series.end(), [](const QAbstractSeries *one) {
-                    return one->type() == QAbstractSeries::SeriesTypeLine;
-                }));
+                lines = chartLines(*view);
             }
         }
     }

@@ -63,8 +63,7 @@ int run(const HeadlessRun::Arguments &arguments)
     listenInPause = [&stop, &runner] { stop.setHandler([&runner](int) { runner.stop(); }); };
     listenInPause();
     runner.start(list.terms, list.pauseSeconds);
-    if (runner.running())
-        loop.exec();
+    loop.exec();
     if (stop.received() != 0 && worst < 128) {
         writeLine(stderr, ShellText::headlessListSignalled(stop.received()));
         worst = 128 + stop.received();
